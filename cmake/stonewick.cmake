@@ -1,0 +1,35 @@
+# Helpers shared by the subsystem folders.
+
+# stonewick_test(NAME SOURCES... [LIBS libs...] [DISPLAY])
+#   A GoogleTest binary in build/tests, each of its tests registered with CTest.
+#   DISPLAY marks tests that open a real window: they get the label "display"
+#   and need an X display (scripts/test starts Xvfb for them).
+function(stonewick_test name)
+  cmake_parse_arguments(T "DISPLAY" "" "LIBS" ${ARGN})
+  add_executable(${name} ${T_UNPARSED_ARGUMENTS})
+  target_compile_definitions(${name} PRIVATE
+    STONEWICK_BIN_DIR="${CMAKE_BINARY_DIR}/bin" STONEWICK_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+  target_link_libraries(${name} PRIVATE ${T_LIBS} stonewick_test_support GTest::gtest GTest::gtest_main)
+  set(labels headless)
+  if(T_DISPLAY)
+    set(labels display)
+    # Mesa's driver is unloaded at exit and leaves allocations LeakSanitizer
+    # cannot attribute; address and UB checks stay on for these tests.
+    target_sources(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests/support/display_sanitizer.cpp)
+  endif()
+  gtest_discover_tests(${name}
+    WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}
+    DISCOVERY_MODE PRE_TEST
+    DISCOVERY_TIMEOUT 60
+    PROPERTIES LABELS ${labels} TIMEOUT 600)
+endfunction()
+
+# stonewick_tool(NAME SOURCES... [LIBS libs...]): a program shipped in build/bin.
+function(stonewick_tool name)
+  cmake_parse_arguments(T "" "" "LIBS" ${ARGN})
+  add_executable(${name} ${T_UNPARSED_ARGUMENTS})
+  target_compile_definitions(${name} PRIVATE
+    STONEWICK_BIN_DIR="${CMAKE_BINARY_DIR}/bin" STONEWICK_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+  target_link_libraries(${name} PRIVATE ${T_LIBS})
+endfunction()

@@ -1,0 +1,29 @@
+// Runs a real program for a test: arguments, extra environment, captured
+// output, a time limit, and signals while it runs.
+#pragma once
+#include <string>
+#include <vector>
+
+struct ChildProcess {
+    int pid = -1;
+    int stdoutFd = -1;
+    int stderrFd = -1;
+};
+
+// Starts program with args. env entries "NAME=value" are added; "NAME=" alone removes NAME.
+// cwd, when not empty, is the child's working directory.
+ChildProcess Process_start(const std::string& program, const std::vector<std::string>& args,
+                           const std::vector<std::string>& env = {}, const std::string& cwd = "");
+// Waits up to timeoutMillis; returns the exit code, 128+signal if killed by a
+// signal, or -1 on time-out (the child is then killed). Output is collected.
+int Process_wait(ChildProcess& p, int timeoutMillis, std::string* out = nullptr, std::string* err = nullptr);
+void Process_signal(const ChildProcess& p, int sig);
+
+// Path of a program built into this build's bin/.
+std::string Test_binPath(const std::string& name);
+// The repository root.
+std::string Test_sourceDir();
+// A fresh empty directory for this test (under /tmp).
+std::string Test_tempDir(const std::string& tag);
+// A fresh directory to run the game in: empty but for a link to the repository's resources/.
+std::string Test_gameDir(const std::string& tag);
