@@ -33,3 +33,22 @@ function(stonewick_tool name)
     STONEWICK_BIN_DIR="${CMAKE_BINARY_DIR}/bin" STONEWICK_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
   target_link_libraries(${name} PRIVATE ${T_LIBS})
 endfunction()
+
+# stonewick_test_folder(FOLDER LIBS libs...): every *_test.cpp in the calling
+# folder becomes part of test_FOLDER; every *_display_test.cpp of
+# test_FOLDER_display, whose tests open real windows.
+function(stonewick_test_folder folder)
+  cmake_parse_arguments(T "" "" "LIBS;DISPLAY_LIBS" ${ARGN})
+  file(GLOB all CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp)
+  file(GLOB display CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_display_test.cpp)
+  set(headless ${all})
+  if(display)
+    list(REMOVE_ITEM headless ${display})
+  endif()
+  if(headless)
+    stonewick_test(test_${folder} ${headless} LIBS ${T_LIBS})
+  endif()
+  if(display)
+    stonewick_test(test_${folder}_display ${display} LIBS ${T_LIBS} ${T_DISPLAY_LIBS} DISPLAY)
+  endif()
+endfunction()
