@@ -13,10 +13,12 @@
 
 #include "platform/clock.h"
 #include "platform/signals.h"
+#include "render/animated_texture.h"
+#include "render/font.h"
+#include "render/tessellator.h"
+#include "render/textures.h"
 
 Game game;
-
-static int64_t progressStamp;  // last progress-screen redraw
 
 unsigned Gl_checkError(const char* label)
 {
@@ -53,7 +55,7 @@ static void grabMouse()
 static void startUp()
 {
     // 1. Progress time stamp.
-    progressStamp = Timer_millis();
+    game.progressLastDraw = Timer_millis();
     // 2. Options.
     Options_setDefaults(&game.options);
     // 3. Audio output and the music loader: not yet.
@@ -103,11 +105,27 @@ static void startUp()
     // 12. Input callbacks.
     Input_install(game.window);
 
-    // 13. Block table and anaglyph mode: not yet.
+    // 13. Block table: not yet. Anaglyph colours from the options.
+    Tessellator_installGl();
+    Textures_setAnaglyph(game.options.anaglyph3d != 0);
     // 14. The player's name.
     snprintf(game.playerName, sizeof game.playerName, "%s", CommandLine_playerName(&game.cmd));
-    // 15-23. Textures, font, animated tiles, the level, chunk renderer, player,
-    //        entities, inventory and particles: not yet.
+    // 15. The start-up textures and the font.
+    game.textureTerrain = Textures_get("resources/terrain.png");
+    game.textureDirt = Textures_get("resources/dirt.png");
+    game.textureRock = Textures_get("resources/rock.png");
+    game.textureWater = Textures_get("resources/water.png");
+    game.textureGui = Textures_get("resources/gui.png");
+    game.textureIcons = Textures_get("resources/icons.png");
+    Font_init(&game.font, "resources/default.png");
+    // 16. The animated lava and water tiles, each updated once.
+    LavaTexture_init(&game.lavaTexture, 30);
+    WaterTexture_init(&game.waterTexture, 14);
+    game.animatedTextures[0] = &game.lavaTexture;
+    game.animatedTextures[1] = &game.waterTexture;
+    game.animatedTextureCount = 2;
+    for (int i = 0; i < game.animatedTextureCount; i++) AnimatedTexture_update(game.animatedTextures[i]);
+    // 17-23. The level, chunk renderer, player, entities, inventory and particles: not yet.
 
     // 24. The game timer.
     Timer_init(&game.timer, 20.0f);
@@ -119,6 +137,9 @@ static void startUp()
 void Game_tick()
 {
     game.tickCount += 1;
+    // Animated lava and water tiles into the terrain atlas.
+    AnimatedTextures_tick(game.animatedTextures, game.animatedTextureCount, game.textureTerrain,
+                          game.options.anaglyph3d != 0);
     // Queued input is consumed by the tick; until the player exists it only empties the queue.
     game.inputCount = 0;
 }

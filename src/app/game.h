@@ -6,6 +6,8 @@
 #include "app/command_line.h"
 #include "app/options.h"
 #include "app/timer.h"
+#include "render/animated_texture.h"
+#include "render/font.h"
 
 struct GLFWwindow;
 
@@ -37,6 +39,29 @@ struct Game {
     int32_t tickCount;
     int32_t lastClickTick;
     int32_t attackCooldown;
+
+    // Progress screen
+    char progressTitle[64];
+    char progressText[64];
+    int64_t progressLastDraw;   // Timer_millis of the last progress draw
+
+    // Texture ids
+    uint32_t textureTerrain;
+    uint32_t textureDirt;
+    uint32_t textureRock;
+    uint32_t textureWater;
+    uint32_t textureGui;
+    uint32_t textureIcons;
+    uint32_t textureChar;       // loaded on first use
+    uint32_t textureRain;       // loaded on first use
+
+    Font font;
+
+    // The animated tiles, in the order they are updated: lava, then water.
+    AnimatedTexture lavaTexture;
+    AnimatedTexture waterTexture;
+    AnimatedTexture* animatedTextures[2];
+    int32_t animatedTextureCount;
 
     // HUD
     char fpsText[64];

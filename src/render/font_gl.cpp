@@ -1,0 +1,50 @@
+// Loading the font image and drawing text with it.
+#include "render/font.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include <GL/glew.h>
+
+#include "render/image.h"
+#include "render/tessellator.h"
+#include "render/textures.h"
+
+void Font_init(Font* font, const char* path)
+{
+    memset(font, 0, sizeof *font);
+    FILE* f = fopen(path, "rb");
+    uint8_t* pixels = nullptr;
+    int w = 0, h = 0;
+    if (f) {
+        pixels = Image_decode(f, &w, &h);
+        fclose(f);
+    }
+    if (!pixels) {
+        fprintf(stderr, "Font_init: failed to load %s\n", path);
+        return;
+    }
+    Font_measure(font, pixels, w, h);
+    font->textureId = Textures_get(path);
+    Image_free(pixels);
+}
+
+static void drawPass(Font* font, Tessellator* t, const char* text, int x, int y, uint32_t colour, bool darken)
+{
+    if (!text || !text[0] || font->textureId == 0) return;
+    glBindTexture(GL_TEXTURE_2D, font->textureId);
+    Tessellator_begin(t);
+    Font_record(font, t, text, x, y, colour, darken, Textures_isAnaglyph());
+    Tessellator_end(t);
+}
+
+void Font_draw(Font* font, Tessellator* t, const char* text, int x, int y, uint32_t colour)
+{
+    drawPass(font, t, text, x, y, colour, false);
+}
+
+void Font_drawShadow(Font* font, Tessellator* t, const char* text, int x, int y, uint32_t colour)
+{
+    drawPass(font, t, text, x + 1, y + 1, colour, true);
+    drawPass(font, t, text, x, y, colour, false);
+}

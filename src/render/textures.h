@@ -1,0 +1,29 @@
+// The texture cache: every image under resources/ is loaded once by path and
+// kept for the whole run, with nearest filtering and optional anaglyph colours.
+#pragma once
+#include <cstdint>
+
+enum { TEXTURE_CACHE_CAPACITY = 64, TEXTURE_PATH_CAPACITY = 128 };
+
+struct TextureCacheEntry {
+    char imagePath[TEXTURE_PATH_CAPACITY];
+    uint32_t glTexture;
+};
+
+struct TextureCache {
+    TextureCacheEntry entries[TEXTURE_CACHE_CAPACITY];
+    int32_t entryCount;
+    uint8_t anaglyph;
+};
+
+// The cached id of path, or a newly loaded texture; 0 when the image cannot
+// be loaded (nothing is cached then, so the next call tries again).
+uint32_t Textures_get(const char* path);
+// Decodes path and uploads it into texture id; false (and a line on standard
+// error) when the file is missing or not an image.
+bool Textures_loadInto(const char* path, uint32_t id);
+// Switches the anaglyph colours; a change reloads every cached image.
+void Textures_setAnaglyph(bool flag);
+bool Textures_isAnaglyph();
+// Read-only view of the cache (tests).
+const TextureCache* Textures_cache();
