@@ -3,6 +3,12 @@
 #include "render/tessellator.h"
 
 void (*Tessellator_drawFn)(const Tessellator* t) = nullptr;
+void (*Tessellator_normalFn)(float x, float y, float z) = nullptr;
+
+void Tessellator_setNormal(float x, float y, float z)
+{
+    if (Tessellator_normalFn) Tessellator_normalFn(x, y, z);
+}
 
 void Tessellator_begin(Tessellator* t)
 {

@@ -21,6 +21,10 @@ struct Tessellator {
 // start-up (Tessellator_installGl); headless code leaves it null, and a flush
 // then only empties the batch.
 extern void (*Tessellator_drawFn)(const Tessellator* t);
+// Sets OpenGL's current normal for a lit batch (blocks drawn as entities);
+// installed with the draw, a no-op headless. Vertices carry no normal.
+extern void (*Tessellator_normalFn)(float x, float y, float z);
+void Tessellator_setNormal(float x, float y, float z);
 
 void Tessellator_begin(Tessellator* t);
 void Tessellator_tex(Tessellator* t, float u, float v);
@@ -32,5 +36,5 @@ void Tessellator_end(Tessellator* t);
 void Tessellator_flush(Tessellator* t);
 void Tessellator_clear(Tessellator* t);
 
-// The client-array draw (tessellator_gl.cpp): installs it as Tessellator_drawFn.
+// The client-array draw and glNormal3f (tessellator_gl.cpp): installs both hooks.
 void Tessellator_installGl();

@@ -22,7 +22,13 @@ static void drawArrays(const Tessellator* t)
     if (t->hasColor) glDisableClientState(GL_COLOR_ARRAY);
 }
 
+static void setNormal(float x, float y, float z)
+{
+    glNormal3f(x, y, z);
+}
+
 void Tessellator_installGl()
 {
     Tessellator_drawFn = drawArrays;
+    Tessellator_normalFn = setNormal;
 }
