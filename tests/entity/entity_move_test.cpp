@@ -44,7 +44,9 @@ TEST_F(EntityMove, ClipsYThenXThenZ)
         EXPECT_EQ(e.horizontalCollision != 0, c.horizontal);
         EXPECT_EQ(e.onGround != 0, c.ground);
         EXPECT_EQ(e.collision != 0, c.horizontal || c.ground);
-        if (c.ground) EXPECT_EQ(e.yd, 0.0f);
+        if (c.ground) {
+            EXPECT_EQ(e.yd, 0.0f);
+        }
         // The position follows the box (heightOffset 0: y is the box bottom).
         EXPECT_FLOAT_EQ(e.x, (e.bb.x0 + e.bb.x1) / 2);
         EXPECT_FLOAT_EQ(e.y, e.bb.y0);
