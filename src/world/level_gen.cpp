@@ -164,19 +164,19 @@ static void replaceStone(LevelGen* gen, float cx, float cy, float cz, float radi
     if (y1 > gen->d - 2) y1 = gen->d - 2;
     if (z1 > gen->h - 2) z1 = gen->h - 2;
     float r2 = radius * radius;
-    for (int bx = x0; bx <= x1; bx++) {
-        float dx = (float)bx - cx;
-        float dx2 = dx * dx;
-        for (int by = y0; by <= y1; by++) {
-            float dy = (float)by - cy;
-            float dxy = dx2 + 2.0f * (dy * dy);
-            uint8_t* row = &gen->blocks[at(gen, 0, by, 0)];
-            for (int bz = z0; bz <= z1; bz++) {
-                float dz = (float)bz - cz;
-                if (dxy + dz * dz < r2) {
-                    uint8_t* cell = row + bz * gen->w + bx;
-                    if (*cell == BLOCK_STONE) *cell = id;
-                }
+    // Which cells change does not depend on the visiting order, so x runs
+    // innermost along the array.
+    for (int by = y0; by <= y1; by++) {
+        float dy = (float)by - cy;
+        float dy2 = 2.0f * (dy * dy);
+        for (int bz = z0; bz <= z1; bz++) {
+            float dz = (float)bz - cz;
+            float dz2 = dz * dz;
+            uint8_t* row = &gen->blocks[at(gen, 0, by, bz)];
+            for (int bx = x0; bx <= x1; bx++) {
+                float dx = (float)bx - cx;
+                // The sum in the order x, y, z, as single-precision rounding depends on it.
+                if (dx * dx + dy2 + dz2 < r2 && row[bx] == BLOCK_STONE) row[bx] = id;
             }
         }
     }

@@ -47,18 +47,35 @@ double ImprovedNoise_noise(const ImprovedNoise* noise, double x, double y, doubl
                      lerp(u, grad(p[AB + 1], x, y - 1, z - 1), grad(p[BB + 1], x - 1, y - 1, z - 1))));
 }
 
+// Gradient coefficients per hash in the plane z = 0: grad(h, x, y, 0) is
+// gx*x + gy*y, the same value as the branching form (up to the sign of a zero).
+static const double gradX[16] = {1, -1, 1, -1, 1, -1, 1, -1, 0, 0, 0, 0, 1, 0, -1, 0};
+static const double gradY[16] = {1, 1, -1, -1, 0, 0, 0, 0, 1, -1, 1, -1, 1, -1, 1, -1};
+
+// floor() without the library call; exact, with the library for huge values.
+static inline double floorFast(double v) {
+    if (!(v > -2147483648.0 && v < 2147483647.0)) return std::floor(v);
+    double t = (double)(int)v;
+    return t > v ? t - 1.0 : t;
+}
+
+static inline double grad2(int hash, double x, double y) {
+    int h = hash & 15;
+    return gradX[h] * x + gradY[h] * y;
+}
+
 // The plane z = 0: the fade weight of z is 0, so the outer blend yields its
 // first argument exactly and the z-1 corners need not be computed.
 static inline double noise2(const int32_t* p, double x, double y) {
-    double fx = std::floor(x), fy = std::floor(y);
+    double fx = floorFast(x), fy = floorFast(y);
     int X = (int)fx & 255, Y = (int)fy & 255;
     x -= fx;
     y -= fy;
     double u = fade(x), v = fade(y);
     int A = p[X] + Y, B = p[X + 1] + Y;
     int AA = p[A], AB = p[A + 1], BA = p[B], BB = p[B + 1];
-    return lerp(v, lerp(u, grad(p[AA], x, y, 0.0), grad(p[BA], x - 1, y, 0.0)),
-                lerp(u, grad(p[AB], x, y - 1, 0.0), grad(p[BB], x - 1, y - 1, 0.0)));
+    return lerp(v, lerp(u, grad2(p[AA], x, y), grad2(p[BA], x - 1, y)),
+                lerp(u, grad2(p[AB], x, y - 1), grad2(p[BB], x - 1, y - 1)));
 }
 
 static double improvedCompute(const Noise* noise, double x, double y) {
