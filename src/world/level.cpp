@@ -396,27 +396,72 @@ void Level_tick(Level* level) {
     level->randValue = (int32_t)rand;
 }
 
-void Level_calcLightDepths(Level* level, int x0, int z0, int w, int h) {
-    const int width = level->width;
+// The light depth of one column: the highest light-blocking y above 0, else 0.
+static int columnLightDepth(const Level* level, int column) {
     const int plane = level->width * level->height;
-    for (int x = x0; x < x0 + w; x++) {
-        for (int z = z0; z < z0 + h; z++) {
-            int column = z * width + x;
-            int old = level->lightDepths[column];
-            int y = level->depth - 1;
-            const uint8_t* cell = level->blocks + column + y * plane;
-            for (; y > 0; y--, cell -= plane) {
-                const BlockType* type = blockTypes[*cell];
-                if (type && type->blocksLight && type->blocksLight(type)) break;
-            }
-            level->lightDepths[column] = y;
-            if (y != old && level->renderer && level->renderer->lightColumnChanged) {
-                int lo = old < y ? old : y;
-                int hi = old < y ? y : old;
-                level->renderer->lightColumnChanged(level->renderer->renderer, x, z, lo, hi);
+    int y = level->depth - 1;
+    const uint8_t* cell = level->blocks + column + (size_t)y * plane;
+    for (; y > 0; y--, cell -= plane) {
+        const BlockType* type = blockTypes[*cell];
+        if (type && type->blocksLight && type->blocksLight(type)) break;
+    }
+    return y;
+}
+
+static void storeLightDepth(Level* level, int x, int z, int y) {
+    int column = z * level->width + x;
+    int old = level->lightDepths[column];
+    level->lightDepths[column] = y;
+    if (y != old && level->renderer && level->renderer->lightColumnChanged) {
+        int lo = old < y ? old : y;
+        int hi = old < y ? y : old;
+        level->renderer->lightColumnChanged(level->renderer->renderer, x, z, lo, hi);
+    }
+}
+
+void Level_calcLightDepths(Level* level, int x0, int z0, int w, int h) {
+    if (w <= 0 || h <= 0) return;
+    if (w * h < 64) {
+        for (int x = x0; x < x0 + w; x++)
+            for (int z = z0; z < z0 + h; z++) storeLightDepth(level, x, z, columnLightDepth(level, z * level->width + x));
+        return;
+    }
+    // Many columns: scan layer by layer from the top, row by row, so the block
+    // array is read in order, and stop once every column has found its blocker.
+    bool blocks[256];
+    for (int id = 0; id < 256; id++) {
+        const BlockType* type = blockTypes[id];
+        blocks[id] = type && type->blocksLight && type->blocksLight(type);
+    }
+    int32_t* found = (int32_t*)malloc(sizeof(int32_t) * (size_t)w * h);
+    if (!found) {
+        for (int x = x0; x < x0 + w; x++)
+            for (int z = z0; z < z0 + h; z++) storeLightDepth(level, x, z, columnLightDepth(level, z * level->width + x));
+        return;
+    }
+    for (int i = 0; i < w * h; i++) found[i] = -1;
+    const size_t plane = (size_t)level->width * level->height;
+    int64_t open = (int64_t)w * h;
+    for (int y = level->depth - 1; y > 0 && open > 0; y--) {
+        const uint8_t* layer = level->blocks + (size_t)y * plane;
+        for (int z = 0; z < h; z++) {
+            const uint8_t* row = layer + (size_t)(z0 + z) * level->width + x0;
+            int32_t* out = found + (size_t)z * w;
+            for (int x = 0; x < w; x++) {
+                if (out[x] < 0 && blocks[row[x]]) {
+                    out[x] = y;
+                    open--;
+                }
             }
         }
     }
+    // Columns in x-major order, as the renderer is told of them.
+    for (int x = 0; x < w; x++)
+        for (int z = 0; z < h; z++) {
+            int y = found[(size_t)z * w + x];
+            storeLightDepth(level, x0 + x, z0 + z, y < 0 ? 0 : y);
+        }
+    free(found);
 }
 
 void Level_findSpawn(Level* level) {
