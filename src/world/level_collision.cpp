@@ -72,11 +72,12 @@ static void clipPlane(const BlockType* b, const Vec3* p, const Vec3* e, int axis
     float d = ea[axis] - pa[axis];
     if (d * d < 1.0e-7f) return;
     float t = (plane - pa[axis]) / d;
-    if (t < 0.0f || t > 1.0f) return;
+    // Written so that a value that is not a number never passes.
+    if (!(t >= 0.0f && t <= 1.0f)) return;
     Vec3 q = {p->x + (e->x - p->x) * t, p->y + (e->y - p->y) * t, p->z + (e->z - p->z) * t};
-    if (axis != 0 && (q.x < b->x0 || q.x > b->x1)) return;
-    if (axis != 1 && (q.y < b->y0 || q.y > b->y1)) return;
-    if (axis != 2 && (q.z < b->z0 || q.z > b->z1)) return;
+    if (axis != 0 && !(q.x >= b->x0 && q.x <= b->x1)) return;
+    if (axis != 1 && !(q.y >= b->y0 && q.y <= b->y1)) return;
+    if (axis != 2 && !(q.z >= b->z0 && q.z <= b->z1)) return;
     float dx = q.x - p->x, dy = q.y - p->y, dz = q.z - p->z;
     float dist = dx * dx + dy * dy + dz * dz;
     if (*bestFace < 0 || dist < *bestDist) {
