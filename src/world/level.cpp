@@ -21,8 +21,8 @@ LevelGenConfig levelGenConfig = {{nullptr, nullptr, nullptr, nullptr}, "anonymou
 // larger or non-positive sizes are treated like a failed allocation.
 static void checkSizes(int width, int height, int depth) {
     if (width < 1 || height < 1 || depth < 1) failAllocation();
-    int64_t total = (int64_t)width * height * depth;
-    if (total > INT32_MAX) failAllocation();
+    int64_t columns = (int64_t)width * height;   // each factor below 2^31: no overflow
+    if (columns > INT32_MAX || columns * depth > INT32_MAX) failAllocation();
 }
 
 static uint8_t* allocBlocks(int width, int height, int depth, bool zeroed) {
