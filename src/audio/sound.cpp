@@ -1,0 +1,11 @@
+// Sound effects. No audio output runs yet, so nothing plays and no voice
+// follows any entity.
+#include "audio/sound.h"
+
+void Sound_playAtEntity(const char* name, Entity* entity, float volume, float pitch)
+{
+}
+
+void Sound_moveSource(Entity* from, Entity* to)
+{
+}
