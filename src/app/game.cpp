@@ -6,17 +6,24 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <algorithm>
+#include <vector>
 
 #include <GL/glew.h>
 #include <GLFW/glfw3.h>
 #include <GL/glu.h>
 
+#include "app/progress.h"
 #include "platform/clock.h"
 #include "platform/signals.h"
 #include "render/animated_texture.h"
+#include "render/chunk_renderer.h"
 #include "render/font.h"
+#include "render/frame.h"
 #include "render/tessellator.h"
 #include "render/textures.h"
+#include "world/block.h"
+#include "world/block_shapes.h"
 
 Game game;
 
@@ -42,6 +49,24 @@ unsigned Gl_checkError(const char* label)
     game.window = nullptr;
     glfwTerminate();
     exit(1);
+}
+
+// The seed of the frame-rate probe's level.
+static const int64_t kBenchSeed = 20260101;
+
+static void progressTitle(void*, const char* title)
+{
+    Progress_setTitle(title);
+}
+
+static void progressText(void*, const char* text)
+{
+    Progress_setText(text);
+}
+
+static void progressPercent(void*, int percent)
+{
+    Progress_setPercent(percent);
 }
 
 static void grabMouse()
@@ -100,12 +125,14 @@ static void startUp()
     glAlphaFunc(GL_GREATER, 0.0f);
     Gl_checkError("Startup");
 
-    // 11. Grab the mouse.
-    grabMouse();
+    // 11. Grab the mouse (the frame-rate probe keeps its fixed view instead).
+    if (game.benchFrameSeconds <= 0) grabMouse();
     // 12. Input callbacks.
     Input_install(game.window);
 
-    // 13. Block table: not yet. Anaglyph colours from the options.
+    // 13. Block table with the block shapes; anaglyph colours from the options.
+    BlockTypes_init();
+    BlockShapes_install();
     Tessellator_installGl();
     Textures_setAnaglyph(game.options.anaglyph3d != 0);
     // 14. The player's name.
@@ -119,41 +146,124 @@ static void startUp()
     game.textureIcons = Textures_get("resources/icons.png");
     Font_init(&game.font, "resources/default.png");
     // 16. The animated lava and water tiles, each updated once.
-    LavaTexture_init(&game.lavaTexture, 30);
-    WaterTexture_init(&game.waterTexture, 14);
+    LavaTexture_init(&game.lavaTexture, (int)blockTypes[BLOCK_LAVA]->textureId);
+    WaterTexture_init(&game.waterTexture, (int)blockTypes[BLOCK_WATER]->textureId);
     game.animatedTextures[0] = &game.lavaTexture;
     game.animatedTextures[1] = &game.waterTexture;
     game.animatedTextureCount = 2;
     for (int i = 0; i < game.animatedTextureCount; i++) AnimatedTexture_update(game.animatedTextures[i]);
-    // 17-23. The level, chunk renderer, player, entities, inventory and particles: not yet.
+    // 17. Empty entity tables (sounds have nothing to detach from yet).
+    EntityTables_clear(&game.entities);
+    entityTables = &game.entities;
+    // 18. The level: read or generated behind the progress screen.
+    levelGenConfig.progress = ProgressSink{nullptr, progressTitle, progressText, progressPercent};
+    snprintf(levelGenConfig.creator, sizeof levelGenConfig.creator, "%s", game.playerName);
+    if (game.cmd.host[0]) {
+        Level_initEmpty(&game.level);
+    } else if (game.benchFrameSeconds > 0) {
+        // The frame-rate probe measures one fixed level, never the player's own.
+        levelGenConfig.fixedSeed = 1;
+        levelGenConfig.seed = kBenchSeed;
+        Level_init(&game.level, 8, 8, 8);
+        Level_generateNew(&game.level, 256, 256, 64);
+    } else if (!Level_load(&game.level, 256, 256, 64)) {
+        Progress_setText("Spawning..");
+        // Mobs are spawned here (width * height * depth / 800 of them) once they exist.
+    }
+    // 19. Chunk renderer, light depths and the player at the spawn.
+    ChunkRenderer_init(&game.chunkRenderer, &game.level, (int)game.textureTerrain);
+    game.chunkRenderer.viewDistance = game.options.viewDistance;
+    Level_calcLightDepths(&game.level, 0, 0, game.level.width, game.level.height);
+    Player_init(&game.player, &game.level);
+    if (game.benchFrameSeconds > 0) {
+        game.player.e.yRot = 45.0f;   // the probe's fixed view: diagonally across the island
+        game.player.e.xRot = 15.0f;
+    }
+    Entity_beginTick(&game.player.e);   // the first frames interpolate from where it stands
+    game.level.player = &game.player;
+    // 20. Entities from the level file: once the level file is read.
+    // 21. Rules of play.
+    game.level.creativeMode = 0;
+    game.level.growTrees = 1;
+    // 22. The default inventory: ten TNT in the last slot.
+    game.player.inventory.slots[8] = BLOCK_TNT;
+    game.player.inventory.count[8] = 10;
+    // 23. Particles: not yet.
+    game.noHit = 1;
+    game.heldBlockShown = -1;
+    game.swingTime = -1;
 
     // 24. The game timer.
     Timer_init(&game.timer, 20.0f);
     // 25. Multiplayer connection wait: not yet.
     // 26.
     Gl_checkError("Post startup");
+    // The pointer moved into the grabbed window while the level was made: take
+    // those events now and centre again, so the first frame's mouse look is still.
+    if (game.benchFrameSeconds <= 0) {
+        glfwPollEvents();
+        game.inputCount = 0;
+        grabMouse();
+    }
 }
 
 void Game_tick()
 {
+    // 1.
     game.tickCount += 1;
-    // Animated lava and water tiles into the terrain atlas.
+    // 2. Mob spawning: once mobs exist.
+    // 3. Animated lava and water tiles into the terrain atlas.
     AnimatedTextures_tick(game.animatedTextures, game.animatedTextureCount, game.textureTerrain,
                           game.options.anaglyph3d != 0);
-    // Queued input is consumed by the tick; until the player exists it only empties the queue.
+    // 4-9. HUD, music, network, input and the hand arrive with their own parts of the
+    //      game; until then queued input is only emptied.
     game.inputCount = 0;
+    // 10.
+    ChunkRenderer_tick(&game.chunkRenderer);
+    // 11. Entities. The player's own tick (walking, jumping) comes with the player's
+    //     movement; until then its tick only starts, so drawing interpolates from where it is.
+    Entity_beginTick(&game.player.e);
+    // 12. The level's scheduled and random block ticks.
+    if (!game.noLevelTicks) Level_tick(&game.level);
+    // 13. Particles: not yet.
 }
 
-static void drawFrame()
+// The frame-rate probe: waits until every chunk is compiled, then times each
+// frame for the given number of seconds and prints the figures.
+struct FrameProbe {
+    bool measuring;
+    int64_t start;
+    int64_t last;
+    std::vector<double> millis;
+};
+
+static void probeFrame(FrameProbe* probe)
 {
-    int fbw = 0, fbh = 0;
-    glfwGetFramebufferSize(game.window, &fbw, &fbh);
-    glViewport(0, 0, fbw, fbh);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    int64_t now = Timer_nanos();
+    if (!probe->measuring) {
+        if (game.chunkRenderer.dirtyCount > 0) return;
+        probe->measuring = true;
+        probe->start = probe->last = now;
+        probe->millis.reserve((size_t)game.benchFrameSeconds * 4096);
+        return;
+    }
+    probe->millis.push_back((double)(now - probe->last) / 1.0e6);
+    probe->last = now;
+    if (now - probe->start < (int64_t)game.benchFrameSeconds * 1000000000LL) return;
+    std::vector<double> sorted = probe->millis;
+    std::sort(sorted.begin(), sorted.end());
+    size_t n = sorted.size();
+    double median = n ? sorted[n / 2] : 0.0;
+    double p99 = n ? sorted[std::min(n - 1, (size_t)((double)n * 0.99))] : 0.0;
+    printf("frames %zu\nmedian_ms %.3f\np99_ms %.3f\nfps %.1f\n", n, median, p99,
+           (double)n / (double)game.benchFrameSeconds);
+    fflush(stdout);
+    glfwSetWindowShouldClose(game.window, GLFW_TRUE);
 }
 
 static void mainLoop()
 {
+    FrameProbe probe{};
     int64_t lastSecond = Timer_millis();
     int frames = 0;
     while (!glfwWindowShouldClose(game.window)) {
@@ -168,15 +278,18 @@ static void mainLoop()
         for (int i = 0; i < game.timer.ticks; i++) Game_tick();
         // 4.
         Gl_checkError("Pre render");
+        // 5. The game-over screen arrives with the menus.
         // 6.
         glEnable(GL_TEXTURE_2D);
-        // 7-8. The frame, unless a connection is being set up.
+        // 7-8. The frame, unless a connection is being set up. The HUD and
+        //      screens are drawn after the world once they exist.
         if (!game.connecting) {
-            drawFrame();
+            Frame_render(game.timer.partialTick);
             glfwSwapBuffers(game.window);
             if (game.options.limitFramerate) Platform_sleepMillis(5);
             Gl_checkError("Post render");
         }
+        if (game.benchFrameSeconds > 0) probeFrame(&probe);
         // 9. Frame-rate line, once a second.
         frames++;
         while (Timer_millis() >= lastSecond + 1000) {
@@ -190,9 +303,11 @@ static void mainLoop()
 
 void Game_shutdown()
 {
-    // 1. Save the level (single-player): not yet.
+    // 1. Save the level (single-player): once the level file is written.
     // 2. Close the connection: not yet.
-    // 3. Free the level: not yet.
+    // 3. Free the level and what draws it.
+    ChunkRenderer_destroy(&game.chunkRenderer);
+    Level_destroy(&game.level);
     // 4. Audio: not yet.
     // 5. The window.
     glfwDestroyWindow(game.window);

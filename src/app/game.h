@@ -6,8 +6,13 @@
 #include "app/command_line.h"
 #include "app/options.h"
 #include "app/timer.h"
+#include "entity/entity_tables.h"
+#include "entity/player.h"
 #include "render/animated_texture.h"
+#include "render/chunk_renderer.h"
 #include "render/font.h"
+#include "world/hit_result.h"
+#include "world/level.h"
 
 struct GLFWwindow;
 
@@ -33,12 +38,34 @@ struct Game {
     Options options;
     Timer timer;
 
+    // World
+    Level level;
+    ChunkRenderer chunkRenderer;
+    Player player;
+    EntityTables entities;      // mobs, items, arrows, primed TNT, remote players
+
+    // Picking (per frame)
+    HitResult hitResult;
+    int32_t noHit;
+    Entity* pickedEntity;
+
+    // Frame colours
+    float fogRed, fogGreen, fogBlue;
+
     // Input and block editing
     InputEvent inputQueue[INPUT_QUEUE_CAPACITY];
     int32_t inputCount;
     int32_t tickCount;
     int32_t lastClickTick;
     int32_t attackCooldown;
+    int32_t breakProgress;      // digging ticks on the current block
+    int32_t breakHardness;
+    uint8_t swinging;
+    int32_t swingTime;
+    float itemHeight, itemHeightO;
+    int32_t heldBlockShown;     // block id shown in the hand, -1 none
+    uint8_t raining;
+    int32_t rainTick;
 
     // Progress screen
     char progressTitle[64];
@@ -73,6 +100,9 @@ struct Game {
     bool netActive;
     bool noLevelTicks;
     bool abortTick;
+
+    // --bench-frames SECONDS: measure frame times on a fixed level, then quit.
+    int32_t benchFrameSeconds;
 };
 
 extern Game game;

@@ -24,3 +24,11 @@ struct Player {
     float bob, oBob;                     // view bob
     float tilt, oTilt;                   // camera tilt while airborne
 };
+
+// A new player at the level's spawn: a mob of health 20 with an empty hotbar
+// and 20 arrows.
+void Player_init(Player* player, Level* level);
+// Mouse look: the cursor deltas since the previous frame turn the view.
+void Player_turn(Player* player, float dx, float dy);
+
+void Inventory_init(Inventory* inventory);

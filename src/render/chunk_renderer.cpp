@@ -1,0 +1,538 @@
+// Chunk grid, dirty marking, the three-per-frame rebuild, distance-sorted
+// drawing and the fixed geometry around the level.
+#include "render/chunk_renderer.h"
+
+#include <algorithm>
+#include <initializer_list>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include <GL/glew.h>
+
+#include "app/math_tables.h"
+#include "entity/entity.h"
+#include "platform/clock.h"
+#include "render/anaglyph.h"
+#include "render/frustum.h"
+#include "render/tessellator.h"
+#include "render/textures.h"
+#include "world/block.h"
+#include "world/block_shapes.h"
+#include "world/hit_result.h"
+#include "world/level.h"
+
+static Tessellator compiler;   // chunk geometry, compiled into display lists
+static Tessellator tess;       // everything else drawn here
+
+// ---- Chunks ----
+
+void Chunk_init(Chunk* c, Level* level, int x0, int y0, int z0, int x1, int y1, int z1)
+{
+    c->level = level;
+    c->x0 = x0;
+    c->y0 = y0;
+    c->z0 = z0;
+    c->x1 = x1;
+    c->y1 = y1;
+    c->z1 = z1;
+    c->box = AABB{(float)x0, (float)y0, (float)z0, (float)x1, (float)y1, (float)z1};
+    c->originX = x0;
+    c->originY = y0;
+    c->originZ = z0;
+    c->dirty = 0;
+    c->visible = 0;
+    c->skipPass[0] = c->skipPass[1] = 1;
+    c->dirtiedTime = Timer_millis();
+    c->lists = glGenLists(2);
+}
+
+void Chunk_setDirty(Chunk* c)
+{
+    c->dirty = 1;
+    c->dirtiedTime = Timer_millis();
+}
+
+float Chunk_distanceSq(const Chunk* c, const Entity* player)
+{
+    float dx = player->x - (float)c->originX;
+    float dy = player->y - (float)c->originY;
+    float dz = player->z - (float)c->originZ;
+    return dx * dx + dy * dy + dz * dz;
+}
+
+void Chunk_rebuild(Chunk* c)
+{
+    c->skipPass[0] = c->skipPass[1] = 1;
+    bool layerOneSeen = false;
+    for (int pass = 0; pass < 2; pass++) {
+        glNewList(c->lists + (uint32_t)pass, GL_COMPILE);
+        Tessellator_begin(&compiler);
+        bool other = false;
+        bool emitted = BlockShapes_tessellateRange(c->level, &compiler, c->x0, c->y0, c->z0, c->x1, c->y1, c->z1,
+                                                   pass, &other);
+        Tessellator_end(&compiler);
+        glEndList();
+        if (emitted) c->skipPass[pass] = 0;
+        if (pass == 0) {
+            layerOneSeen = other;
+            // Without a translucent block the old pass-1 list stays untouched and skipped.
+            if (!layerOneSeen) break;
+        }
+    }
+}
+
+void Chunk_render(const Chunk* c, int pass)
+{
+    glCallList(c->lists + (uint32_t)pass);
+}
+
+// ---- Sorting ----
+
+int Chunk_compareDirtyOrder(const Chunk* a, const Chunk* b, const Entity* player)
+{
+    // Taken from the end of the list: the visible and nearest chunks go last.
+    if (a->visible && !b->visible) return 1;
+    if (!a->visible && b->visible) return -1;
+    return Chunk_distanceSq(a, player) < Chunk_distanceSq(b, player) ? 1 : -1;
+}
+
+int Chunk_compareDistance(const Chunk* a, const Chunk* b, const Entity* player)
+{
+    return Chunk_distanceSq(a, player) >= Chunk_distanceSq(b, player) ? 1 : -1;
+}
+
+static void mergeSort(Chunk** src, Chunk** dest, int low, int high, ChunkComparator cmp, const Entity* player)
+{
+    int length = high - low;
+    if (length < 7) {
+        for (int i = low; i < high; i++) {
+            for (int j = i; j > low && cmp(dest[j - 1], dest[j], player) > 0; j--) std::swap(dest[j - 1], dest[j]);
+        }
+        return;
+    }
+    int mid = (low + high) / 2;
+    mergeSort(dest, src, low, mid, cmp, player);
+    mergeSort(dest, src, mid, high, cmp, player);
+    if (cmp(src[mid - 1], src[mid], player) <= 0) {
+        memcpy(dest + low, src + low, sizeof(Chunk*) * (size_t)length);
+        return;
+    }
+    for (int i = low, p = low, q = mid; i < high; i++) {
+        if (q >= high || (p < mid && cmp(src[p], src[q], player) <= 0)) dest[i] = src[p++];
+        else dest[i] = src[q++];
+    }
+}
+
+void Sort_chunks(Chunk** array, int count, ChunkComparator cmp, const Entity* player)
+{
+    if (count < 2) return;
+    // One scratch buffer, grown when a longer list comes: no allocation per frame.
+    static Chunk** scratch = nullptr;
+    static int scratchCapacity = 0;
+    if (count > scratchCapacity) {
+        Chunk** grown = (Chunk**)realloc(scratch, sizeof(Chunk*) * (size_t)count);
+        if (!grown) return;
+        scratch = grown;
+        scratchCapacity = count;
+    }
+    memcpy(scratch, array, sizeof(Chunk*) * (size_t)count);
+    mergeSort(scratch, array, 0, count, cmp, player);
+}
+
+// ---- Dirty marking ----
+
+void ChunkRenderer_setDirty(ChunkRenderer* r, int x0, int y0, int z0, int x1, int y1, int z1)
+{
+    x0 = std::max(x0 / 16, 0);
+    y0 = std::max(y0 / 16, 0);
+    z0 = std::max(z0 / 16, 0);
+    x1 = std::min(x1 / 16, r->xChunks - 1);
+    y1 = std::min(y1 / 16, r->yChunks - 1);
+    z1 = std::min(z1 / 16, r->zChunks - 1);
+    for (int cx = x0; cx <= x1; cx++) {
+        for (int cy = y0; cy <= y1; cy++) {
+            for (int cz = z0; cz <= z1; cz++) {
+                Chunk* c = &r->chunks[(cy * r->xChunks + cx) * r->zChunks + cz];
+                if (c->dirty) continue;
+                Chunk_setDirty(c);
+                r->dirtyChunks[r->dirtyCount++] = c;
+            }
+        }
+    }
+}
+
+void ChunkRenderer_tileChanged(ChunkRenderer* r, int x, int y, int z)
+{
+    ChunkRenderer_setDirty(r, x - 1, y - 1, z - 1, x + 1, y + 1, z + 1);
+}
+
+void ChunkRenderer_lightColumnChanged(ChunkRenderer* r, int x, int z, int y0, int y1)
+{
+    ChunkRenderer_setDirty(r, x - 1, y0 - 1, z - 1, x + 1, y1 + 1, z + 1);
+}
+
+void ChunkRenderer_allChanged(ChunkRenderer* r)
+{
+    ChunkRenderer_setDirty(r, 0, 0, 0, r->level->width, r->level->depth, r->level->height);
+}
+
+static void onTileChanged(void* r, int x, int y, int z)
+{
+    ChunkRenderer_tileChanged((ChunkRenderer*)r, x, y, z);
+}
+
+static void onLightColumnChanged(void* r, int x, int z, int y0, int y1)
+{
+    ChunkRenderer_lightColumnChanged((ChunkRenderer*)r, x, z, y0, y1);
+}
+
+static void onAllChanged(void* r)
+{
+    ChunkRenderer_allChanged((ChunkRenderer*)r);
+}
+
+// ---- The world around the level ----
+
+static void compileOutsideLists(ChunkRenderer* r)
+{
+    Level* level = r->level;
+    int w = level->width, h = level->height;
+    int s = std::min(std::min(w, h), 128);
+    if (s <= 0) s = 1;
+    int L = s * (2048 / s);
+    float g = Level_getGroundLevel(level);
+    float fs = (float)s;
+
+    glNewList(r->lists, GL_COMPILE);
+    Tessellator_begin(&tess);
+    Tessellator_color(&tess, 0.5f, 0.5f, 0.5f);
+    for (int x = -L; x < w + L; x += s) {
+        for (int z = -L; z < h + L; z += s) {
+            bool inside = x >= 0 && z >= 0 && x < w && z < h;
+            float gy = inside ? 0.0f : g;
+            float fx = (float)x, fz = (float)z;
+            Tessellator_vertexUV(&tess, fx, gy, fz + fs, 0.0f, fs);
+            Tessellator_vertexUV(&tess, fx + fs, gy, fz + fs, fs, fs);
+            Tessellator_vertexUV(&tess, fx + fs, gy, fz, fs, 0.0f);
+            Tessellator_vertexUV(&tess, fx, gy, fz, 0.0f, 0.0f);
+        }
+    }
+    Tessellator_color(&tess, 0.8f, 0.8f, 0.8f);
+    for (int x = 0; x < w; x += s) {
+        float fx = (float)x, fh = (float)h;
+        Tessellator_vertexUV(&tess, fx, 0.0f, 0.0f, 0.0f, 0.0f);
+        Tessellator_vertexUV(&tess, fx + fs, 0.0f, 0.0f, fs, 0.0f);
+        Tessellator_vertexUV(&tess, fx + fs, g, 0.0f, fs, g);
+        Tessellator_vertexUV(&tess, fx, g, 0.0f, 0.0f, g);
+        Tessellator_vertexUV(&tess, fx, g, fh, 0.0f, g);
+        Tessellator_vertexUV(&tess, fx + fs, g, fh, fs, g);
+        Tessellator_vertexUV(&tess, fx + fs, 0.0f, fh, fs, 0.0f);
+        Tessellator_vertexUV(&tess, fx, 0.0f, fh, 0.0f, 0.0f);
+    }
+    Tessellator_color(&tess, 0.6f, 0.6f, 0.6f);
+    for (int z = 0; z < h; z += s) {
+        float fz = (float)z, fw = (float)w;
+        Tessellator_vertexUV(&tess, 0.0f, g, fz, 0.0f, 0.0f);
+        Tessellator_vertexUV(&tess, 0.0f, g, fz + fs, fs, 0.0f);
+        Tessellator_vertexUV(&tess, 0.0f, 0.0f, fz + fs, fs, g);
+        Tessellator_vertexUV(&tess, 0.0f, 0.0f, fz, 0.0f, g);
+        Tessellator_vertexUV(&tess, fw, 0.0f, fz, 0.0f, g);
+        Tessellator_vertexUV(&tess, fw, 0.0f, fz + fs, fs, g);
+        Tessellator_vertexUV(&tess, fw, g, fz + fs, fs, 0.0f);
+        Tessellator_vertexUV(&tess, fw, g, fz, 0.0f, 0.0f);
+    }
+    Tessellator_end(&tess);
+    glEndList();
+
+    glNewList(r->lists + 1, GL_COMPILE);
+    glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    float y = Level_getWaterLevel(level) - 0.1f;
+    Tessellator_begin(&tess);
+    for (int x = -L; x < w + L; x += s) {
+        for (int z = -L; z < h + L; z += s) {
+            if (x >= 0 && z >= 0 && x < w && z < h) continue;
+            float fx = (float)x, fz = (float)z;
+            Tessellator_vertexUV(&tess, fx, y, fz + fs, 0.0f, fs);
+            Tessellator_vertexUV(&tess, fx + fs, y, fz + fs, fs, fs);
+            Tessellator_vertexUV(&tess, fx + fs, y, fz, fs, 0.0f);
+            Tessellator_vertexUV(&tess, fx, y, fz, 0.0f, 0.0f);
+            // And from below.
+            Tessellator_vertexUV(&tess, fx, y, fz, 0.0f, 0.0f);
+            Tessellator_vertexUV(&tess, fx + fs, y, fz, fs, 0.0f);
+            Tessellator_vertexUV(&tess, fx + fs, y, fz + fs, fs, fs);
+            Tessellator_vertexUV(&tess, fx, y, fz + fs, 0.0f, fs);
+        }
+    }
+    Tessellator_end(&tess);
+    glDisable(GL_BLEND);
+    glEndList();
+}
+
+// ---- Set-up ----
+
+void ChunkRenderer_init(ChunkRenderer* r, Level* level, int terrainTexture)
+{
+    memset(r, 0, sizeof *r);
+    r->xChunks = level->width / 16;
+    r->yChunks = level->depth / 16;
+    r->zChunks = level->height / 16;
+    r->chunkCount = r->xChunks * r->yChunks * r->zChunks;
+    int n = std::max(r->chunkCount, 1);
+    r->level = level;
+    r->terrainTexture = terrainTexture;
+    r->listener.renderer = r;
+    r->listener.tileChanged = onTileChanged;
+    r->listener.lightColumnChanged = onLightColumnChanged;
+    r->listener.allChanged = onAllChanged;
+    level->renderer = &r->listener;
+    r->chunks = (Chunk*)calloc((size_t)n, sizeof(Chunk));
+    r->sortedChunks = (Chunk**)calloc((size_t)n, sizeof(Chunk*));
+    r->dirtyChunks = (Chunk**)calloc((size_t)n, sizeof(Chunk*));
+    if (!r->chunks || !r->sortedChunks || !r->dirtyChunks) {
+        fprintf(stderr, "Failed to allocate chunks\n");
+        exit(1);
+    }
+    for (int cx = 0; cx < r->xChunks; cx++) {
+        for (int cy = 0; cy < r->yChunks; cy++) {
+            for (int cz = 0; cz < r->zChunks; cz++) {
+                Chunk* c = &r->chunks[(cy * r->xChunks + cx) * r->zChunks + cz];
+                Chunk_init(c, level, cx * 16, cy * 16, cz * 16, std::min(level->width, cx * 16 + 16),
+                           std::min(level->depth, cy * 16 + 16), std::min(level->height, cz * 16 + 16));
+                r->sortedChunks[cx + r->xChunks * (cy + cz * r->yChunks)] = c;
+            }
+        }
+    }
+    r->viewDistance = 0;
+    r->lastSortX = r->lastSortY = r->lastSortZ = -9999.0f;
+    r->lists = glGenLists(2);
+    compileOutsideLists(r);
+    r->cloudTicks = 0;
+    r->cloudsTexture = (int32_t)Textures_get("resources/clouds.png");
+    ChunkRenderer_setDirty(r, 0, 0, 0, level->width, level->depth, level->height);
+}
+
+void ChunkRenderer_destroy(ChunkRenderer* r)
+{
+    for (int i = 0; i < r->chunkCount; i++) glDeleteLists(r->chunks[i].lists, 2);
+    if (r->lists) glDeleteLists(r->lists, 2);
+    free(r->chunks);
+    free(r->sortedChunks);
+    free(r->dirtyChunks);
+    if (r->level && r->level->renderer == &r->listener) r->level->renderer = nullptr;
+    memset(r, 0, sizeof *r);
+}
+
+// ---- Per frame ----
+
+void ChunkRenderer_cull(ChunkRenderer* r, const Frustum* frustum)
+{
+    for (int i = 0; i < r->chunkCount; i++) {
+        Chunk* c = &r->chunks[i];
+        c->visible = Frustum_isVisible(frustum, &c->box) ? 1 : 0;
+    }
+}
+
+int ChunkRenderer_updateDirtyChunks(ChunkRenderer* r, const Entity* player)
+{
+    Sort_chunks(r->dirtyChunks, r->dirtyCount, Chunk_compareDirtyOrder, player);
+    int k = std::min(r->dirtyCount, 3);
+    for (int i = 0; i < k; i++) {
+        Chunk* c = r->dirtyChunks[--r->dirtyCount];
+        Chunk_rebuild(c);
+        c->dirty = 0;
+    }
+    return k;
+}
+
+void ChunkRenderer_render(ChunkRenderer* r, const Entity* player, int pass)
+{
+    float dx = player->x - r->lastSortX, dy = player->y - r->lastSortY, dz = player->z - r->lastSortZ;
+    if (dx * dx + dy * dy + dz * dz > 64.0f) {
+        r->lastSortX = player->x;
+        r->lastSortY = player->y;
+        r->lastSortZ = player->z;
+        Sort_chunks(r->sortedChunks, r->chunkCount, Chunk_compareDistance, player);
+    }
+    bool any = false;
+    for (int i = 0; i < r->chunkCount && !any; i++) {
+        any = r->chunks[i].visible && !r->chunks[i].skipPass[pass];
+    }
+    if (!any) return;
+    glBindTexture(GL_TEXTURE_2D, (GLuint)r->terrainTexture);
+    for (int i = 0; i < r->chunkCount; i++) {
+        const Chunk* c = r->sortedChunks[i];
+        if (c->visible && !c->skipPass[pass]) Chunk_render(c, pass);
+    }
+}
+
+void ChunkRenderer_renderGround(ChunkRenderer* r)
+{
+    glCallList(r->lists);
+}
+
+void ChunkRenderer_renderOuterWater(ChunkRenderer* r)
+{
+    glCallList(r->lists + 1);
+}
+
+void ChunkRenderer_tick(ChunkRenderer* r)
+{
+    r->cloudTicks += 1;
+}
+
+float ChunkRenderer_getViewDistance(const ChunkRenderer* r)
+{
+    return (float)(512 >> (2 * r->viewDistance));
+}
+
+static void splitColour(int32_t rgb, bool anaglyph, float* r, float* g, float* b)
+{
+    *r = (float)((rgb >> 16) & 255) / 255.0f;
+    *g = (float)((rgb >> 8) & 255) / 255.0f;
+    *b = (float)(rgb & 255) / 255.0f;
+    if (anaglyph) Anaglyph_convertFloat(r, g, b);
+}
+
+void ChunkRenderer_renderClouds(ChunkRenderer* r, float partialTick, bool anaglyph)
+{
+    Level* level = r->level;
+    glBindTexture(GL_TEXTURE_2D, (GLuint)r->cloudsTexture);
+    glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
+    float cr, cg, cb;
+    splitColour(level->cloudColor, anaglyph, &cr, &cg, &cb);
+    float y = (float)(level->depth + 2);
+    float t = ((float)r->cloudTicks + partialTick) * 0.00048828125f * 0.03f;
+    const int w = level->width, h = level->height;
+    Tessellator_begin(&tess);
+    Tessellator_color(&tess, cr, cg, cb);
+    for (int x = -2048; x < w + 2048; x += 512) {
+        for (int z = -2048; z < h + 2048; z += 512) {
+            float x0 = (float)x, x1 = (float)(x + 512), z0 = (float)z, z1 = (float)(z + 512);
+            float u0 = x0 / 2048.0f + t, u1 = x1 / 2048.0f + t, v0 = z0 / 2048.0f, v1 = z1 / 2048.0f;
+            Tessellator_vertexUV(&tess, x0, y, z1, u0, v1);
+            Tessellator_vertexUV(&tess, x1, y, z1, u1, v1);
+            Tessellator_vertexUV(&tess, x1, y, z0, u1, v0);
+            Tessellator_vertexUV(&tess, x0, y, z0, u0, v0);
+            Tessellator_vertexUV(&tess, x0, y, z0, u0, v0);
+            Tessellator_vertexUV(&tess, x1, y, z0, u1, v0);
+            Tessellator_vertexUV(&tess, x1, y, z1, u1, v1);
+            Tessellator_vertexUV(&tess, x0, y, z1, u0, v1);
+        }
+    }
+    Tessellator_end(&tess);
+
+    glDisable(GL_TEXTURE_2D);
+    float sr, sg, sb;
+    splitColour(level->skyColor, anaglyph, &sr, &sg, &sb);
+    y = (float)(level->depth + 10);
+    Tessellator_begin(&tess);
+    Tessellator_color(&tess, sr, sg, sb);
+    for (int x = -2048; x < w + 2048; x += 512) {
+        for (int z = -2048; z < h + 2048; z += 512) {
+            float x0 = (float)x, x1 = (float)(x + 512), z0 = (float)z, z1 = (float)(z + 512);
+            Tessellator_vertex(&tess, x0, y, z0);
+            Tessellator_vertex(&tess, x1, y, z0);
+            Tessellator_vertex(&tess, x1, y, z1);
+            Tessellator_vertex(&tess, x0, y, z1);
+        }
+    }
+    Tessellator_end(&tess);
+    glEnable(GL_TEXTURE_2D);
+}
+
+// ---- The block under the crosshair ----
+
+void ChunkRenderer_renderHit(ChunkRenderer* r, const HitResult* hit, float progress)
+{
+    glEnable(GL_BLEND);
+    glEnable(GL_ALPHA_TEST);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE);
+    glColor4f(1.0f, 1.0f, 1.0f, (Math_sin((float)Timer_millis() / 100.0f) * 0.2f + 0.4f) * 0.5f);
+    if (progress > 0.0f) {
+        glBlendFunc(GL_DST_COLOR, GL_SRC_COLOR);
+        glBindTexture(GL_TEXTURE_2D, (GLuint)r->terrainTexture);
+        glColor4f(1.0f, 1.0f, 1.0f, 0.5f);
+        glPushMatrix();
+        int id = Level_getTile(r->level, hit->x, hit->y, hit->z);
+        // A block that has gone (the crack outlives it for a frame) cracks as stone.
+        const BlockType* type = id > 0 && blockTypes[id] ? blockTypes[id] : blockTypes[1];
+        float cx = ((float)hit->x + (type->x0 + type->x1) * 0.5f);
+        float cy = ((float)hit->y + (type->y0 + type->y1) * 0.5f);
+        float cz = ((float)hit->z + (type->z0 + type->z1) * 0.5f);
+        glTranslatef(cx, cy, cz);
+        glScalef(1.01f, 1.01f, 1.01f);
+        glTranslatef(-cx, -cy, -cz);
+        glDepthMask(GL_FALSE);
+        Tessellator_begin(&tess);
+        int tile = 240 + (int)(progress * 10.0f);
+        for (int face = 0; face < 6; face++) {
+            Block_renderFaceWithTexture(type, &tess, hit->x, hit->y, hit->z, face, tile);
+        }
+        Tessellator_end(&tess);
+        glDepthMask(GL_TRUE);
+        glPopMatrix();
+    }
+    glDisable(GL_BLEND);
+    glDisable(GL_ALPHA_TEST);
+}
+
+void ChunkRenderer_renderHitOutline(Level* level, const HitResult* hit)
+{
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glColor4f(0.0f, 0.0f, 0.0f, 0.4f);
+    glLineWidth(2.0f);
+    glDisable(GL_TEXTURE_2D);
+    glDepthMask(GL_FALSE);
+    int id = Level_getTile(level, hit->x, hit->y, hit->z);
+    const BlockType* type = id > 0 ? blockTypes[id] : nullptr;
+    if (type) {
+        float x0 = (float)hit->x + type->x0 - 0.002f, x1 = (float)hit->x + type->x1 + 0.002f;
+        float y0 = (float)hit->y + type->y0 - 0.002f, y1 = (float)hit->y + type->y1 + 0.002f;
+        float z0 = (float)hit->z + type->z0 - 0.002f, z1 = (float)hit->z + type->z1 + 0.002f;
+        for (float y : {y0, y1}) {
+            glBegin(GL_LINE_STRIP);
+            glVertex3f(x0, y, z0);
+            glVertex3f(x1, y, z0);
+            glVertex3f(x1, y, z1);
+            glVertex3f(x0, y, z1);
+            glVertex3f(x0, y, z0);
+            glEnd();
+        }
+        glBegin(GL_LINES);
+        glVertex3f(x0, y0, z0);
+        glVertex3f(x0, y1, z0);
+        glVertex3f(x1, y0, z0);
+        glVertex3f(x1, y1, z0);
+        glVertex3f(x1, y0, z1);
+        glVertex3f(x1, y1, z1);
+        glVertex3f(x0, y0, z1);
+        glVertex3f(x0, y1, z1);
+        glEnd();
+    }
+    glDepthMask(GL_TRUE);
+    glEnable(GL_TEXTURE_2D);
+    glDisable(GL_BLEND);
+}
+
+void ChunkRenderer_renderDarkBlock(ChunkRenderer* r, int x, int y, int z)
+{
+    int id = Level_getTile(r->level, x, y, z);
+    if (id <= 0) return;
+    const BlockType* type = blockTypes[id];
+    if (!type || !type->isOpaque || !type->isOpaque(type)) return;
+    glColor4f(0.2f, 0.2f, 0.2f, 1.0f);
+    glDepthFunc(GL_LESS);
+    for (int side = 0; side < 2; side++) {
+        // Outside faces first, then the inside ones (seen from within the block).
+        if (side == 1) glCullFace(GL_FRONT);
+        Tessellator_begin(&tess);
+        for (int face = 0; face < 6; face++) type->renderFace(type, &tess, x, y, z, face);
+        Tessellator_end(&tess);
+    }
+    glCullFace(GL_BACK);
+    glDepthFunc(GL_LEQUAL);
+}

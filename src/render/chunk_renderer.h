@@ -1,0 +1,80 @@
+// The chunk renderer: the level cut into 16x16x16 chunks compiled into two
+// display lists each (opaque and translucent pass), rebuilt when the level
+// reports changes; plus the ground, sea, clouds and sky around the level and
+// the highlight of the block under the crosshair.
+#pragma once
+#include <cstdint>
+
+#include "world/aabb.h"
+#include "world/level.h"
+
+struct Entity;
+struct Frustum;
+struct HitResult;
+
+struct Chunk {
+    Level* level;
+    AABB box;
+    int32_t x0, y0, z0, x1, y1, z1;
+    uint32_t lists;             // pass 0 and pass 1
+    uint8_t dirty;
+    int64_t dirtiedTime;
+    uint8_t visible;
+    uint8_t skipPass[2];
+    double originX, originY, originZ;
+};
+
+struct ChunkRenderer {
+    Chunk* chunks;              // (cy * xChunks + cx) * zChunks + cz
+    Chunk** sortedChunks;
+    Chunk** dirtyChunks;
+    int32_t dirtyCount;
+    int32_t xChunks, yChunks, zChunks;
+    int32_t chunkCount;         // xChunks * yChunks * zChunks; 0 for a level under 16 in some direction
+    Level* level;
+    int32_t terrainTexture;
+    int32_t viewDistance;       // 0 FAR .. 3 TINY
+    float lastSortX, lastSortY, lastSortZ;
+    uint32_t lists;             // outside ground, outside sea
+    int32_t cloudTicks;
+    int32_t cloudsTexture;
+    LevelListener listener;     // how the level reaches this renderer
+};
+
+void ChunkRenderer_init(ChunkRenderer* r, Level* level, int terrainTexture);
+void ChunkRenderer_destroy(ChunkRenderer* r);
+
+// The level's change notifications.
+void ChunkRenderer_tileChanged(ChunkRenderer* r, int x, int y, int z);
+void ChunkRenderer_lightColumnChanged(ChunkRenderer* r, int x, int z, int y0, int y1);
+void ChunkRenderer_allChanged(ChunkRenderer* r);
+// Marks every chunk touching the block range (both corners inclusive) dirty.
+void ChunkRenderer_setDirty(ChunkRenderer* r, int x0, int y0, int z0, int x1, int y1, int z1);
+
+void ChunkRenderer_cull(ChunkRenderer* r, const Frustum* frustum);
+// Recompiles up to three dirty chunks, the nearest visible ones first.
+int ChunkRenderer_updateDirtyChunks(ChunkRenderer* r, const Entity* player);
+void ChunkRenderer_render(ChunkRenderer* r, const Entity* player, int pass);
+void ChunkRenderer_renderGround(ChunkRenderer* r);
+void ChunkRenderer_renderOuterWater(ChunkRenderer* r);
+void ChunkRenderer_renderClouds(ChunkRenderer* r, float partialTick, bool anaglyph);
+void ChunkRenderer_tick(ChunkRenderer* r);
+// 512, 128, 32 or 8 blocks: the far plane and the fog end.
+float ChunkRenderer_getViewDistance(const ChunkRenderer* r);
+void ChunkRenderer_renderHit(ChunkRenderer* r, const HitResult* hit, float progress);
+void ChunkRenderer_renderHitOutline(Level* level, const HitResult* hit);
+void ChunkRenderer_renderDarkBlock(ChunkRenderer* r, int x, int y, int z);
+
+void Chunk_init(Chunk* c, Level* level, int x0, int y0, int z0, int x1, int y1, int z1);
+void Chunk_rebuild(Chunk* c);
+void Chunk_render(const Chunk* c, int pass);
+void Chunk_setDirty(Chunk* c);
+float Chunk_distanceSq(const Chunk* c, const Entity* player);
+
+// > 0 when a sorts after b.
+typedef int (*ChunkComparator)(const Chunk* a, const Chunk* b, const Entity* player);
+int Chunk_compareDirtyOrder(const Chunk* a, const Chunk* b, const Entity* player);
+int Chunk_compareDistance(const Chunk* a, const Chunk* b, const Entity* player);
+// Stable merge sort of chunk pointers (insertion sort below 7 entries); left
+// unsorted when no scratch memory can be had.
+void Sort_chunks(Chunk** array, int count, ChunkComparator cmp, const Entity* player);
