@@ -3,11 +3,43 @@
 // and the crossed quads of plants.
 #include "world/block_shapes.h"
 
+#include <cstddef>
+
 #include "app/math_tables.h"
 #include "render/tessellator.h"
 #include "world/block.h"
 #include "world/level.h"
 
+
+// Which ids hide their neighbours' faces, taken from the table's isOpaque
+// hooks when the shapes are installed: the same answer as Level_isSolidTile
+// without a call and a hook per neighbour (compiling chunks asks it six times
+// per block).
+static bool solidIds[BLOCK_TABLE_SIZE];
+
+static inline int tileAt(const Level* level, int x, int y, int z)
+{
+    if ((unsigned)x >= (unsigned)level->width || (unsigned)y >= (unsigned)level->depth
+        || (unsigned)z >= (unsigned)level->height) {
+        return 0;
+    }
+    return level->blocks[((size_t)y * (size_t)level->height + (size_t)z) * (size_t)level->width + (size_t)x];
+}
+
+static inline bool solidAt(const Level* level, int x, int y, int z)
+{
+    return solidIds[tileAt(level, x, y, z)];
+}
+
+// Level_getBrightness: 0.6 below the column's light depth inside the level, else 1.0.
+static inline float brightnessAt(const Level* level, int x, int y, int z)
+{
+    if ((unsigned)x >= (unsigned)level->width || (unsigned)y >= (unsigned)level->depth
+        || (unsigned)z >= (unsigned)level->height) {
+        return 1.0f;
+    }
+    return y < level->lightDepths[z * level->width + x] ? 0.6f : 1.0f;
+}
 
 // The four corners of a face in emission order: position and which of
 // uMin/uMax and vMin/vMax each takes.
@@ -102,20 +134,56 @@ void Block_renderLiquidFace(const BlockType* type, Tessellator* t, int x, int y,
     emitCorners(t, c, uMin, uMin + 0.0624375f, vMin, vMin + 0.0624375f, true);
 }
 
-bool Block_renderCube(const BlockType* type, Level* level, int x, int y, int z, Tessellator* t)
+// Bit f set: face f of the block at (x, y, z) has no solid neighbour.
+static inline unsigned openFaces(const Level* level, int x, int y, int z)
 {
-    bool emitted = false;
+    const int w = level->width, h = level->height, d = level->depth;
+    if (x > 0 && y > 0 && z > 0 && x < w - 1 && y < d - 1 && z < h - 1) {
+        // Inside the level: the six neighbours straight from the array.
+        const uint8_t* p = &level->blocks[((size_t)y * (size_t)h + (size_t)z) * (size_t)w + (size_t)x];
+        const size_t layer = (size_t)w * (size_t)h;
+        return (unsigned)!solidIds[p[-(ptrdiff_t)layer]] | (unsigned)!solidIds[p[layer]] << 1
+            | (unsigned)!solidIds[p[-w]] << 2 | (unsigned)!solidIds[p[w]] << 3
+            | (unsigned)!solidIds[p[-1]] << 4 | (unsigned)!solidIds[p[1]] << 5;
+    }
+    unsigned mask = 0;
     for (int face = 0; face < 6; face++) {
+        if (!solidAt(level, x + faceOffsets[face][0], y + faceOffsets[face][1], z + faceOffsets[face][2])) {
+            mask |= 1u << face;
+        }
+    }
+    return mask;
+}
+
+// The cube with its culling rule. Default-culled blocks test their neighbours
+// here directly instead of through the hook, which gives the same answer.
+static inline bool renderCube(const BlockType* type, Level* level, int x, int y, int z, Tessellator* t)
+{
+    unsigned shown = 0;
+    if (type->shouldRenderFace == Block_shouldRenderFaceDefault) {
+        shown = openFaces(level, x, y, z);
+    } else {
+        for (int face = 0; face < 6; face++) {
+            int nx = x + faceOffsets[face][0], ny = y + faceOffsets[face][1], nz = z + faceOffsets[face][2];
+            if (type->shouldRenderFace(type, level, nx, ny, nz, face)) shown |= 1u << face;
+        }
+    }
+    if (!shown) return false;
+    for (int face = 0; face < 6; face++) {
+        if (!(shown & (1u << face))) continue;
         int nx = x + faceOffsets[face][0], ny = y + faceOffsets[face][1], nz = z + faceOffsets[face][2];
-        if (!type->shouldRenderFace(type, level, nx, ny, nz, face)) continue;
         // Lava glows: far above 1, the colour saturates whatever the light.
-        float b = type->liquidType == LIQUID_LAVA ? 100.0f : Level_getBrightness(level, nx, ny, nz);
+        float b = type->liquidType == LIQUID_LAVA ? 100.0f : brightnessAt(level, nx, ny, nz);
         float k = b * faceShades[face];
         Tessellator_color(t, k, k, k);
         type->renderFace(type, t, x, y, z, face);
-        emitted = true;
     }
-    return emitted;
+    return true;
+}
+
+bool Block_renderCube(const BlockType* type, Level* level, int x, int y, int z, Tessellator* t)
+{
+    return renderCube(type, level, x, y, z, t);
 }
 
 void Block_emitCross(int tile, Tessellator* t, float x, float y, float z)
@@ -145,7 +213,7 @@ void Block_emitCross(int tile, Tessellator* t, float x, float y, float z)
 bool Block_renderCross(const BlockType* type, Level* level, int x, int y, int z, Tessellator* t)
 {
     // Plants take their own cell's light, with no face shade.
-    float b = Level_getBrightness(level, x, y, z);
+    float b = brightnessAt(level, x, y, z);
     Tessellator_color(t, b, b, b);
     Block_emitCross((int)type->textureId, t, (float)x, (float)y, (float)z);
     return true;
@@ -153,34 +221,34 @@ bool Block_renderCross(const BlockType* type, Level* level, int x, int y, int z,
 
 bool Block_shouldRenderFaceDefault(const BlockType* type, Level* level, int x, int y, int z, int face)
 {
-    return !Level_isSolidTile(level, x, y, z);
+    return !solidAt(level, x, y, z);
 }
 
 bool Glass_shouldRenderFace(const BlockType* type, Level* level, int x, int y, int z, int face)
 {
-    if (Level_getTile(level, x, y, z) == (int)type->id) return false;
-    return !Level_isSolidTile(level, x, y, z);
+    if (tileAt(level, x, y, z) == (int)type->id) return false;
+    return !solidAt(level, x, y, z);
 }
 
 bool Slab_shouldRenderFace(const BlockType* type, Level* level, int x, int y, int z, int face)
 {
     if (face == 1) return true;
-    if (Level_isSolidTile(level, x, y, z)) return false;
-    if (face != 0 && Level_getTile(level, x, y, z) == (int)type->id) return false;
+    if (solidAt(level, x, y, z)) return false;
+    if (face != 0 && tileAt(level, x, y, z) == (int)type->id) return false;
     return true;
 }
 
 bool Liquid_shouldRenderFace(const BlockType* type, Level* level, int x, int y, int z, int face)
 {
     if (x < 0 || y < 0 || z < 0 || x >= level->width || z >= level->height) return false;
-    int id = Level_getTile(level, x, y, z);
+    int id = tileAt(level, x, y, z);
     if (id == (int)type->movingId || id == (int)type->stillId) return false;
     if (face == 1
-        && (Level_getTile(level, x - 1, y, z) == 0 || Level_getTile(level, x + 1, y, z) == 0
-            || Level_getTile(level, x, y, z - 1) == 0 || Level_getTile(level, x, y, z + 1) == 0)) {
+        && (tileAt(level, x - 1, y, z) == 0 || tileAt(level, x + 1, y, z) == 0
+            || tileAt(level, x, y, z - 1) == 0 || tileAt(level, x, y, z + 1) == 0)) {
         return true;
     }
-    return !Level_isSolidTile(level, x, y, z);
+    return !solidAt(level, x, y, z);
 }
 
 static void renderCubeAsEntity(const BlockType* type, Tessellator* t)
@@ -221,7 +289,7 @@ bool BlockShapes_tessellateRange(Level* level, Tessellator* t, int x0, int y0, i
     for (int x = x0; x < x1; x++) {
         for (int y = y0; y < y1; y++) {
             for (int z = z0; z < z1; z++) {
-                int id = Level_getTile(level, x, y, z);
+                int id = tileAt(level, x, y, z);
                 if (id == 0) continue;
                 const BlockType* type = blockTypes[id];
                 if (!type) continue;
@@ -229,7 +297,11 @@ bool BlockShapes_tessellateRange(Level* level, Tessellator* t, int x0, int y0, i
                     other = true;
                     continue;
                 }
-                if (type->render && type->render(type, level, x, y, z, t)) emitted = true;
+                if (type->render == Block_renderCube) {
+                    if (renderCube(type, level, x, y, z, t)) emitted = true;
+                } else if (type->render && type->render(type, level, x, y, z, t)) {
+                    emitted = true;
+                }
             }
         }
     }
@@ -239,7 +311,11 @@ bool BlockShapes_tessellateRange(Level* level, Tessellator* t, int x0, int y0, i
 
 void BlockShapes_install()
 {
-    for (int id = 1; id < 256; id++) {
+    for (int id = 0; id < BLOCK_TABLE_SIZE; id++) {
+        const BlockType* type = blockTypes[id];
+        solidIds[id] = id != 0 && type && type->isOpaque && type->isOpaque(type);
+    }
+    for (int id = 1; id < BLOCK_TABLE_SIZE; id++) {
         BlockType* type = blockTypes[id];
         if (!type) continue;
         bool plant = id == BLOCK_SAPLING || (id >= BLOCK_FLOWER_1 && id <= BLOCK_MUSHROOM_2);

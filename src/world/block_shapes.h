@@ -9,8 +9,8 @@ struct Level;
 struct Tessellator;
 
 // Fills the drawing hooks (render, shouldRenderFace, renderFace,
-// renderAsEntity, renderPreview) of every block in the table. Call once after
-// the block table is built.
+// renderAsEntity, renderPreview) of every block in the table and notes which
+// ids are opaque. Call after the block table is complete.
 void BlockShapes_install();
 
 // One quad of the face of box (x0..x1, y0..y1, z0..z1) with atlas tile `tile`.
