@@ -20,7 +20,7 @@ static std::string writeFile(const std::string& dir, const std::string& name, co
         gzclose(f);
     } else {
         FILE* f = fopen(path.c_str(), "wb");
-        fwrite(bytes.data(), 1, bytes.size(), f);
+        if (!bytes.empty()) fwrite(bytes.data(), 1, bytes.size(), f);
         fclose(f);
     }
     return path;

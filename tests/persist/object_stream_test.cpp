@@ -91,7 +91,7 @@ TEST(ObjectStream, MalformedStreamsFailWithReasonAndOffset)
         {"array longer than the input", [](Bytes& b) { b.holder().u8(TC_ARRAY).cls("[I", "").at().u32(0x7FFFFFFF); },
          "out of range"},
         {"array longer than the bytes left",  // within the input's length, beyond what is left
-         [](Bytes& b) { b.holder().u8(TC_ARRAY).cls("[J", "").at().u32(8).be(0, 8 * 7); },
+         [](Bytes& b) { b.holder().u8(TC_ARRAY).cls("[J", "").at().u32(8).text(std::string(56, '\0')); },
          "array of 8 elements runs past the end"},
         {"reference array longer than the bytes left",
          [](Bytes& b) { b.holder().u8(TC_ARRAY).cls("[LX;", "").at().u32(30).text(std::string(20, TC_NULL)); },
