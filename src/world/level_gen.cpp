@@ -270,6 +270,7 @@ void LevelGen_floodFill(int w, int h, int d, uint8_t* blocks, int x, int y, int 
         int py = p / plane;
         int pz = (p - py * plane) / w;
         int px = p - py * plane - pz * w;
+        // Back to the start of the air run, then fill it toward +x.
         while (px > 0 && blocks[p - 1] == 0) {
             px--;
             p--;
