@@ -209,14 +209,13 @@ float Level_getWaterLevel(const Level* level) { return (float)level->waterLevel;
 
 float Level_getGroundLevel(const Level* level) { return (float)level->waterLevel - 2.0f; }
 
-// Block range of a box along one axis, clipped to [0, size).
+// Block range of a box along one axis, clipped to [0, size): from
+// trunc(v0) - 1 for a negative v0 (so always 0 then) to trunc(v1) + 1.
 static void boxRange(float v0, float v1, int size, int* from, int* to) {
-    int a = Math_toIntSaturating(v0);
-    if (v0 < 0.0f) a -= 1;
+    int a = v0 < 0.0f ? 0 : Math_toIntSaturating(v0);
     int b = Math_toIntSaturating(v1);
-    b = b < size ? b + 1 : size;
-    *from = a > 0 ? a : 0;
-    *to = b;
+    *from = a;
+    *to = b < size ? (b < 0 ? 0 : b + 1) : size;
 }
 
 // Visits the blocks a box covers; liquidType 0 matches any liquid.

@@ -270,6 +270,7 @@ void LevelGen_floodFill(int w, int h, int d, uint8_t* blocks, int x, int y, int 
         int py = p / plane;
         int pz = (p - py * plane) / w;
         int px = p - py * plane - pz * w;
+        // Back to the start of the air run, then fill it toward +x.
         while (px > 0 && blocks[p - 1] == 0) {
             px--;
             p--;
@@ -409,6 +410,13 @@ static void grow(LevelGen* gen) {
     OctaveNoise_free(&o2);
 }
 
+// The difference of two draws, the first drawn first.
+static int wobble(Random* r, int n) {
+    int a = Random_nextInt(r, n);
+    int b = Random_nextInt(r, n);
+    return a - b;
+}
+
 static void plantFlowers(LevelGen* gen) {
     Random* r = &gen->random;
     const int w = gen->w, h = gen->h;
@@ -423,8 +431,8 @@ static void plantFlowers(LevelGen* gen) {
         for (int j = 0; j < 10; j++) {
             int xx = x, zz = z;
             for (int step = 0; step < 5; step++) {
-                xx += Random_nextInt(r, 6) - Random_nextInt(r, 6);
-                zz += Random_nextInt(r, 6) - Random_nextInt(r, 6);
+                xx += wobble(r, 6);
+                zz += wobble(r, 6);
                 if (xx < 0 || zz < 0 || xx >= w || zz >= h) continue;
                 int y = gen->heights[xx + zz * w] + 1;
                 if (isAir(gen, xx, y, zz) && gen->blocks[at(gen, xx, y - 1, zz)] == BLOCK_GRASS)
@@ -449,9 +457,9 @@ static void plantMushrooms(LevelGen* gen) {
         for (int j = 0; j < 20; j++) {
             int xx = x, yy = y, zz = z;
             for (int step = 0; step < 5; step++) {
-                xx += Random_nextInt(r, 6) - Random_nextInt(r, 6);
-                yy += Random_nextInt(r, 2) - Random_nextInt(r, 2);
-                zz += Random_nextInt(r, 6) - Random_nextInt(r, 6);
+                xx += wobble(r, 6);
+                yy += wobble(r, 2);
+                zz += wobble(r, 6);
                 if (xx < 0 || zz < 0 || xx >= w || zz >= h) continue;
                 if (yy <= 0 || yy >= gen->heights[xx + zz * w] - 1) continue;
                 if (isAir(gen, xx, yy, zz) && gen->blocks[at(gen, xx, yy - 1, zz)] == BLOCK_STONE)
@@ -483,8 +491,8 @@ static void plantTrees(LevelGen* gen) {
         for (int j = 0; j < 20; j++) {
             int xx = x, zz = z;
             for (int step = 0; step < 20; step++) {
-                xx += Random_nextInt(r, 6) - Random_nextInt(r, 6);
-                zz += Random_nextInt(r, 6) - Random_nextInt(r, 6);
+                xx += wobble(r, 6);
+                zz += wobble(r, 6);
                 if (xx < 0 || zz < 0 || xx >= w || zz >= h) continue;
                 int t = gen->heights[xx + zz * w];
                 if (Random_nextInt(r, 4) == 0) Level_growTree(gen->level, xx, t + 1, zz);

@@ -222,7 +222,9 @@ TEST(LevelGenTest, LakesStartAtThirtyOrThirtyOneWhateverTheDepth) {
 }
 
 TEST(LevelGenTest, TinyAndOddSizesGenerateSafely) {
-    const int sizes[][3] = {{1, 1, 1}, {1, 1, 3}, {2, 3, 2}, {17, 5, 70}, {300, 7, 9}};
+    // Lakes and lava pools that would start above a shallow level, a single
+    // lava attempt, and levels too small for most phases.
+    const int sizes[][3] = {{1, 1, 1}, {1, 1, 3}, {2, 3, 2}, {17, 5, 70}, {25, 25, 40}, {90, 90, 20}, {100, 100, 3}};
     for (auto& s : sizes) {
         SCOPED_TRACE(testing::Message() << s[0] << "x" << s[1] << "x" << s[2]);
         Level level{};

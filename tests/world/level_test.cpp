@@ -348,6 +348,8 @@ TEST_F(LevelTest, LiquidQueriesCoverTheBoxesBlocks) {
         {{4.0f, 3.0f, 3.0f, 4.5f, 3.5f, 3.5f}, false, false, false},
         {{-2.5f, -2.5f, -2.5f, 0.5f, 0.5f, 0.5f}, true, false, true},   // clipped at the level's edge
         {{20.0f, 3.0f, 3.0f, 30.0f, 4.0f, 4.0f}, false, false, false},
+        {{-1e30f, -1e30f, -1e30f, -1e29f, -1e29f, -1e29f}, false, false, false},   // far outside
+        {{-1e30f, -1e30f, -1e30f, 1e30f, 1e30f, 1e30f}, true, true, true},
     };
     for (auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.box.x0 << "," << c.box.y0 << "," << c.box.z0);
@@ -355,6 +357,22 @@ TEST_F(LevelTest, LiquidQueriesCoverTheBoxesBlocks) {
         EXPECT_EQ(Level_containsLiquid(&level, &c.box, LIQUID_WATER), c.water);
         EXPECT_EQ(Level_containsLiquid(&level, &c.box, LIQUID_LAVA), c.lava);
     }
+}
+
+TEST_F(LevelTest, GeneratingANewLevelKeepsTheRendererAndTellsItNothing) {
+    Recorder rec;
+    attach(&level, &rec);
+    level.networkMode = 1;
+    level.tickCount = 7;
+    Level_scheduleTick(&level, 1, 1, 1, BLOCK_WATER);
+    Level_generateNew(&level, 32, 16, 24);
+    EXPECT_EQ(level.renderer, &rec.listener);
+    EXPECT_TRUE(rec.events.empty());
+    EXPECT_EQ(level.networkMode, 0);
+    EXPECT_EQ(level.tickCount, 7);
+    EXPECT_EQ(level.tickListCount, 0);
+    EXPECT_EQ(level.waterLevel, 12);
+    EXPECT_EQ(Level_getTile(&level, 31, 0, 15), BLOCK_LAVA);
 }
 
 TEST_F(LevelTest, ReplacingTheContents) {
