@@ -43,13 +43,18 @@ TEST(GameWindow, OpensDrawsAndClosesWithTheWindow)
     EXPECT_EQ(g.window.width, 854);
     EXPECT_EQ(g.window.height, 480);
 
-    // The clear colour (0.5, 0.8, 1.0) reaches the screen once frames are drawn.
+    // Once the level is made the world is drawn: looking straight ahead from
+    // the spawn, the top row of the window shows the sky: sky, fog or cloud
+    // colours, all full blue, none as red-poor as the start-up clear colour.
     bool sawSky = false;
-    for (int attempt = 0; attempt < 100 && !sawSky; attempt++) {
+    for (int attempt = 0; attempt < 300 && !sawSky; attempt++) {
         X11Capture cap;
         if (X11_capture(g.window.id, &cap)) {
-            const uint8_t* px = &cap.rgb[((size_t)(cap.height / 2) * cap.width + cap.width / 2) * 3];
-            sawSky = std::abs(px[0] - 128) <= 1 && std::abs(px[1] - 204) <= 1 && px[2] == 255;
+            for (int x = 0; x < cap.width && !sawSky; x += 8) {
+                const uint8_t* px = &cap.rgb[(size_t)x * 3];
+                bool clearColour = std::abs(px[0] - 128) <= 1 && std::abs(px[1] - 204) <= 1;
+                sawSky = !clearColour && px[2] == 255 && px[1] >= 200 && px[0] >= 140;
+            }
         }
         if (!sawSky) usleep(100000);
     }
