@@ -1,0 +1,166 @@
+// stonewick-view OUT.png [--seed S] [--at X Y Z] [--look YAW PITCH] [--anaglyph] [--progress] [--half]
+// Generates the level of seed S (256 x 256 x 64) as the game does, stands the
+// player at the spawn (or X Y Z, eye height) looking along YAW and PITCH
+// (degrees), draws frames until every chunk is compiled and saves the window.
+// --progress saves the progress page of level generation instead. Runs in a
+// directory holding resources/. --half saves the picture at half size.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include <GL/glew.h>
+#include <GLFW/glfw3.h>
+
+#define STB_IMAGE_WRITE_STATIC
+#define STB_IMAGE_WRITE_IMPLEMENTATION
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
+#include <stb_image_write.h>
+#pragma GCC diagnostic pop
+
+#include "app/game.h"
+#include "app/math_tables.h"
+#include "app/progress.h"
+#include "render/frame.h"
+#include "render/tessellator.h"
+#include "render/textures.h"
+#include "world/block.h"
+#include "world/block_shapes.h"
+
+static void usage()
+{
+    fputs("usage: stonewick-view OUT.png [--seed S] [--at X Y Z] [--look YAW PITCH] [--anaglyph] [--progress] [--half]\n",
+          stderr);
+    exit(2);
+}
+
+static bool half = false;
+
+static bool save(const char* path)
+{
+    int w = 0, h = 0;
+    glfwGetFramebufferSize(game.window, &w, &h);
+    std::vector<uint8_t> rgb((size_t)w * h * 3), flipped(rgb.size());
+    glReadBuffer(GL_BACK);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, w, h, GL_RGB, GL_UNSIGNED_BYTE, rgb.data());
+    for (int y = 0; y < h; y++) memcpy(&flipped[(size_t)y * w * 3], &rgb[(size_t)(h - 1 - y) * w * 3], (size_t)w * 3);
+    if (half) {
+        // Each output pixel the mean of a 2 x 2 block.
+        int hw = w / 2, hh = h / 2;
+        std::vector<uint8_t> small((size_t)hw * hh * 3);
+        for (int y = 0; y < hh; y++)
+            for (int x = 0; x < hw; x++)
+                for (int c = 0; c < 3; c++) {
+                    const uint8_t* p = &flipped[((size_t)(2 * y) * w + 2 * x) * 3 + c];
+                    small[((size_t)y * hw + x) * 3 + c] = (uint8_t)((p[0] + p[3] + p[w * 3] + p[w * 3 + 3] + 2) / 4);
+                }
+        return stbi_write_png(path, hw, hh, 3, small.data(), hw * 3) != 0;
+    }
+    return stbi_write_png(path, w, h, 3, flipped.data(), w * 3) != 0;
+}
+
+int main(int argc, char** argv)
+{
+    if (argc < 2) usage();
+    const char* out = argv[1];
+    int64_t seed = 20260101;
+    bool at = false, look = false, anaglyph = false, progress = false;
+    float pos[3] = {0, 0, 0}, yaw = 45.0f, pitch = 15.0f;
+    for (int i = 2; i < argc; i++) {
+        if (!strcmp(argv[i], "--seed") && i + 1 < argc) seed = atoll(argv[++i]);
+        else if (!strcmp(argv[i], "--at") && i + 3 < argc) {
+            for (int k = 0; k < 3; k++) pos[k] = (float)atof(argv[++i]);
+            at = true;
+        } else if (!strcmp(argv[i], "--look") && i + 2 < argc) {
+            yaw = (float)atof(argv[++i]);
+            pitch = (float)atof(argv[++i]);
+            look = true;
+        } else if (!strcmp(argv[i], "--anaglyph")) anaglyph = true;
+        else if (!strcmp(argv[i], "--progress")) progress = true;
+        else if (!strcmp(argv[i], "--half")) half = true;
+        else usage();
+    }
+
+    Math_initTables();
+    if (!glfwInit()) return 1;
+    glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 2);
+    glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 0);
+    game.window = glfwCreateWindow(854, 480, "Stonewick view", nullptr, nullptr);
+    if (!game.window) return 1;
+    glfwMakeContextCurrent(game.window);
+    glewInit();
+    glGetError();
+    // The game's fixed state.
+    glEnable(GL_TEXTURE_2D);
+    glShadeModel(GL_SMOOTH);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glCullFace(GL_BACK);
+    glFrontFace(GL_CCW);
+    glEnable(GL_ALPHA_TEST);
+    glAlphaFunc(GL_GREATER, 0.0f);
+
+    Options_setDefaults(&game.options);
+    game.options.anaglyph3d = anaglyph ? 1 : 0;
+    BlockTypes_init();
+    BlockShapes_install();
+    Tessellator_installGl();
+    Textures_setAnaglyph(anaglyph);
+    game.textureTerrain = Textures_get("resources/terrain.png");
+    game.textureDirt = Textures_get("resources/dirt.png");
+    game.textureRock = Textures_get("resources/rock.png");
+    game.textureWater = Textures_get("resources/water.png");
+    Font_init(&game.font, "resources/default.png");
+    LavaTexture_init(&game.lavaTexture, (int)blockTypes[BLOCK_LAVA]->textureId);
+    WaterTexture_init(&game.waterTexture, (int)blockTypes[BLOCK_WATER]->textureId);
+    game.animatedTextures[0] = &game.lavaTexture;
+    game.animatedTextures[1] = &game.waterTexture;
+    game.animatedTextureCount = 2;
+
+    if (progress) {
+        // The page as generation shows it part way through its first phase.
+        Progress_setTitle("Generating level");
+        snprintf(game.progressText, sizeof game.progressText, "%s", "Raising..");
+        game.progressLastDraw = 0;
+        Progress_setPercent(40);
+        // The draw swapped; draw once more into the back buffer to read it.
+        game.progressLastDraw = 0;
+        Progress_setPercent(40);
+        bool ok = save(out);
+        glfwTerminate();
+        return ok ? 0 : 1;
+    }
+
+    levelGenConfig.fixedSeed = 1;
+    levelGenConfig.seed = seed;
+    Level_init(&game.level, 8, 8, 8);
+    game.level.growTrees = 1;
+    Level_generateNew(&game.level, 256, 256, 64);
+    ChunkRenderer_init(&game.chunkRenderer, &game.level, (int)game.textureTerrain);
+    Player_init(&game.player, &game.level);
+    if (at) Entity_setPos(&game.player.e, pos[0], pos[1], pos[2]);
+    if (look || !at) {
+        game.player.e.yRot = yaw;
+        game.player.e.xRot = pitch;
+    }
+    Entity_beginTick(&game.player.e);
+    game.noHit = 1;
+    game.heldBlockShown = -1;
+    // A few animation steps so the water and lava tiles are not in their first state.
+    for (int i = 0; i < 40; i++) {
+        AnimatedTextures_tick(game.animatedTextures, 2, game.textureTerrain, anaglyph);
+    }
+    printf("player at %.2f %.2f %.2f, spawn %d %d %d\n", game.player.e.x, game.player.e.y, game.player.e.z,
+           game.level.xSpawn, game.level.ySpawn, game.level.zSpawn);
+    do {
+        Frame_render(0.0f);
+        glfwPollEvents();
+    } while (game.chunkRenderer.dirtyCount > 0);
+    Frame_render(0.0f);
+    bool ok = save(out);
+    glfwTerminate();
+    return ok ? 0 : 1;
+}
