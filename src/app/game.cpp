@@ -301,6 +301,32 @@ static void mainLoop()
     }
 }
 
+void Game_newLevel(int sizeIndex)
+{
+    // 1. Nothing of the old level stays: sounds have nothing to follow yet.
+    EntityTables_clear(&game.entities);
+    // 2-3. A new level of 128, 256 or 512 blocks square, 64 high.
+    ChunkRenderer_destroy(&game.chunkRenderer);
+    int size = 128 << sizeIndex;
+    Level_generateNew(&game.level, size, size, 64);
+    // 4. Mobs are spawned behind "Spawning.." once they exist.
+    Progress_setText("Spawning..");
+    // 5.
+    game.level.creativeMode = 0;
+    game.level.growTrees = 1;
+    // 6.
+    ChunkRenderer_init(&game.chunkRenderer, &game.level, (int)game.textureTerrain);
+    game.chunkRenderer.viewDistance = game.options.viewDistance;
+    // 7. A new player at the new spawn, with ten TNT.
+    game.player = Player{};
+    Player_init(&game.player, &game.level);
+    Entity_beginTick(&game.player.e);
+    game.level.player = &game.player;
+    game.player.inventory.slots[8] = BLOCK_TNT;
+    game.player.inventory.count[8] = 10;
+    // 8. Particles: not yet.
+}
+
 void Game_shutdown()
 {
     // 1. Save the level (single-player): once the level file is written.

@@ -111,6 +111,9 @@ extern Game game;
 // Start-up failures end the process with exit code 1.
 void Game_run();
 void Game_shutdown();
+// Replaces the level by a newly generated one of 128 << sizeIndex blocks square
+// (sizeIndex 0, 1, 2), behind the progress screen.
+void Game_newLevel(int sizeIndex);
 // One fixed 1/20 s step of the game.
 void Game_tick();
 

@@ -167,3 +167,33 @@ TEST(Frame, HandBuiltSceneFromAFixedCamera)
     ChunkRenderer_destroy(&game.chunkRenderer);
     Level_destroy(&game.level);
 }
+
+TEST(Frame, NewLevelReplacesLevelRendererAndPlayer)
+{
+    REQUIRE_GL_WINDOW();
+    Math_initTables();
+    BlockTypes_init();
+    BlockShapes_install();
+    game.window = GlWindow_get();
+    Options_setDefaults(&game.options);
+    Level_init(&game.level, 16, 16, 16);
+    ChunkRenderer_init(&game.chunkRenderer, &game.level, 0);
+    Player_init(&game.player, &game.level);
+    game.player.inventory.slots[0] = BLOCK_STONE;
+
+    Game_newLevel(0);
+    EXPECT_EQ(game.level.width, 128);
+    EXPECT_EQ(game.level.height, 128);
+    EXPECT_EQ(game.level.depth, 64);
+    EXPECT_EQ(game.chunkRenderer.chunkCount, 8 * 4 * 8);
+    EXPECT_EQ(game.chunkRenderer.dirtyCount, 8 * 4 * 8);
+    EXPECT_EQ(game.level.renderer, &game.chunkRenderer.listener);
+    EXPECT_EQ(game.level.player, &game.player);
+    EXPECT_GT(game.player.e.y, 0.0f);
+    EXPECT_EQ(game.player.inventory.slots[0], -1);
+    EXPECT_EQ(game.player.inventory.slots[8], BLOCK_TNT);
+    EXPECT_EQ(game.player.inventory.count[8], 10);
+    EXPECT_EQ(game.player.e.health, 20);
+    ChunkRenderer_destroy(&game.chunkRenderer);
+    Level_destroy(&game.level);
+}
