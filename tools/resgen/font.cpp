@@ -11,6 +11,15 @@
 
 const char* const kFontPath = "/usr/share/fonts/X11/misc/5x8.pcf.gz";
 
+const char* const kFontNote =
+    "default.png: the glyphs of the characters 33 to 126 come from the X11 \"misc-fixed\" 5x8\n"
+    "bitmap font (5x8.pcf.gz in Debian's xfonts-base package; upstream font-misc-misc),\n"
+    "read by stonewick-resgen with FreeType and moved to the left edge of their cells.\n"
+    "\n"
+    "Licence of that font, as its COPYING file states it:\n"
+    "\n"
+    "    Public domain font.  Share and enjoy.\n";
+
 namespace {
 
 // Rows of the cell the font's baseline falls on: capitals stand on row 6, the

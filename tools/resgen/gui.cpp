@@ -118,12 +118,12 @@ void drawHeart(Image& img, int x0, bool flashing, bool half, bool background)
 
 const char* const kBubble[9] = {
     "..ooooo..",
-    ".oWW...o.",
-    "oW.....Do",
-    "oW......o",
-    "o.......o",
-    "o......Do",
-    "oD....DDo",
+    ".oWWiiio.",
+    "oWWiiiiDo",
+    "oWiiiiiio",
+    "oiiiiiiio",
+    "oiiiiiiDo",
+    "oDiiiiDDo",
     ".oDDDDDo.",
     "..ooooo..",
 };
@@ -178,6 +178,7 @@ Image Gui_drawIcons()
     shape(img, 16, 18, kBubble, 'o', Rgb(60, 130, 230));
     shape(img, 16, 18, kBubble, 'W', Rgb(235, 245, 255));
     shape(img, 16, 18, kBubble, 'D', Rgb(40, 80, 170));
+    shape(img, 16, 18, kBubble, 'i', Rgb(150, 200, 255, 110));
     shape(img, 25, 18, kPopping, 'o', Rgb(90, 160, 240));
     shape(img, 25, 18, kPopping, 'W', Rgb(235, 245, 255));
     shape(img, 25, 18, kPopping, 'D', Rgb(40, 80, 170));

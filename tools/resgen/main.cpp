@@ -23,6 +23,15 @@ static bool makeDirs(const std::string& root)
     return true;
 }
 
+static bool writeText(const std::string& path, const char* text)
+{
+    FILE* f = fopen(path.c_str(), "wb");
+    bool ok = f && fputs(text, f) >= 0;
+    if (f && fclose(f) != 0) ok = false;
+    if (!ok) fprintf(stderr, "stonewick-resgen: cannot write %s\n", path.c_str());
+    return ok;
+}
+
 int main(int argc, char** argv)
 {
     if (argc != 2 || argv[1][0] == '\0') {
@@ -53,6 +62,7 @@ int main(int argc, char** argv)
     ok &= Image_writePng(gui, out + "/gui.png");
     ok &= Image_writePng(icons, out + "/icons.png");
     ok &= Image_writePng(font, out + "/default.png");
+    ok &= writeText(out + "/default.png.txt", kFontNote);
     for (const NamedImage& s : surfaces) ok &= Image_writePng(s.image, out + "/" + s.path);
     for (const NamedImage& s : skins) ok &= Image_writePng(s.image, out + "/" + s.path);
 
@@ -70,7 +80,7 @@ int main(int argc, char** argv)
         }
     for (int piece = 1; piece <= 3; piece++) {
         std::string path = out + "/music/calm" + std::to_string(piece) + ".ogg";
-        ok &= Ogg_write(path, Music_compose(piece), 2, 44100, 0.1f, 0x4d00 + piece);
+        ok &= Ogg_write(path, Music_compose(piece), 2, 44100, 0.5f, 0x4d00 + piece);
     }
     return ok ? 0 : 1;
 }

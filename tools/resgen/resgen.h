@@ -20,8 +20,10 @@ Image Gui_drawAtlas();
 Image Gui_drawIcons();
 // The 8 x 8 font from an X11 bitmap font file; false when it cannot be read.
 bool Font_drawAtlas(const std::string& fontPath, Image* out);
-// The font file the glyphs are taken from.
+// The font file the glyphs are taken from, and the note on its origin and licence
+// that goes beside the image.
 extern const char* const kFontPath;
+extern const char* const kFontNote;
 
 struct NamedImage {
     std::string path;  // relative to the resources folder

@@ -296,7 +296,7 @@ void drawLeaves(Atlas& a)
     paint(a, kLeaves, [](int x, int y) {
         double n = Noise_fbm(x, y, 4, 16, 111);
         double g = grain(x, y, 112);
-        if (g < 0.16 + (0.5 - n) * 0.5) return Rgba{};  // see-through gaps
+        if (g < 0.21 + (0.5 - n) * 0.5) return Rgba{};  // see-through gaps
         double v = n * 0.6 + grain(x, y, 113) * 0.4;
         // Lit upper-left rims of the leaf clusters.
         if (g > 0.9) v += 0.25;
@@ -726,56 +726,57 @@ void drawCloth(Atlas& a)
 
 // ---- Crack stages -----------------------------------------------------------------
 
-// One crack network; each pixel remembers the stage from which it shows, so every
-// stage holds the cracks of the one before and adds more.
+// One crack network grown from the middle; its pixels in the order the cracks
+// reach them. Stage s shows a growing share of them, so every stage holds the
+// cracks of the one before and adds more.
 void drawCracks(Atlas& a)
 {
-    int stage[16][16];
-    for (auto& row : stage)
-        for (int& s : row) s = 99;
+    int order[16][16];
+    for (auto& row : order)
+        for (int& o : row) o = -1;
+    int reached = 0;
     Rng r = Rng_make(221);
     struct Walker {
         double x, y, dx, dy;
-        int born;
     };
     std::vector<Walker> walkers;
     const double dirs[5][2] = {{1, 0.35}, {-0.8, 0.7}, {0.2, -1}, {-0.6, -0.6}, {0.5, 1}};
-    for (auto& d : dirs) walkers.push_back({7.5, 7.5, d[0], d[1], 0});
-    int step = 0;
-    while (!walkers.empty() && step < 400) {
+    for (auto& d : dirs) walkers.push_back({7.5, 7.5, d[0], d[1]});
+    for (int step = 0; step < 60 && !walkers.empty(); step++) {
         std::vector<Walker> next;
         for (Walker w : walkers) {
-            int st = w.born + (int)(step / 2.2);
-            if (st > 9) continue;
             int ix = Sm_floor(w.x), iy = Sm_floor(w.y);
             if (ix < 0 || iy < 0 || ix > 15 || iy > 15) continue;
-            if (stage[iy][ix] > st) stage[iy][ix] = st;
+            if (order[iy][ix] < 0) order[iy][ix] = reached++;
             // Wander a little and sometimes fork.
             w.dx += (Rng_unit(r) - 0.5) * 0.6;
             w.dy += (Rng_unit(r) - 0.5) * 0.6;
             double len = std::sqrt(w.dx * w.dx + w.dy * w.dy);
             w.dx /= len;
             w.dy /= len;
-            w.x += w.dx * 0.7;
-            w.y += w.dy * 0.7;
+            w.x += w.dx * 0.8;
+            w.y += w.dy * 0.8;
             next.push_back(w);
-            if (Rng_unit(r) < 0.035 && next.size() < 40) next.push_back({w.x, w.y, -w.dy, w.dx, st});
+            if (Rng_unit(r) < 0.05 && next.size() < 24) next.push_back({w.x, w.y, -w.dy, w.dx});
         }
         walkers = next;
-        step++;
     }
-    for (int s = 0; s < 10; s++)
+    for (int s = 0; s < 10; s++) {
+        // A slow start, then faster: the share of the network shown at stage s.
+        double share = (s + 1) / 10.0;
+        int shown = (int)(reached * share * (0.6 + 0.4 * share));
         for (int y = 0; y < T; y++)
             for (int x = 0; x < T; x++) {
                 Rgba c{255, 255, 255, 0};  // white and clear: leaves the block as it is
-                if (stage[y][x] <= s) {
-                    int age = s - stage[y][x];
-                    int v = 96 - age * 6;
-                    if (v < 40) v = 40;
+                int o = order[y][x];
+                if (o >= 0 && o < shown) {
+                    // Older parts of the crack are darker and wider open.
+                    int v = 64 - (shown - o) * 34 / (reached + 1);
                     c = Rgb(v, v, v);
                 }
                 put(a, kCrack + s, x, y, c);
             }
+    }
 }
 
 }  // namespace
