@@ -134,9 +134,10 @@ void drawGrassSide(Atlas& a)
 
 double stoneValue(int x, int y)
 {
-    CellHit c = Noise_cells(x + 0.5, y + 0.5, 3, 16, 41);
-    double v = Noise_fbm(x, y, 8, 16, 42) * 0.55 + grain(x, y, 43) * 0.3 + (c.id % 7) / 7.0 * 0.15;
-    if (c.d2 - c.d1 < 0.9) v -= 0.22;  // faint fractures between the stone's grains
+    // Patches of lighter and darker rock, grainy, with faint fractures between them.
+    CellHit c = Noise_cells(x + 0.5, y + 0.5, 4, 16, 41);
+    double v = (c.id % 7) / 7.0 * 0.35 + grain(x, y, 43) * 0.4 + Noise_fbm(x, y, 8, 16, 42) * 0.25;
+    if (c.d2 - c.d1 < 0.8) v -= 0.25;
     return v;
 }
 
@@ -230,13 +231,13 @@ void drawPlanks(Atlas& a)
     });
 }
 
-const std::vector<Rgba> kBarkPal = hexes({0x3a2a17, 0x47341d, 0x554023, 0x644b2a, 0x725731});
+const std::vector<Rgba> kBarkPal = hexes({0x3f2e1a, 0x4f3a21, 0x614829, 0x735632, 0x85653b});
 
 void drawLog(Atlas& a)
 {
     paint(a, kLogSide, [](int x, int y) {
         // Vertical ridges of bark with breaks along them.
-        double ridge = Hash_unit(x, 0, 91);
+        double ridge = Hash_unit(x / 2, 0, 91) * 0.6 + Hash_unit(x, 1, 91) * 0.4;
         double along = Noise_value(x * 3.0, y, 4, 16, 92 + (uint32_t)x);
         double v = ridge * 0.55 + along * 0.35 + grain(x, y, 93) * 0.15;
         if (grain(x, y / 3, 94) > 0.87) v -= 0.3;
