@@ -49,11 +49,9 @@ Image Surface_clouds()
     Image img = Image_make(256, 256);
     for (int y = 0; y < 256; y++)
         for (int x = 0; x < 256; x++) {
-            double n = Noise_fbm(x, y, 64, 256, 311) * 0.8 + Noise_value(x, y, 8, 256, 312) * 0.2;
-            // Stretch the shapes along x a little with a second layer.
-            n = n * 0.8 + Noise_value(x * 0.5, y * 1.0, 32, 128, 313) * 0.2;
-            if (n > 0.56) {
-                int shade = n > 0.62 ? 255 : 244;
+            double n = Noise_fbm(x, y, 32, 256, 311) * 0.75 + Noise_value(x, y, 64, 256, 312) * 0.25;
+            if (n > 0.55) {
+                int shade = n > 0.6 ? 255 : 244;
                 Image_set(img, x, y, Rgb(shade, shade, shade));
             }
         }
