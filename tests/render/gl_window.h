@@ -1,5 +1,5 @@
-// A real window and OpenGL 2.0 context for the drawing tests (Xvfb and Mesa's
-// software renderer under scripts/test), opened once per test binary.
+// A real (hidden) window and OpenGL 2.0 context for the drawing tests (Xvfb
+// and Mesa's software renderer under scripts/test), opened once per test binary.
 #pragma once
 #include <cstdint>
 #include <cstdlib>
@@ -20,6 +20,9 @@ inline GLFWwindow* GlWindow_get()
     if (!glfwInit()) return nullptr;
     glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 2);
     glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 0);
+    // Never shown: tests running side by side must not cover each other's (or
+    // the game's) windows, whose pixels other tests capture from the screen.
+    glfwWindowHint(GLFW_VISIBLE, GLFW_FALSE);
     window = glfwCreateWindow(854, 480, "Stonewick test", nullptr, nullptr);
     if (!window) return nullptr;
     glfwMakeContextCurrent(window);
