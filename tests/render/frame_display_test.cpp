@@ -101,17 +101,21 @@ GlPixel at(float x, float y, float z)
                                          << g << ", " << b << ")";
 }
 
-}  // namespace
-
-TEST(Frame, HandBuiltSceneFromAFixedCamera)
+void placeEye(float x, float y, float z)
 {
-    REQUIRE_GL_WINDOW();
+    Entity_setPos(&game.player.e, x, y, z);
+    game.player.e.xRot = game.player.e.yRot = 0.0f;   // straight toward -z
+    Entity_beginTick(&game.player.e);
+}
+
+// The game's state for the scene, textures from a fixture directory.
+std::string setUpScene()
+{
     std::string dir = Test_tempDir("frame");
     writeResources(dir);
     char cwd[4096];
-    ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
-    ASSERT_EQ(chdir(dir.c_str()), 0);
-
+    EXPECT_NE(getcwd(cwd, sizeof cwd), nullptr);
+    EXPECT_EQ(chdir(dir.c_str()), 0);
     Math_initTables();
     BlockTypes_init();
     BlockShapes_install();
@@ -123,17 +127,29 @@ TEST(Frame, HandBuiltSceneFromAFixedCamera)
     buildScene(&game.level);
     ChunkRenderer_init(&game.chunkRenderer, &game.level, (int)game.textureTerrain);
     Player_init(&game.player, &game.level);
-    Entity_setPos(&game.player.e, kEye[0], kEye[1], kEye[2]);
-    game.player.e.xRot = game.player.e.yRot = 0.0f;   // straight toward -z
-    Entity_beginTick(&game.player.e);
+    placeEye(kEye[0], kEye[1], kEye[2]);
     game.heldBlockShown = -1;
-    ASSERT_EQ(chdir(cwd), 0);
-
+    EXPECT_EQ(chdir(cwd), 0);
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
     glEnable(GL_ALPHA_TEST);
     glAlphaFunc(GL_GREATER, 0.0f);
     glEnable(GL_TEXTURE_2D);
+    return dir;
+}
+
+void tearDownScene()
+{
+    ChunkRenderer_destroy(&game.chunkRenderer);
+    Level_destroy(&game.level);
+}
+
+}  // namespace
+
+TEST(Frame, HandBuiltSceneFromAFixedCamera)
+{
+    REQUIRE_GL_WINDOW();
+    std::string dir = setUpScene();
     Frame_render(0.0f);   // compiles the one chunk
     Frame_render(0.0f);
     EXPECT_EQ(glGetError(), (GLenum)GL_NO_ERROR);
@@ -163,9 +179,64 @@ TEST(Frame, HandBuiltSceneFromAFixedCamera)
     for (int y = 0; y < 480; y++) memcpy(&flipped[(size_t)y * 854 * 4], &rgba[(size_t)(479 - y) * 854 * 4], 854 * 4);
     for (size_t i = 3; i < flipped.size(); i += 4) flipped[i] = 255;
     Png_write(dir + "/frame.png", 854, 480, flipped);
+    tearDownScene();
+}
 
-    ChunkRenderer_destroy(&game.chunkRenderer);
-    Level_destroy(&game.level);
+TEST(Frame, FogByViewDistanceAndByWhatTheEyeIsIn)
+{
+    REQUIRE_GL_WINDOW();
+    setUpScene();
+    struct Case {
+        const char* what;
+        int viewDistance;
+        int liquid;            // block put at the eye, 0 none
+        float fog[3];
+        GLint mode;
+        float density, end;
+    } cases[] = {
+        // FAR: 1 - (1/4)^0.25 = 29.3 % of the way from the fog colour (white) to the sky.
+        {"far", 0, 0, {1.0f - 0.4f * 0.29289f, 1.0f - 0.2f * 0.29289f, 1.0f}, GL_LINEAR, 0, 512},
+        {"tiny: the level's fog colour", 3, 0, {1, 1, 1}, GL_LINEAR, 0, 8},
+        {"in water", 0, BLOCK_STILL_WATER, {0.02f, 0.02f, 0.2f}, GL_EXP, 0.1f, 0},
+        {"in lava", 0, BLOCK_STILL_LAVA, {0.6f, 0.1f, 0.0f}, GL_EXP, 2.0f, 0},
+    };
+    const int ex = (int)kEye[0], ey = (int)(kEye[1] + 0.12f), ez = (int)kEye[2];
+    for (const Case& c : cases) {
+        game.options.viewDistance = c.viewDistance;
+        Level_setTileRaw(&game.level, ex, ey, ez, c.liquid);
+        Frame_render(0.0f);
+        EXPECT_NEAR(game.fogRed, c.fog[0], 1e-4) << c.what;
+        EXPECT_NEAR(game.fogGreen, c.fog[1], 1e-4) << c.what;
+        EXPECT_NEAR(game.fogBlue, c.fog[2], 1e-4) << c.what;
+        float clear[4];
+        glGetFloatv(GL_COLOR_CLEAR_VALUE, clear);
+        EXPECT_NEAR(clear[0], c.fog[0], 1e-4) << c.what;
+        EXPECT_NEAR(clear[2], c.fog[2], 1e-4) << c.what;
+        GLint mode = 0;
+        glGetIntegerv(GL_FOG_MODE, &mode);
+        EXPECT_EQ(mode, c.mode) << c.what;
+        float value = 0;
+        if (c.mode == GL_EXP) {
+            glGetFloatv(GL_FOG_DENSITY, &value);
+            EXPECT_FLOAT_EQ(value, c.density) << c.what;
+        } else {
+            glGetFloatv(GL_FOG_END, &value);
+            EXPECT_FLOAT_EQ(value, c.end) << c.what;
+        }
+    }
+    EXPECT_EQ(glGetError(), (GLenum)GL_NO_ERROR);
+    tearDownScene();
+}
+
+TEST(Frame, CameraInsideASolidBlockSeesItDarkFromInside)
+{
+    REQUIRE_GL_WINDOW();
+    setUpScene();
+    placeEye(2.5f, 6.5f, 3.5f);   // inside the wall, looking toward -z
+    Frame_render(0.0f);
+    Frame_render(0.0f);
+    EXPECT_TRUE(near(GlWindow_readPixel(427, 240), 51, 51, 51));   // 0.2 of the white tile
+    tearDownScene();
 }
 
 TEST(Frame, NewLevelReplacesLevelRendererAndPlayer)
