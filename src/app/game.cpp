@@ -329,7 +329,8 @@ void Game_newLevel(int sizeIndex)
 
 void Game_shutdown()
 {
-    // 1. Save the level (single-player): once the level file is written.
+    // 1. Save the level (single-player; never the frame-rate probe's level): once
+    //    the level file is written.
     // 2. Close the connection: not yet.
     // 3. Free the level and what draws it.
     ChunkRenderer_destroy(&game.chunkRenderer);
