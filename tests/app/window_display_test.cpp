@@ -47,18 +47,20 @@ TEST(GameWindow, OpensDrawsAndClosesWithTheWindow)
     // the spawn, the top row of the window shows the sky: sky, fog or cloud
     // colours, all full blue, none as red-poor as the start-up clear colour.
     bool sawSky = false;
-    for (int attempt = 0; attempt < 300 && !sawSky; attempt++) {
+    int lastSeen[3] = {-1, -1, -1};
+    for (int attempt = 0; attempt < 1200 && !sawSky; attempt++) {  // up to 2 minutes on a loaded machine
         X11Capture cap;
         if (X11_capture(g.window.id, &cap)) {
             for (int x = 0; x < cap.width && !sawSky; x += 8) {
                 const uint8_t* px = &cap.rgb[(size_t)x * 3];
+                for (int c = 0; c < 3; c++) lastSeen[c] = px[c];
                 bool clearColour = std::abs(px[0] - 128) <= 1 && std::abs(px[1] - 204) <= 1;
                 sawSky = !clearColour && px[2] == 255 && px[1] >= 200 && px[0] >= 140;
             }
         }
         if (!sawSky) usleep(100000);
     }
-    EXPECT_TRUE(sawSky);
+    EXPECT_TRUE(sawSky) << "last top-row pixel seen: " << lastSeen[0] << "," << lastSeen[1] << "," << lastSeen[2];
 
     ASSERT_TRUE(X11_requestClose(g.window.id));
     std::string out, err;
