@@ -69,6 +69,41 @@ static void progressPercent(void*, int percent)
     Progress_setPercent(percent);
 }
 
+void Game_setFixedGlState()
+{
+    glEnable(GL_TEXTURE_2D);
+    glShadeModel(GL_SMOOTH);
+    glDisable(GL_LIGHTING);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glClearColor(0.5f, 0.8f, 1.0f, 0.0f);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glCullFace(GL_BACK);
+    glFrontFace(GL_CCW);
+    glEnable(GL_ALPHA_TEST);
+    glAlphaFunc(GL_GREATER, 0.0f);
+}
+
+void Game_loadTextures()
+{
+    game.textureTerrain = Textures_get("resources/terrain.png");
+    game.textureDirt = Textures_get("resources/dirt.png");
+    game.textureRock = Textures_get("resources/rock.png");
+    game.textureWater = Textures_get("resources/water.png");
+    game.textureGui = Textures_get("resources/gui.png");
+    game.textureIcons = Textures_get("resources/icons.png");
+    Font_init(&game.font, "resources/default.png");
+}
+
+void Game_initAnimatedTextures()
+{
+    LavaTexture_init(&game.lavaTexture, (int)blockTypes[BLOCK_LAVA]->textureId);
+    WaterTexture_init(&game.waterTexture, (int)blockTypes[BLOCK_WATER]->textureId);
+    game.animatedTextures[0] = &game.lavaTexture;
+    game.animatedTextures[1] = &game.waterTexture;
+    game.animatedTextureCount = 2;
+}
+
 static void grabMouse()
 {
     int w = 0, h = 0;
@@ -112,17 +147,7 @@ static void startUp()
     Gl_checkError("Pre startup");
 
     // 10. Fixed GL state.
-    glEnable(GL_TEXTURE_2D);
-    glShadeModel(GL_SMOOTH);
-    glDisable(GL_LIGHTING);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    glClearColor(0.5f, 0.8f, 1.0f, 0.0f);
-    glEnable(GL_DEPTH_TEST);
-    glDepthFunc(GL_LEQUAL);
-    glCullFace(GL_BACK);
-    glFrontFace(GL_CCW);
-    glEnable(GL_ALPHA_TEST);
-    glAlphaFunc(GL_GREATER, 0.0f);
+    Game_setFixedGlState();
     Gl_checkError("Startup");
 
     // 11. Grab the mouse (the frame-rate probe keeps its fixed view instead).
@@ -138,19 +163,9 @@ static void startUp()
     // 14. The player's name.
     snprintf(game.playerName, sizeof game.playerName, "%s", CommandLine_playerName(&game.cmd));
     // 15. The start-up textures and the font.
-    game.textureTerrain = Textures_get("resources/terrain.png");
-    game.textureDirt = Textures_get("resources/dirt.png");
-    game.textureRock = Textures_get("resources/rock.png");
-    game.textureWater = Textures_get("resources/water.png");
-    game.textureGui = Textures_get("resources/gui.png");
-    game.textureIcons = Textures_get("resources/icons.png");
-    Font_init(&game.font, "resources/default.png");
+    Game_loadTextures();
     // 16. The animated lava and water tiles, each updated once.
-    LavaTexture_init(&game.lavaTexture, (int)blockTypes[BLOCK_LAVA]->textureId);
-    WaterTexture_init(&game.waterTexture, (int)blockTypes[BLOCK_WATER]->textureId);
-    game.animatedTextures[0] = &game.lavaTexture;
-    game.animatedTextures[1] = &game.waterTexture;
-    game.animatedTextureCount = 2;
+    Game_initAnimatedTextures();
     for (int i = 0; i < game.animatedTextureCount; i++) AnimatedTexture_update(game.animatedTextures[i]);
     // 17. Empty entity tables (sounds have nothing to detach from yet).
     EntityTables_clear(&game.entities);

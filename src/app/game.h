@@ -114,6 +114,11 @@ void Game_shutdown();
 // Replaces the level by a newly generated one of 128 << sizeIndex blocks square
 // (sizeIndex 0, 1, 2), behind the progress screen.
 void Game_newLevel(int sizeIndex);
+// Pieces of start-up that tools drawing with the game's renderer share:
+// the fixed GL state, the start-up textures and font, the lava and water tiles.
+void Game_setFixedGlState();
+void Game_loadTextures();
+void Game_initAnimatedTextures();
 // One fixed 1/20 s step of the game.
 void Game_tick();
 

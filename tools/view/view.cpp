@@ -92,16 +92,7 @@ int main(int argc, char** argv)
     glfwMakeContextCurrent(game.window);
     glewInit();
     glGetError();
-    // The game's fixed state.
-    glEnable(GL_TEXTURE_2D);
-    glShadeModel(GL_SMOOTH);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    glEnable(GL_DEPTH_TEST);
-    glDepthFunc(GL_LEQUAL);
-    glCullFace(GL_BACK);
-    glFrontFace(GL_CCW);
-    glEnable(GL_ALPHA_TEST);
-    glAlphaFunc(GL_GREATER, 0.0f);
+    Game_setFixedGlState();
 
     Options_setDefaults(&game.options);
     game.options.anaglyph3d = anaglyph ? 1 : 0;
@@ -109,16 +100,8 @@ int main(int argc, char** argv)
     BlockShapes_install();
     Tessellator_installGl();
     Textures_setAnaglyph(anaglyph);
-    game.textureTerrain = Textures_get("resources/terrain.png");
-    game.textureDirt = Textures_get("resources/dirt.png");
-    game.textureRock = Textures_get("resources/rock.png");
-    game.textureWater = Textures_get("resources/water.png");
-    Font_init(&game.font, "resources/default.png");
-    LavaTexture_init(&game.lavaTexture, (int)blockTypes[BLOCK_LAVA]->textureId);
-    WaterTexture_init(&game.waterTexture, (int)blockTypes[BLOCK_WATER]->textureId);
-    game.animatedTextures[0] = &game.lavaTexture;
-    game.animatedTextures[1] = &game.waterTexture;
-    game.animatedTextureCount = 2;
+    Game_loadTextures();
+    Game_initAnimatedTextures();
 
     if (progress) {
         // The page as generation shows it part way through its first phase.
