@@ -182,6 +182,28 @@ static void replaceStone(LevelGen* gen, float cx, float cy, float cz, float radi
     }
 }
 
+// Caves and ore veins wander the same way: a point that turns a little at
+// random each step; only how quickly the pitch settles differs.
+struct Worm {
+    float x, y, z;
+    float yaw, pitch;
+    float dYaw, dPitch;
+};
+
+static void wormStep(Worm* wm, Random* r, float pitchDamping) {
+    wm->x += Math_sin(wm->yaw) * Math_cos(wm->pitch);
+    wm->z += Math_cos(wm->yaw) * Math_cos(wm->pitch);
+    wm->y += Math_sin(wm->pitch);
+    wm->yaw += wm->dYaw * 0.2f;
+    float a = Random_nextFloat(r);
+    float b = Random_nextFloat(r);
+    wm->dYaw = wm->dYaw * 0.9f + (a - b);
+    wm->pitch = (wm->pitch + wm->dPitch * 0.5f) * 0.5f;
+    a = Random_nextFloat(r);
+    b = Random_nextFloat(r);
+    wm->dPitch = wm->dPitch * pitchDamping + (a - b);
+}
+
 static void carveCaves(LevelGen* gen) {
     Random* r = &gen->random;
     const int w = gen->w, h = gen->h, d = gen->d;
@@ -193,23 +215,11 @@ static void carveCaves(LevelGen* gen) {
         float r4 = Random_nextFloat(r), r5 = Random_nextFloat(r), r6 = Random_nextFloat(r);
         float r7 = Random_nextFloat(r), r8 = Random_nextFloat(r), r9 = Random_nextFloat(r);
         int length = (int)((r4 + r5) * 200.0f);
-        float x = (float)w * r1, y = (float)d * r2, z = (float)h * r3;
-        float yaw = r6 * PI_F * 2.0f;
-        float pitch = r7 * PI_F * 2.0f;
+        Worm worm = {(float)w * r1, (float)d * r2, (float)h * r3, r6 * PI_F * 2.0f, r7 * PI_F * 2.0f, 0.0f, 0.0f};
         float size = r8 * r9;
-        float dYaw = 0.0f, dPitch = 0.0f;
         for (int step = 0; step < length; step++) {
-            x += Math_sin(yaw) * Math_cos(pitch);
-            z += Math_cos(yaw) * Math_cos(pitch);
-            y += Math_sin(pitch);
-            yaw += dYaw * 0.2f;
-            float a = Random_nextFloat(r);
-            float b = Random_nextFloat(r);
-            dYaw = dYaw * 0.9f + (a - b);
-            pitch = (pitch + dPitch * 0.5f) * 0.5f;
-            a = Random_nextFloat(r);
-            b = Random_nextFloat(r);
-            dPitch = dPitch * 0.75f + (a - b);
+            wormStep(&worm, r, 0.75f);
+            const float x = worm.x, y = worm.y, z = worm.z;
             if (Random_nextFloat(r) < 0.25f) continue;
             float cx = x + (Random_nextFloat(r) * 4.0f - 2.0f) * 0.2f;
             float cy = y + (Random_nextFloat(r) * 4.0f - 2.0f) * 0.2f;
@@ -234,22 +244,10 @@ static void placeOre(LevelGen* gen, int oreId, int abundance, int phase) {
         float r4 = Random_nextFloat(r), r5 = Random_nextFloat(r), r6 = Random_nextFloat(r);
         float r7 = Random_nextFloat(r);
         int length = (int)((r4 + r5) * 75.0f * (float)abundance / 100.0f);
-        float x = (float)w * r1, y = (float)d * r2, z = (float)h * r3;
-        float yaw = r6 * PI_F * 2.0f;
-        float pitch = r7 * PI_F * 2.0f;
-        float dYaw = 0.0f, dPitch = 0.0f;
+        Worm worm = {(float)w * r1, (float)d * r2, (float)h * r3, r6 * PI_F * 2.0f, r7 * PI_F * 2.0f, 0.0f, 0.0f};
         for (int step = 0; step < length; step++) {
-            x += Math_sin(yaw) * Math_cos(pitch);
-            z += Math_cos(yaw) * Math_cos(pitch);
-            y += Math_sin(pitch);
-            yaw += dYaw * 0.2f;
-            float a = Random_nextFloat(r);
-            float b = Random_nextFloat(r);
-            dYaw = dYaw * 0.9f + (a - b);
-            pitch = (pitch + dPitch * 0.5f) * 0.5f;
-            a = Random_nextFloat(r);
-            b = Random_nextFloat(r);
-            dPitch = dPitch * 0.9f + (a - b);
+            wormStep(&worm, r, 0.9f);
+            const float x = worm.x, y = worm.y, z = worm.z;
             float radius = Math_sin((float)step * PI_F / (float)length) * (float)abundance / 100.0f + 1.0f;
             replaceStone(gen, x, y, z, radius, (uint8_t)oreId);
         }
