@@ -43,24 +43,27 @@ TEST(GameWindow, OpensDrawsAndClosesWithTheWindow)
     EXPECT_EQ(g.window.width, 854);
     EXPECT_EQ(g.window.height, 480);
 
-    // Once the level is made the world is drawn: looking straight ahead from
-    // the spawn, the top row of the window shows the sky: sky, fog or cloud
-    // colours, all full blue, none as red-poor as the start-up clear colour.
+    // Once the level is made the world is drawn from the spawn, and some sky
+    // shows: sky, fog or cloud colours, all full blue, none as red-poor as the
+    // start-up clear colour. The level is a new random one each run, so the
+    // whole frame is searched, not one row (a hill or a trunk may fill the top).
     bool sawSky = false;
-    int lastSeen[3] = {-1, -1, -1};
+    X11Capture cap;
     for (int attempt = 0; attempt < 1200 && !sawSky; attempt++) {  // up to 2 minutes on a loaded machine
-        X11Capture cap;
         if (X11_capture(g.window.id, &cap)) {
-            for (int x = 0; x < cap.width && !sawSky; x += 8) {
-                const uint8_t* px = &cap.rgb[(size_t)x * 3];
-                for (int c = 0; c < 3; c++) lastSeen[c] = px[c];
+            for (size_t i = 0; i + 2 < cap.rgb.size() && !sawSky; i += 3 * 3) {
+                const uint8_t* px = &cap.rgb[i];
                 bool clearColour = std::abs(px[0] - 128) <= 1 && std::abs(px[1] - 204) <= 1;
                 sawSky = !clearColour && px[2] == 255 && px[1] >= 200 && px[0] >= 140;
             }
         }
         if (!sawSky) usleep(100000);
     }
-    EXPECT_TRUE(sawSky) << "last top-row pixel seen: " << lastSeen[0] << "," << lastSeen[1] << "," << lastSeen[2];
+    if (!sawSky) {
+        std::string shot = Test_tempDir("window-shot") + "/last.png";
+        X11_writePng(cap, shot);
+        ADD_FAILURE() << "no sky in the game window; last capture saved to " << shot;
+    }
 
     ASSERT_TRUE(X11_requestClose(g.window.id));
     std::string out, err;
