@@ -123,8 +123,8 @@ void Level_setDataFromNetwork(Level* level, int width, int height, int depth, co
 
 void Level_setData(Level* level, int width, int height, int depth, uint8_t* blocks) {
     checkSizes(width, height, depth);
-    free(level->blocks);
-    free(level->lightDepths);
+    // The old level's pending ticks would fire on the new contents.
+    freeArrays(level);
     level->width = width;
     level->height = height;
     level->depth = depth;

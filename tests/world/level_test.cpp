@@ -391,9 +391,17 @@ TEST_F(LevelTest, ReplacingTheContents) {
     EXPECT_EQ(level.renderer, &rec.listener);   // kept, and told nothing
     EXPECT_TRUE(rec.events.empty());
 
+    // The file's level starts without the old level's pending ticks.
+    level.networkMode = 0;
+    Level_setTileRaw(&level, 1, 1, 1, A);
+    Level_scheduleTick(&level, 1, 1, 1, A);
     uint8_t* blocks = (uint8_t*)calloc(4 * 4 * 4, 1);
+    blocks[(1 * 4 + 1) * 4 + 1] = A;   // the same block at the same place
     Level_setData(&level, 4, 4, 4, blocks);
     EXPECT_EQ(level.blocks, blocks);
+    EXPECT_EQ(level.tickListCount, 0);
+    for (int i = 0; i < 5; i++) Level_tick(&level);
+    EXPECT_TRUE(hookLog.empty());
     EXPECT_EQ(level.lightDepths[0], 4);   // left for the caller to compute
     EXPECT_EQ(rec.events, std::vector<std::string>{"all"});
 }
