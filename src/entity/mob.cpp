@@ -4,12 +4,13 @@
 
 #include <cmath>
 
+#include "app/math_tables.h"
 #include "world/level.h"
 
 void Mob_causeFallDamage(Entity* mob, float distance)
 {
     if (!mob->isMob || mob->level->creativeMode) return;
-    int32_t d = (int32_t)std::ceil(distance - 3.0f);
+    int32_t d = Math_toIntSaturating(std::ceil(distance - 3.0f));
     if (d > 0) Mob_hurt(mob, nullptr, d);
 }
 

@@ -165,6 +165,14 @@ TEST_F(EntityFall, DamageAboveThreeBlocks)
         EXPECT_EQ(e.health, c.health) << c.height;
         EXPECT_EQ(e.fallDistance, 0.0f);
     }
+    // A fall longer than an int can count still kills: the damage saturates.
+    Entity e = at(4.5f, 1.25f, 4.5f);
+    e.isMob = 1;
+    e.health = e.lastHealth = 20;
+    e.fallDistance = 1.0e10f;
+    Entity_move(&e, 0.0f, -0.5f, 0.0f);
+    EXPECT_TRUE(e.onGround);
+    EXPECT_LE(e.health, 0);
 }
 
 TEST_F(EntityFall, FallDistanceGrowsAndResetsWithoutDamage)
