@@ -12,8 +12,12 @@ function(stonewick_test name)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   target_link_libraries(${name} PRIVATE ${T_LIBS} stonewick_test_support GTest::gtest GTest::gtest_main)
   set(labels headless)
+  set(extra "")
   if(T_DISPLAY)
     set(labels display)
+    # One at a time: a game that grabs the pointer turns its view by whatever
+    # another window's pointer warps do, so windows must not share the display.
+    set(extra RESOURCE_LOCK x_display)
     # Mesa's driver is unloaded at exit and leaves allocations LeakSanitizer
     # cannot attribute; address and UB checks stay on for these tests.
     target_sources(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests/support/display_sanitizer.cpp)
@@ -22,7 +26,7 @@ function(stonewick_test name)
     WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
-    PROPERTIES LABELS ${labels} TIMEOUT 600)
+    PROPERTIES LABELS ${labels} TIMEOUT 600 ${extra})
 endfunction()
 
 # stonewick_tool(NAME SOURCES... [LIBS libs...]): a program shipped in build/bin.
