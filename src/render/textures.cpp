@@ -13,7 +13,7 @@
 
 static TextureCache cache;
 
-bool Textures_loadInto(const char* path, uint32_t id)
+bool Textures_loadInto(const char* path, uint32_t id, int* outW, int* outH)
 {
     FILE* f = fopen(path, "rb");
     if (!f) {
@@ -44,6 +44,8 @@ bool Textures_loadInto(const char* path, uint32_t id)
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
     Image_free(pixels);
+    if (outW) *outW = w;
+    if (outH) *outH = h;
     return true;
 }
 
@@ -58,12 +60,15 @@ uint32_t Textures_get(const char* path)
         fprintf(stderr, "Failed to generate texture id\n");
         return 0;
     }
-    if (!Textures_loadInto(path, id)) return 0;
+    int w = 0, h = 0;
+    if (!Textures_loadInto(path, id, &w, &h)) return 0;
     if (cache.entryCount < TEXTURE_CACHE_CAPACITY) {
         // A full cache still hands out the texture; it is just not remembered.
         TextureCacheEntry* e = &cache.entries[cache.entryCount++];
         snprintf(e->imagePath, sizeof e->imagePath, "%s", path);
         e->glTexture = id;
+        e->width = w;
+        e->height = h;
     }
     return id;
 }
@@ -74,8 +79,21 @@ void Textures_setAnaglyph(bool flag)
     cache.anaglyph = flag ? 1 : 0;
     // Decoding again restores the true colours exactly; converting back could not.
     for (int i = 0; i < cache.entryCount; i++) {
-        Textures_loadInto(cache.entries[i].imagePath, cache.entries[i].glTexture);
+        TextureCacheEntry* e = &cache.entries[i];
+        Textures_loadInto(e->imagePath, e->glTexture, &e->width, &e->height);
     }
+}
+
+bool Textures_size(uint32_t id, int* w, int* h)
+{
+    for (int i = 0; i < cache.entryCount; i++) {
+        if (cache.entries[i].glTexture == id) {
+            *w = cache.entries[i].width;
+            *h = cache.entries[i].height;
+            return true;
+        }
+    }
+    return false;
 }
 
 bool Textures_isAnaglyph()
@@ -91,14 +109,18 @@ const TextureCache* Textures_cache()
 void AnimatedTextures_tick(AnimatedTexture* const* list, int count, uint32_t terrainTexture, bool anaglyph)
 {
     glBindTexture(GL_TEXTURE_2D, terrainTexture);
+    // A tile is only written where the atlas has it: without a terrain image
+    // (texture 0), or with a user's image too small to hold the tile, the
+    // upload would be a GL error, and that ends the game.
+    int atlasW = 0, atlasH = 0;
+    if (terrainTexture != 0 && !Textures_size(terrainTexture, &atlasW, &atlasH)) atlasW = atlasH = 256;
     for (int i = 0; i < count; i++) {
         AnimatedTexture* t = list[i];
         t->anaglyph = anaglyph ? 1 : 0;
         AnimatedTexture_update(t);
-        // Without a terrain image there is no atlas to write into (texture 0
-        // holds no image, and the upload would be a GL error that ends the game).
-        if (terrainTexture == 0) continue;
-        glTexSubImage2D(GL_TEXTURE_2D, 0, (t->tileIndex % 16) * 16, (t->tileIndex / 16) * 16, 16, 16,
+        int tx = (t->tileIndex % 16) * 16, ty = (t->tileIndex / 16) * 16;
+        if (tx + 16 > atlasW || ty + 16 > atlasH) continue;
+        glTexSubImage2D(GL_TEXTURE_2D, 0, tx, ty, 16, 16,
                         GL_RGBA, GL_UNSIGNED_BYTE, t->pixels);
     }
 }

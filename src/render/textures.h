@@ -8,6 +8,7 @@ enum { TEXTURE_CACHE_CAPACITY = 64, TEXTURE_PATH_CAPACITY = 128 };
 struct TextureCacheEntry {
     char imagePath[TEXTURE_PATH_CAPACITY];
     uint32_t glTexture;
+    int32_t width, height;     // of the image last loaded
 };
 
 struct TextureCache {
@@ -20,8 +21,11 @@ struct TextureCache {
 // be loaded (nothing is cached then, so the next call tries again).
 uint32_t Textures_get(const char* path);
 // Decodes path and uploads it into texture id; false (and a line on standard
-// error) when the file is missing or not an image.
-bool Textures_loadInto(const char* path, uint32_t id);
+// error) when the file is missing or not an image. The image's size goes to
+// *w and *h when they are given.
+bool Textures_loadInto(const char* path, uint32_t id, int* w = nullptr, int* h = nullptr);
+// Size of a cached texture's image; false when id is not in the cache.
+bool Textures_size(uint32_t id, int* w, int* h);
 // Switches the anaglyph colours; a change reloads every cached image.
 void Textures_setAnaglyph(bool flag);
 bool Textures_isAnaglyph();

@@ -5,6 +5,7 @@
 
 #include "gl_window.h"
 #include "png_fixture.h"
+#include "render/animated_texture.h"
 #include "render/font.h"
 #include "render/textures.h"
 #include "support/process.h"
@@ -127,4 +128,25 @@ TEST(FontLoading, MeasuresAndUploadsOrReportsFailure)
     EXPECT_EQ(err, "Font_init: failed to load " + missing + "\n");
     EXPECT_EQ(font.textureId, 0u);
     EXPECT_EQ(Font_width(&font, "a b"), 0);
+}
+
+TEST(Textures, AnimatedTilesWriteOnlyWhereTheAtlasHasThem)
+{
+    REQUIRE_GL_WINDOW();
+    std::string dir = Test_tempDir("atlas");
+    // The real atlas takes the lava tile (30: row 1, column 14); a user's
+    // 64 x 64 atlas has no such tile, and no terrain image at all has none either.
+    uint32_t full = Textures_get(fixture(dir, "full.png", 256, 256, 0, 0, 0).c_str());
+    uint32_t small = Textures_get(fixture(dir, "small.png", 64, 64, 0, 0, 0).c_str());
+    AnimatedTexture lava;
+    LavaTexture_init(&lava, 30);
+    AnimatedTexture* list[] = {&lava};
+    for (uint32_t atlas : {small, 0u, full}) {
+        AnimatedTextures_tick(list, 1, atlas, false);
+        EXPECT_EQ(glGetError(), (GLenum)GL_NO_ERROR) << "atlas " << atlas;
+    }
+    int w = 0, h = 0;
+    std::vector<uint8_t> px = GlWindow_texturePixels(full, &w, &h);
+    const uint8_t* tile = &px[((size_t)16 * w + 14 * 16) * 4];
+    EXPECT_GT(tile[0], 0) << "the lava tile reached the full atlas";
 }
