@@ -104,6 +104,13 @@ void Game_initAnimatedTextures()
     game.animatedTextureCount = 2;
 }
 
+// The inventory a new player starts with: ten TNT in the last hotbar slot.
+static void giveStartingTnt()
+{
+    game.player.inventory.slots[8] = BLOCK_TNT;
+    game.player.inventory.count[8] = 10;
+}
+
 static void grabMouse()
 {
     int w = 0, h = 0;
@@ -201,8 +208,7 @@ static void startUp()
     game.level.creativeMode = 0;
     game.level.growTrees = 1;
     // 22. The default inventory: ten TNT in the last slot.
-    game.player.inventory.slots[8] = BLOCK_TNT;
-    game.player.inventory.count[8] = 10;
+    giveStartingTnt();
     // 23. Particles: not yet.
     game.noHit = 1;
     game.heldBlockShown = -1;
@@ -337,8 +343,7 @@ void Game_newLevel(int sizeIndex)
     Player_init(&game.player, &game.level);
     Entity_beginTick(&game.player.e);
     game.level.player = &game.player;
-    game.player.inventory.slots[8] = BLOCK_TNT;
-    game.player.inventory.count[8] = 10;
+    giveStartingTnt();
     // 8. Particles: not yet.
 }
 
