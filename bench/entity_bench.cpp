@@ -2,7 +2,7 @@
 // mob (collision boxes, clipping, step-up), and a 20-block view ray.
 #include <benchmark/benchmark.h>
 
-#include "app/math_tables.h"
+#include "base/math_tables.h"
 #include "entity/entity.h"
 #include "world/block.h"
 #include "world/level.h"
@@ -15,11 +15,12 @@ static Level* generatedLevel()
     if (!made) {
         Math_initTables();
         BlockTypes_init();
-        levelGenConfig.fixedSeed = 1;
-        levelGenConfig.seed = 20240601;
+        LevelGenConfig config = LevelGenConfig_defaults();
+        config.fixedSeed = 1;
+        config.seed = 20240601;
         level.growTrees = 1;
         Level_init(&level, 8, 8, 8);
-        Level_generateNew(&level, 256, 256, 64);
+        Level_generateNew(&level, 256, 256, 64, &config);
         Level_findSpawn(&level);
         made = true;
     }
@@ -37,7 +38,7 @@ static void BM_MobWalkTick(benchmark::State& state)
     int ticks = 0;
     for (auto _ : state) {
         Mob_travel(&e, 0.0f, -0.98f);
-        if (++ticks % 200 == 0) {   // turn now and then, and start over before leaving the middle
+        if (++ticks % 200 == 0) {  // turn now and then, and start over before leaving the middle
             e.yRot += 37.0f;
             if (ticks % 2000 == 0) Entity_resetPos(&e);
         }

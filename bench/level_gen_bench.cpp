@@ -4,27 +4,30 @@
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 
-#include "app/math_tables.h"
+#include "base/math_tables.h"
 #include "world/block.h"
 #include "world/level.h"
 
-static double peakResidentMegabytes() {
+static double peakResidentMegabytes()
+{
     struct rusage usage;
     getrusage(RUSAGE_SELF, &usage);
-    return (double)usage.ru_maxrss / 1024.0;   // kilobytes on Linux
+    return (double)usage.ru_maxrss / 1024.0;  // kilobytes on Linux
 }
 
-static void BM_GenerateLevel(benchmark::State& state) {
+static void BM_GenerateLevel(benchmark::State& state)
+{
     Math_initTables();
     BlockTypes_init();
     const int size = (int)state.range(0);
-    levelGenConfig.fixedSeed = 1;
-    levelGenConfig.seed = 20240601;
+    LevelGenConfig config = LevelGenConfig_defaults();
+    config.fixedSeed = 1;
+    config.seed = 20240601;
     static Level level;
     level.growTrees = 1;
     Level_init(&level, 8, 8, 8);
     for (auto _ : state) {
-        Level_generateNew(&level, size, size, 64);
+        Level_generateNew(&level, size, size, 64, &config);
         benchmark::DoNotOptimize(level.blocks);
     }
     Level_destroy(&level);

@@ -1,5 +1,31 @@
 # Helpers shared by the subsystem folders.
 
+# stonewick_library(NAME [DEPS libs...] [EXCLUDE files...]): the folder src/NAME
+# as the static library stonewick_NAME, from every .cpp in it. Its headers are
+# reached as "NAME/x.h", but only by the library itself and by what links it:
+# each library exports an include root of its own holding one link, NAME ->
+# src/NAME, so an include from a layer that is not linked does not compile.
+function(stonewick_library name)
+  cmake_parse_arguments(L "" "" "DEPS;EXCLUDE" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  foreach(f ${L_EXCLUDE})
+    list(REMOVE_ITEM sources ${CMAKE_CURRENT_SOURCE_DIR}/${f})
+  endforeach()
+  set(root ${CMAKE_BINARY_DIR}/include/${name})
+  file(MAKE_DIRECTORY ${root})
+  file(CREATE_LINK ${CMAKE_CURRENT_SOURCE_DIR} ${root}/${name} SYMBOLIC)
+  if(sources)
+    add_library(stonewick_${name} STATIC ${sources})
+    target_include_directories(stonewick_${name} PUBLIC ${root})
+    target_link_libraries(stonewick_${name} PUBLIC ${L_DEPS})
+  else()
+    # Nothing built here yet: the headers and the layers below still carry through.
+    add_library(stonewick_${name} INTERFACE)
+    target_include_directories(stonewick_${name} INTERFACE ${root})
+    target_link_libraries(stonewick_${name} INTERFACE ${L_DEPS})
+  endif()
+endfunction()
+
 # stonewick_test(NAME SOURCES... [LIBS libs...] [DISPLAY])
 #   A GoogleTest binary in build/tests, each of its tests registered with CTest.
 #   DISPLAY marks tests that open a real window: they get the label "display"

@@ -48,6 +48,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         __builtin_trap();
     }
     // The dumper's level-file framing.
-    if (size >= 4 && memcmp(data, "\x27\x1B\xB7\x88", 4) == 0) ObjectDump_dumpContent(data, size, "fuzz", sink, sink, {});
+    if (size >= 4 && memcmp(data, "\x27\x1B\xB7\x88", 4) == 0)
+        ObjectDump_dumpContent(data, size, "fuzz", sink, sink, {});
     return 0;
 }

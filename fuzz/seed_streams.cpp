@@ -14,8 +14,14 @@ static const FieldDesc aabbFields[] = {
 static const ClassDesc aabbClass = {"com.vellor.stonewick.phys.AABB", 0, SC_SERIALIZABLE, 6, aabbFields, nullptr};
 
 static const FieldDesc entityFields[] = {
-    {'Z', "onGround", ""}, {'F', "x", ""}, {'F', "xd", ""}, {'F', "y", ""}, {'F', "yRot", ""},
-    {'F', "yd", ""}, {'F', "z", ""}, {'F', "zd", ""},
+    {'Z', "onGround", ""},
+    {'F', "x", ""},
+    {'F', "xd", ""},
+    {'F', "y", ""},
+    {'F', "yRot", ""},
+    {'F', "yd", ""},
+    {'F', "z", ""},
+    {'F', "zd", ""},
     {'L', "bb", "Lcom/vellor/stonewick/phys/AABB;"},
     {'L', "level", "Lcom/vellor/stonewick/level/Level;"},
 };
@@ -31,21 +37,24 @@ static const ClassDesc zombieClass = {"com.vellor.stonewick.mob.Zombie", 0, SC_S
 static const ClassDesc pigClass = {"com.vellor.stonewick.mob.Pig", 0, SC_SERIALIZABLE, 0, nullptr, &mobClass};
 
 static const FieldDesc inventoryFields[] = {{'I', "selected", ""}, {'[', "slots", "[I"}};
-static const ClassDesc inventoryClass = {"com.vellor.stonewick.player.Inventory", 0, SC_SERIALIZABLE, 2,
-                                         inventoryFields, nullptr};
+static const ClassDesc inventoryClass = {
+    "com.vellor.stonewick.player.Inventory", 0, SC_SERIALIZABLE, 2, inventoryFields, nullptr};
 
 static const FieldDesc playerFields[] = {
-    {'I', "score", ""}, {'B', "userType", ""},
+    {'I', "score", ""},
+    {'B', "userType", ""},
     {'L', "inventory", "Lcom/vellor/stonewick/player/Inventory;"},
 };
-static const ClassDesc playerClass = {"com.vellor.stonewick.player.Player", 0, SC_SERIALIZABLE, 3, playerFields,
-                                      &mobClass};
+static const ClassDesc playerClass = {
+    "com.vellor.stonewick.player.Player", 0, SC_SERIALIZABLE, 3, playerFields, &mobClass};
 
 static const FieldDesc randomFields[] = {
-    {'Z', "haveNextNextGaussian", ""}, {'D', "nextNextGaussian", ""}, {'J', "seed", ""},
+    {'Z', "haveNextNextGaussian", ""},
+    {'D', "nextNextGaussian", ""},
+    {'J', "seed", ""},
 };
-static const ClassDesc randomClass = {"java.util.Random", 0x363296344BF00A53, SC_SERIALIZABLE | SC_WRITE_METHOD, 3,
-                                      randomFields, nullptr};
+static const ClassDesc randomClass = {
+    "java.util.Random", 0x363296344BF00A53, SC_SERIALIZABLE | SC_WRITE_METHOD, 3, randomFields, nullptr};
 
 static const FieldDesc aiFields[] = {
     {'F', "runSpeed", ""},
@@ -55,28 +64,30 @@ static const FieldDesc aiFields[] = {
 static const ClassDesc aiClass = {"com.vellor.stonewick.mob.ai.BasicAI", 0, SC_SERIALIZABLE, 3, aiFields, nullptr};
 
 static const FieldDesc listFields[] = {{'I', "size", ""}};
-static const ClassDesc listClass = {"java.util.ArrayList", 0x7881D21D99C7619D, SC_SERIALIZABLE | SC_WRITE_METHOD, 1,
-                                    listFields, nullptr};
-static const ClassDesc listArrayClass = {"[Ljava.util.ArrayList;", 0x788CFDDA08DF1046, SC_SERIALIZABLE, 0, nullptr,
-                                         nullptr};
+static const ClassDesc listClass = {
+    "java.util.ArrayList", 0x7881D21D99C7619D, SC_SERIALIZABLE | SC_WRITE_METHOD, 1, listFields, nullptr};
+static const ClassDesc listArrayClass = {
+    "[Ljava.util.ArrayList;", 0x788CFDDA08DF1046, SC_SERIALIZABLE, 0, nullptr, nullptr};
 
 static const FieldDesc blockMapFields[] = {
-    {'I', "depth", ""}, {'I', "height", ""}, {'I', "width", ""},
+    {'I', "depth", ""},
+    {'I', "height", ""},
+    {'I', "width", ""},
     {'L', "all", "Ljava/util/List;"},
     {'[', "entityGrid", "[Ljava/util/List;"},
 };
-static const ClassDesc blockMapClass = {"com.vellor.stonewick.level.BlockMap", 0, SC_SERIALIZABLE, 5, blockMapFields,
-                                        nullptr};
+static const ClassDesc blockMapClass = {
+    "com.vellor.stonewick.level.BlockMap", 0, SC_SERIALIZABLE, 5, blockMapFields, nullptr};
 
 static const FieldDesc levelFields[] = {
-    {'I', "cloudColor", ""}, {'J', "createTime", ""}, {'Z', "creativeMode", ""}, {'I', "depth", ""},
-    {'I', "height", ""}, {'F', "rotSpawn", ""}, {'I', "waterLevel", ""}, {'I', "width", ""},
-    {'I', "xSpawn", ""}, {'I', "ySpawn", ""}, {'I', "zSpawn", ""},
-    {'L', "blockMap", "Lcom/vellor/stonewick/level/BlockMap;"},
-    {'[', "blocks", "[B"},
-    {'L', "creator", stringSig},
-    {'L', "name", stringSig},
-    {'L', "player", "Lcom/vellor/stonewick/Entity;"},
+    {'I', "cloudColor", ""},   {'J', "createTime", ""},
+    {'Z', "creativeMode", ""}, {'I', "depth", ""},
+    {'I', "height", ""},       {'F', "rotSpawn", ""},
+    {'I', "waterLevel", ""},   {'I', "width", ""},
+    {'I', "xSpawn", ""},       {'I', "ySpawn", ""},
+    {'I', "zSpawn", ""},       {'L', "blockMap", "Lcom/vellor/stonewick/level/BlockMap;"},
+    {'[', "blocks", "[B"},     {'L', "creator", stringSig},
+    {'L', "name", stringSig},  {'L', "player", "Lcom/vellor/stonewick/Entity;"},
 };
 static const ClassDesc levelClass = {"com.vellor.stonewick.level.Level", 0, SC_SERIALIZABLE, 16, levelFields, nullptr};
 
@@ -105,10 +116,10 @@ SampleLevel SeedStreams_sampleLevel()
     l.player = {nullptr, 3.5f, 6.62f, 5.5f, 0.0f, -0.08f, 0.0f, 180.0f, true, 20, "humanoid", 0.7f, false, 0.0, 99};
     l.mobs.push_back({"com.vellor.stonewick.mob.Zombie", 1.25f, 5.0f, 2.75f, 0.1f, 0.0f, -0.1f, 45.0f, false, 15,
                       "zombie", 0.7f, true, -0.5, 0x123456789ABCLL});
-    l.mobs.push_back({"com.vellor.stonewick.mob.Zombie", 6.0f, 5.0f, 6.0f, 0.0f, 0.0f, 0.0f, -90.0f, true, 20,
-                      "zombie", 0.7f, false, 0.0, 7});
-    l.mobs.push_back({"com.vellor.stonewick.mob.Pig", 4.5f, 5.0f, 1.5f, 0.0f, 0.0f, 0.0f, 0.0f, true, 10, "pig",
-                      0.7f, false, 0.0, 0xFFFFFFFFFFFFLL});
+    l.mobs.push_back({"com.vellor.stonewick.mob.Zombie", 6.0f, 5.0f, 6.0f, 0.0f, 0.0f, 0.0f, -90.0f, true, 20, "zombie",
+                      0.7f, false, 0.0, 7});
+    l.mobs.push_back({"com.vellor.stonewick.mob.Pig", 4.5f, 5.0f, 1.5f, 0.0f, 0.0f, 0.0f, 0.0f, true, 10, "pig", 0.7f,
+                      false, 0.0, 0xFFFFFFFFFFFFLL});
     return l;
 }
 
@@ -227,7 +238,9 @@ std::vector<uint8_t> SeedStreams_writeLevel(const SampleLevel& l)
 // ---- Small streams ----
 
 static const FieldDesc nodeFields[] = {
-    {'I', "value", ""}, {'L', "label", stringSig}, {'L', "next", "LNode;"},
+    {'I', "value", ""},
+    {'L', "label", stringSig},
+    {'L', "next", "LNode;"},
 };
 static const ClassDesc nodeClass = {"Node", 1, SC_SERIALIZABLE, 3, nodeFields, nullptr};
 static const ClassDesc nodeArrayClass = {"[LNode;", 2, SC_SERIALIZABLE, 0, nullptr, nullptr};
@@ -299,9 +312,8 @@ static std::vector<uint8_t> writeCustomData()
 }
 
 static const FieldDesc arraysFields[] = {
-    {'[', "z", "[Z"}, {'[', "c", "[C"}, {'[', "s", "[S"}, {'[', "j", "[J"},
-    {'[', "f", "[F"}, {'[', "d", "[D"}, {'[', "grid", "[[I"}, {'C', "letter", ""},
-    {'S', "small", ""}, {'D', "precise", ""},
+    {'[', "z", "[Z"}, {'[', "c", "[C"},     {'[', "s", "[S"},    {'[', "j", "[J"},   {'[', "f", "[F"},
+    {'[', "d", "[D"}, {'[', "grid", "[[I"}, {'C', "letter", ""}, {'S', "small", ""}, {'D', "precise", ""},
 };
 static const ClassDesc arraysClass = {"Arrays", 6, SC_SERIALIZABLE, 10, arraysFields, nullptr};
 static const ClassDesc boolArray = {"[Z", 7, SC_SERIALIZABLE, 0, nullptr, nullptr};

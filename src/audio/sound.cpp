@@ -2,10 +2,6 @@
 // follows any entity.
 #include "audio/sound.h"
 
-void Sound_playAtEntity(const char* name, Entity* entity, float volume, float pitch)
-{
-}
+void Sound_playAtEntity(const char* name, Entity* entity, float volume, float pitch) {}
 
-void Sound_moveSource(Entity* from, Entity* to)
-{
-}
+void Sound_moveSource(Entity* from, Entity* to) {}

@@ -6,14 +6,14 @@
 
 struct Arrow {
     Entity e;
-    uint8_t hasHit;         // stuck in a block
-    int32_t stickTime;      // ticks since it stuck
-    int32_t time;           // ticks since it was shot
-    int32_t type;           // 0 the local player's, 1 a mob's
+    uint8_t hasHit;     // stuck in a block
+    int32_t stickTime;  // ticks since it stuck
+    int32_t time;       // ticks since it was shot
+    int32_t type;       // 0 the local player's, 1 a mob's
     int32_t damage;
-    float gravity;          // 1/speed at launch
-    uint8_t taken;          // being collected
+    float gravity;  // 1/speed at launch
+    uint8_t taken;  // being collected
     int32_t takeTime;
     float takeStart[3];
-    Entity* taker;          // the collector
+    Entity* taker;  // the collector
 };

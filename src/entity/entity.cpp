@@ -6,8 +6,8 @@
 #include <cmath>
 #include <cstdio>
 
-#include "app/math_tables.h"
-#include "audio/sound.h"
+#include "base/math_tables.h"
+#include "entity/entity_sound.h"
 #include "entity/entity_tables.h"
 #include "entity/mob.h"
 #include "entity/player.h"
@@ -111,8 +111,8 @@ static void clipMove(Entity* e, float* xa, float* ya, float* za)
 
 static void playStepSound(Entity* e)
 {
-    int id = Level_getTile(e->level, Math_toIntSaturating(e->x),
-                           Math_toIntSaturating(e->y - 0.2f - e->heightOffset), Math_toIntSaturating(e->z));
+    int id = Level_getTile(e->level, Math_toIntSaturating(e->x), Math_toIntSaturating(e->y - 0.2f - e->heightOffset),
+                           Math_toIntSaturating(e->z));
     if (!(e->walkDist > (float)e->nextStep) || id <= 0) return;
     e->nextStep++;
     const BlockType* type = Block_type(id);
@@ -122,7 +122,7 @@ static void playStepSound(Entity* e)
     snprintf(name, sizeof name, "step.%s", stepSounds[row].name);
     float pitch = StepSound_getPitch(row);
     float volume = StepSound_getVolume(row) * 0.75f;
-    Sound_playAtEntity(name, e, volume, pitch);
+    EntitySound_playAtEntity(name, e, volume, pitch);
 }
 
 void Entity_move(Entity* e, float xa, float ya, float za)

@@ -12,9 +12,9 @@ struct AI;
 struct Entity;
 
 // Kind hooks of mobs and the player; null for other kinds.
-typedef void (*EntityDieFn)(Entity* entity, Entity* killer);            // health first drops to <= 0
-typedef void (*EntityTickFn)(Entity* entity);                           // once per tick, after the AI
-typedef bool (*EntityHurtFn)(Entity* entity, Entity* attacker, int32_t damage);   // true cancels the damage
+typedef void (*EntityDieFn)(Entity* entity, Entity* killer);                     // health first drops to <= 0
+typedef void (*EntityTickFn)(Entity* entity);                                    // once per tick, after the AI
+typedef bool (*EntityHurtFn)(Entity* entity, Entity* attacker, int32_t damage);  // true cancels the damage
 
 enum { ENTITY_TYPE_PLAIN = -2, ENTITY_TYPE_PLAYER = -1 };
 
@@ -22,19 +22,19 @@ enum { ENTITY_TYPE_PLAIN = -2, ENTITY_TYPE_PLAYER = -1 };
 // only when isMob is set; fallDistance serves every entity.
 struct Entity {
     Level* level;
-    float x, y, z;          // y is the eye height for mobs and players
-    float xo, yo, zo;       // position at the start of the tick
-    float xd, yd, zd;       // velocity, blocks per tick
-    float xRot, yRot;       // pitch and yaw, degrees
+    float x, y, z;     // y is the eye height for mobs and players
+    float xo, yo, zo;  // position at the start of the tick
+    float xd, yd, zd;  // velocity, blocks per tick
+    float xRot, yRot;  // pitch and yaw, degrees
     float xRotO, yRotO;
     AABB bb;
     float bbWidth, bbHeight;
     uint8_t onGround;
     uint8_t horizontalCollision;
-    float heightOffset;     // bottom of the box to y after a move
+    float heightOffset;  // bottom of the box to y after a move
     uint8_t removed;
     float walkDist, walkDistO;
-    int32_t nextStep;       // walkDist at which the next step sound plays
+    int32_t nextStep;  // walkDist at which the next step sound plays
     uint8_t makeStepSound;
     uint8_t isMob;
 
@@ -57,21 +57,21 @@ struct Entity {
     float animStep, animStepO;
 
     float fallDistance;
-    uint8_t collision;      // the last move was clipped on some axis
-    float footSize;         // highest step-up
-    float ySlideOffset;     // visual drop after a step-up
+    uint8_t collision;   // the last move was clipped on some axis
+    float footSize;      // highest step-up
+    float ySlideOffset;  // visual drop after a step-up
     uint8_t noPhysics;
     uint8_t hasOldPos;
     uint8_t inBlockMap;
-    float xOld, yOld, zOld; // where the entity was last registered in the block map
-    float pushthrough;      // 0..1, how much less others push this one
+    float xOld, yOld, zOld;  // where the entity was last registered in the block map
+    float pushthrough;       // 0..1, how much less others push this one
 
     EntityDieFn dieHook;
     EntityTickFn tickHook;
     EntityHurtFn hurtHook;
-    AI* ai;                 // a mob's own AI record, else null
-    Entity* owner;          // an arrow's shooter
-    int32_t typeId;         // ENTITY_TYPE_*, or the mob kind 0..5
+    AI* ai;          // a mob's own AI record, else null
+    Entity* owner;   // an arrow's shooter
+    int32_t typeId;  // ENTITY_TYPE_*, or the mob kind 0..5
 };
 
 void Entity_init(Entity* e, Level* level);

@@ -2,7 +2,7 @@
 // ghost pool, and the per-tick pass over a table.
 #include "entity/entity_tables.h"
 
-#include "audio/sound.h"
+#include "entity/entity_sound.h"
 
 EntityTables* entityTables = nullptr;
 
@@ -100,7 +100,7 @@ void EntityTables_removeMob(EntityTables* t, int32_t index)
             clearReferences(t, gone, index);
         }
     }
-    Sound_moveSource(gone, nullptr);
+    EntitySound_moveSource(gone, nullptr);
 
     int32_t last = --t->mobCount;
     if (index == last) return;
@@ -109,7 +109,7 @@ void EntityTables_removeMob(EntityTables* t, int32_t index)
     *hole = t->mobs[last];
     hole->e.ai = &hole->ai;
     redirect(t, oldAddress, &hole->e, -1);
-    Sound_moveSource(oldAddress, &hole->e);
+    EntitySound_moveSource(oldAddress, &hole->e);
 }
 
 template <typename T>
@@ -144,7 +144,7 @@ static void tickTable(EntityTables* t, T* table, int32_t* count, void (*tick)(T*
         Entity_registerOldPos(&entry->e);
         tick(entry);
         if (entry->e.removed) {
-            remove(t, i);   // the entry moved in is visited next
+            remove(t, i);  // the entry moved in is visited next
             continue;
         }
         Entity_updateBlockMapCell(&entry->e);

@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "app/math_tables.h"
+#include "base/math_tables.h"
 #include "world/level.h"
 
 void Mob_causeFallDamage(Entity* mob, float distance)
@@ -41,8 +41,9 @@ void Mob_hurt(Entity* mob, Entity* attacker, int32_t damage)
         mob->hurtDir = 0.0f;
     }
     if (attacker) {
-        mob->hurtDir = (float)(std::atan2((double)(attacker->z - mob->z), (double)(attacker->x - mob->x)) * 180.0 / M_PI)
-                     - mob->yRot;
+        mob->hurtDir =
+            (float)(std::atan2((double)(attacker->z - mob->z), (double)(attacker->x - mob->x)) * 180.0 / M_PI) -
+            mob->yRot;
         Mob_knockback(mob, attacker);
     } else {
         mob->hurtDir = (float)((int32_t)(Math_random() * 2.0) * 180);

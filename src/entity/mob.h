@@ -3,7 +3,7 @@
 #pragma once
 #include <cstdint>
 
-#include "app/random.h"
+#include "base/random.h"
 #include "entity/entity.h"
 
 enum {
@@ -22,31 +22,31 @@ typedef void (*AIAttackFn)(AI* ai, Entity* mob, Entity* target);
 
 // What drives a mob: wandering input, its target, and the kind's hooks.
 struct AI {
-    int32_t defaultLookAngle;   // pitch kept while not aiming
-    uint8_t attacks;            // chases and strikes; otherwise only wanders
+    int32_t defaultLookAngle;  // pitch kept while not aiming
+    uint8_t attacks;           // chases and strikes; otherwise only wanders
     float runSpeed;
     int32_t damage;
-    float xxa, yya;             // sideways and forward input for Mob_travel
-    float yRotA;                // yaw change per tick while wandering
+    float xxa, yya;  // sideways and forward input for Mob_travel
+    float yRotA;     // yaw change per tick while wandering
     uint8_t jumping;
     int32_t attackDelay;
-    int32_t noActionTime;       // despawn timer
+    int32_t noActionTime;  // despawn timer
     Random random;
-    uint8_t jumpAttack;         // leaps at the target (spider)
+    uint8_t jumpAttack;  // leaps at the target (spider)
     Entity* attackTarget;
-    AIMobFn beforeRemove;       // dead for 20 ticks, just before removal
-    AIMobFn afterTick;          // end of every AI tick
-    AIAttackFn onAttack;        // after a strike
-    AIMobFn update;             // replaces the wandering/attacking step
+    AIMobFn beforeRemove;  // dead for 20 ticks, just before removal
+    AIMobFn afterTick;     // end of every AI tick
+    AIAttackFn onAttack;   // after a strike
+    AIMobFn update;        // replaces the wandering/attacking step
 };
 
 // A mob record: the common head, the kind's fields, and its own AI.
 struct Mob {
     Entity e;
-    int32_t mobKind;            // MOB_*
-    uint8_t helmet, armor;      // zombies and skeletons
+    int32_t mobKind;        // MOB_*
+    uint8_t helmet, armor;  // zombies and skeletons
     float bobStrength;
-    uint8_t hasFur, grazing;    // sheep
+    uint8_t hasFur, grazing;  // sheep
     int32_t grazingTime;
     float graze, grazeO;
     AI ai;

@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-#include "app/random.h"
+#include "base/random.h"
 
 void Inventory_init(Inventory* inv)
 {

@@ -7,6 +7,6 @@
 struct PrimedTnt {
     Entity e;
     float xd, yd, zd;
-    int32_t life;           // ticks to the explosion
+    int32_t life;  // ticks to the explosion
     uint8_t defused;
 };

@@ -8,8 +8,10 @@
 #include <cstdlib>
 #include <cstring>
 
-const ClassDesc ObjectStream_byteArrayClass = {"[B", (int64_t)0xACF317F8060854E0ull, SC_SERIALIZABLE, 0, nullptr, nullptr};
-const ClassDesc ObjectStream_intArrayClass = {"[I", (int64_t)0x4DBA602676EAB2A5ull, SC_SERIALIZABLE, 0, nullptr, nullptr};
+const ClassDesc ObjectStream_byteArrayClass = {"[B",   (int64_t)0xACF317F8060854E0ull, SC_SERIALIZABLE, 0, nullptr,
+                                               nullptr};
+const ClassDesc ObjectStream_intArrayClass = {"[I",   (int64_t)0x4DBA602676EAB2A5ull, SC_SERIALIZABLE, 0, nullptr,
+                                              nullptr};
 
 // ---------------------------------------------------------------------------------------------
 // Writer
@@ -73,13 +75,34 @@ void ObjectWriter_free(ObjectWriter* w)
     std::vector<WriterHandle>().swap(w->handles);
 }
 
-void ObjectWriter_writeByte(ObjectWriter* w, int v) { appendBE(w, (uint8_t)v, 1); }
-void ObjectWriter_writeShort(ObjectWriter* w, int v) { appendBE(w, (uint16_t)v, 2); }
-void ObjectWriter_writeInt(ObjectWriter* w, int32_t v) { appendBE(w, (uint32_t)v, 4); }
-void ObjectWriter_writeLong(ObjectWriter* w, int64_t v) { appendBE(w, (uint64_t)v, 8); }
-void ObjectWriter_writeFloat(ObjectWriter* w, float v) { appendBE(w, std::bit_cast<uint32_t>(v), 4); }
-void ObjectWriter_writeDouble(ObjectWriter* w, double v) { appendBE(w, std::bit_cast<uint64_t>(v), 8); }
-void ObjectWriter_writeNull(ObjectWriter* w) { appendBE(w, TC_NULL, 1); }
+void ObjectWriter_writeByte(ObjectWriter* w, int v)
+{
+    appendBE(w, (uint8_t)v, 1);
+}
+void ObjectWriter_writeShort(ObjectWriter* w, int v)
+{
+    appendBE(w, (uint16_t)v, 2);
+}
+void ObjectWriter_writeInt(ObjectWriter* w, int32_t v)
+{
+    appendBE(w, (uint32_t)v, 4);
+}
+void ObjectWriter_writeLong(ObjectWriter* w, int64_t v)
+{
+    appendBE(w, (uint64_t)v, 8);
+}
+void ObjectWriter_writeFloat(ObjectWriter* w, float v)
+{
+    appendBE(w, std::bit_cast<uint32_t>(v), 4);
+}
+void ObjectWriter_writeDouble(ObjectWriter* w, double v)
+{
+    appendBE(w, std::bit_cast<uint64_t>(v), 8);
+}
+void ObjectWriter_writeNull(ObjectWriter* w)
+{
+    appendBE(w, TC_NULL, 1);
+}
 
 bool ObjectWriter_writeReference(ObjectWriter* w, const void* identity)
 {
@@ -171,7 +194,10 @@ void ObjectWriter_writeBlockData(ObjectWriter* w, const uint8_t* bytes, int coun
     append(w, bytes, (size_t)count);
 }
 
-void ObjectWriter_writeEndBlockData(ObjectWriter* w) { appendBE(w, TC_ENDBLOCKDATA, 1); }
+void ObjectWriter_writeEndBlockData(ObjectWriter* w)
+{
+    appendBE(w, TC_ENDBLOCKDATA, 1);
+}
 
 // ---------------------------------------------------------------------------------------------
 // Reader. Every fault sets the sticky error flag (keeping the first fault's place and reason);
@@ -188,7 +214,10 @@ static void fail(ObjectReader* r, size_t at, const char* fmt, ...)
     va_end(ap);
 }
 
-static size_t remaining(const ObjectReader* r) { return r->length - r->pos; }
+static size_t remaining(const ObjectReader* r)
+{
+    return r->length - r->pos;
+}
 
 // Every parsed block is listed so that ObjectReader_free releases the graph at once.
 static void* allocate(ObjectReader* r, size_t size)
@@ -261,10 +290,14 @@ static const ReaderHandle* readHandle(ObjectReader* r)
 static int primitiveSize(char code)
 {
     switch (code) {
-    case 'B': case 'Z': return 1;
-    case 'C': case 'S': return 2;
-    case 'I': case 'F': return 4;
-    case 'J': case 'D': return 8;
+    case 'B':
+    case 'Z': return 1;
+    case 'C':
+    case 'S': return 2;
+    case 'I':
+    case 'F': return 4;
+    case 'J':
+    case 'D': return 8;
     default: return 0;
     }
 }
@@ -280,9 +313,7 @@ static void readPrimitive(ObjectReader* r, char code, FieldValue* slot)
     case 'Z': slot->integer = readBE(r, 1) != 0; break;
     case 'F': slot->floating = std::bit_cast<float>((uint32_t)readBE(r, 4)); break;
     case 'D': slot->floating = std::bit_cast<double>(readBE(r, 8)); break;
-    default:
-        fail(r, r->pos, "unknown field type code 0x%02X", (unsigned)(uint8_t)code);
-        break;
+    default: fail(r, r->pos, "unknown field type code 0x%02X", (unsigned)(uint8_t)code); break;
     }
 }
 
@@ -674,8 +705,8 @@ const char* ObjectReader_firstUnlistedClass(const ObjectReader* r, const char* c
     return nullptr;
 }
 
-const char* ObjectReader_firstVersionMismatch(const ObjectReader* r, const char* const* names,
-                                              const int64_t* uids, int count)
+const char* ObjectReader_firstVersionMismatch(const ObjectReader* r, const char* const* names, const int64_t* uids,
+                                              int count)
 {
     if (!r) return nullptr;
     for (const ClassDesc* d : r->classes) {

@@ -38,7 +38,7 @@ constexpr int ObjectStream_maxDepth = 1024;
 constexpr int ObjectStream_maxChain = 32;
 
 struct FieldDesc {
-    char typeCode;          // B C D F I J S Z, or L / [ for references
+    char typeCode;  // B C D F I J S Z, or L / [ for references
     const char* name;
     const char* className;  // L and [ fields: the type signature ("[B", "Ljava/lang/String;"); "" otherwise
 };
@@ -58,13 +58,13 @@ struct ClassDesc {
 struct WriterHandle {
     const void* identity;  // the object's key, or none
     bool isString;
-    std::string text;      // strings: a copy of the text, for back-references by text
+    std::string text;  // strings: a copy of the text, for back-references by text
 };
 
 struct ObjectWriter {
     std::vector<uint8_t> bytes;  // the output; bytes.size() is its length
     std::vector<WriterHandle> handles;
-    void* context = nullptr;     // the caller's own
+    void* context = nullptr;  // the caller's own
 };
 
 void ObjectWriter_init(ObjectWriter* w);
@@ -113,17 +113,17 @@ struct StreamValue {
     const ClassDesc* classDesc;  // objects and arrays; none for an object without class
     // objects
     int fieldCount;
-    FieldValue* fields;          // topmost superclass's fields first
+    FieldValue* fields;  // topmost superclass's fields first
     int annotationCount;
     int annotationRoom;
-    StreamValue** annotations;   // values found in custom data, in stream order
+    StreamValue** annotations;  // values found in custom data, in stream order
     // arrays
     int32_t length;
-    uint8_t* bytes;              // "[B..."
-    int64_t* elements;           // other primitive arrays; F and D hold the double's bit pattern
-    StreamValue** references;    // "[L..." and "[[..."
+    uint8_t* bytes;            // "[B..."
+    int64_t* elements;         // other primitive arrays; F and D hold the double's bit pattern
+    StreamValue** references;  // "[L..." and "[[..."
     // strings
-    char* text;                  // NUL-terminated copy
+    char* text;  // NUL-terminated copy
     uint64_t textLength;
 };
 
@@ -141,8 +141,8 @@ struct ObjectReader {
     char errorText[96] = {};
     int depth = 0;
     std::vector<ReaderHandle> handles;
-    std::vector<void*> blocks;       // everything parsed, freed at once
-    std::vector<ClassDesc*> classes; // descriptors in reading order
+    std::vector<void*> blocks;        // everything parsed, freed at once
+    std::vector<ClassDesc*> classes;  // descriptors in reading order
 };
 
 // Why a stream did not open: the first fault and the byte offset (in the stream) where it lies.
@@ -154,14 +154,13 @@ struct StreamError {
 // Parses one root object. Returns the reader owning the whole graph, or none (root none,
 // error filled when given) on any fault. Bytes after the root are ignored; the caller keeps
 // bytes alive as long as the reader.
-ObjectReader* ObjectReader_open(const uint8_t* bytes, size_t length, StreamValue** root,
-                                StreamError* error = nullptr);
+ObjectReader* ObjectReader_open(const uint8_t* bytes, size_t length, StreamValue** root, StreamError* error = nullptr);
 void ObjectReader_free(ObjectReader* r);
 // Name of the first descriptor read whose name is none of names; none when all are known.
 const char* ObjectReader_firstUnlistedClass(const ObjectReader* r, const char* const* names, int count);
 // Name of the first descriptor read that is named names[k] but carries a uid other than uids[k].
-const char* ObjectReader_firstVersionMismatch(const ObjectReader* r, const char* const* names,
-                                              const int64_t* uids, int count);
+const char* ObjectReader_firstVersionMismatch(const ObjectReader* r, const char* const* names, const int64_t* uids,
+                                              int count);
 
 bool StreamValue_isClass(const StreamValue* v, const char* name);
 // The slot of fieldName, searched from the object's own class upward (only in className when

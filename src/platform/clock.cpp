@@ -1,8 +1,8 @@
 // Clocks over POSIX clock_gettime.
 #include "platform/clock.h"
 
-#include <ctime>
 #include <cerrno>
+#include <ctime>
 
 static int64_t readClock(clockid_t id)
 {
@@ -11,12 +11,12 @@ static int64_t readClock(clockid_t id)
     return (int64_t)ts.tv_sec * 1000000000LL + ts.tv_nsec;
 }
 
-int64_t Timer_nanos()
+int64_t Clock_nanos()
 {
     return readClock(CLOCK_MONOTONIC);
 }
 
-int64_t Timer_millis()
+int64_t Clock_millis()
 {
     return readClock(CLOCK_MONOTONIC) / 1000000LL;
 }

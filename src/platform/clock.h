@@ -3,9 +3,9 @@
 #include <cstdint>
 
 // Nanoseconds on a monotonic clock; never decreases.
-int64_t Timer_nanos();
+int64_t Clock_nanos();
 // Milliseconds on the same monotonic clock; never decreases.
-int64_t Timer_millis();
+int64_t Clock_millis();
 
 // Sleeps the calling thread for about that many milliseconds (0 yields).
 void Platform_sleepMillis(int millis);

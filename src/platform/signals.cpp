@@ -13,7 +13,7 @@ static void onQuitSignal(int)
 
 void Platform_installQuitSignals()
 {
-    struct sigaction sa{};
+    struct sigaction sa {};
     sa.sa_handler = onQuitSignal;
     sigemptyset(&sa.sa_mask);
     sa.sa_flags = SA_RESTART;

@@ -2,9 +2,9 @@
 // XGetImage for pixels, WM_DELETE_WINDOW to close.
 #include "platform/x11_window.h"
 
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
-#include <X11/Xatom.h>
 
 #include <cstring>
 #include <functional>
@@ -45,14 +45,18 @@ static long windowPid(Display* d, Window w)
     unsigned long n, after;
     unsigned char* data = nullptr;
     long pid = 0;
-    if (XGetWindowProperty(d, w, netPid, 0, 1, False, XA_CARDINAL, &type, &format, &n, &after, &data) == Success && data) {
+    if (XGetWindowProperty(d, w, netPid, 0, 1, False, XA_CARDINAL, &type, &format, &n, &after, &data) == Success &&
+        data) {
         if (n == 1 && format == 32) pid = *(const long*)data;
         XFree(data);
     }
     return pid;
 }
 
-static int ignoreErrors(Display*, XErrorEvent*) { return 0; }
+static int ignoreErrors(Display*, XErrorEvent*)
+{
+    return 0;
+}
 
 static void walk(Display* d, Window w, const std::function<void(Window)>& visit, int depth)
 {
@@ -71,31 +75,34 @@ X11WindowInfo X11_findWindow(const std::string& titlePrefix, int timeoutMillis, 
     Display* d = XOpenDisplay(nullptr);
     if (!d) return found;
     XSetErrorHandler(ignoreErrors);
-    int64_t until = Timer_millis() + timeoutMillis;
+    int64_t until = Clock_millis() + timeoutMillis;
     do {
         long bestArea = -1;
-        walk(d, DefaultRootWindow(d), [&](Window w) {
-            XWindowAttributes a;
-            if (!XGetWindowAttributes(d, w, &a) || a.map_state != IsViewable) return;
-            if (pid != 0 && windowPid(d, w) != pid) return;
-            std::string t = windowTitle(d, w);
-            if (!titlePrefix.empty()) {
-                if (t.compare(0, titlePrefix.size(), titlePrefix) != 0) return;
-            } else if (w == DefaultRootWindow(d)) {
-                return;
-            }
-            long area = (long)a.width * a.height;
-            if (area > bestArea) {
-                bestArea = area;
-                found.id = w;
-                found.width = a.width;
-                found.height = a.height;
-                found.title = t;
-            }
-        }, 0);
+        walk(
+            d, DefaultRootWindow(d),
+            [&](Window w) {
+                XWindowAttributes a;
+                if (!XGetWindowAttributes(d, w, &a) || a.map_state != IsViewable) return;
+                if (pid != 0 && windowPid(d, w) != pid) return;
+                std::string t = windowTitle(d, w);
+                if (!titlePrefix.empty()) {
+                    if (t.compare(0, titlePrefix.size(), titlePrefix) != 0) return;
+                } else if (w == DefaultRootWindow(d)) {
+                    return;
+                }
+                long area = (long)a.width * a.height;
+                if (area > bestArea) {
+                    bestArea = area;
+                    found.id = w;
+                    found.width = a.width;
+                    found.height = a.height;
+                    found.title = t;
+                }
+            },
+            0);
         if (found.id) break;
         Platform_sleepMillis(50);
-    } while (Timer_millis() < until);
+    } while (Clock_millis() < until);
     XCloseDisplay(d);
     return found;
 }

@@ -7,11 +7,11 @@
 struct X11Capture {
     int width = 0;
     int height = 0;
-    std::vector<uint8_t> rgb;   // width * height * 3, top row first
+    std::vector<uint8_t> rgb;  // width * height * 3, top row first
 };
 
 struct X11WindowInfo {
-    unsigned long id = 0;       // 0 when not found
+    unsigned long id = 0;  // 0 when not found
     int width = 0;
     int height = 0;
     std::string title;

@@ -3,27 +3,27 @@
 #include "render/chunk_renderer.h"
 
 #include <algorithm>
-#include <initializer_list>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 
 #include <GL/glew.h>
 
-#include "app/math_tables.h"
+#include "base/math_tables.h"
 #include "entity/entity.h"
+#include "mesh/anaglyph.h"
+#include "mesh/block_shapes.h"
+#include "mesh/frustum.h"
+#include "mesh/tessellator.h"
 #include "platform/clock.h"
-#include "render/anaglyph.h"
-#include "render/frustum.h"
-#include "render/tessellator.h"
 #include "render/textures.h"
 #include "world/block.h"
-#include "world/block_shapes.h"
 #include "world/hit_result.h"
 #include "world/level.h"
 
-static Tessellator compiler;   // chunk geometry, compiled into display lists
-static Tessellator tess;       // everything else drawn here
+static Tessellator compiler;  // chunk geometry, compiled into display lists
+static Tessellator tess;      // everything else drawn here
 
 // ---- Chunks ----
 
@@ -43,14 +43,14 @@ void Chunk_init(Chunk* c, Level* level, int x0, int y0, int z0, int x1, int y1, 
     c->dirty = 0;
     c->visible = 0;
     c->skipPass[0] = c->skipPass[1] = 1;
-    c->dirtiedTime = Timer_millis();
+    c->dirtiedTime = Clock_millis();
     c->lists = glGenLists(2);
 }
 
 void Chunk_setDirty(Chunk* c)
 {
     c->dirty = 1;
-    c->dirtiedTime = Timer_millis();
+    c->dirtiedTime = Clock_millis();
 }
 
 float Chunk_distanceSq(const Chunk* c, const Entity* player)
@@ -69,8 +69,8 @@ void Chunk_rebuild(Chunk* c)
         glNewList(c->lists + (uint32_t)pass, GL_COMPILE);
         Tessellator_begin(&compiler);
         bool other = false;
-        bool emitted = BlockShapes_tessellateRange(c->level, &compiler, c->x0, c->y0, c->z0, c->x1, c->y1, c->z1,
-                                                   pass, &other);
+        bool emitted =
+            BlockShapes_tessellateRange(c->level, &compiler, c->x0, c->y0, c->z0, c->x1, c->y1, c->z1, pass, &other);
         Tessellator_end(&compiler);
         glEndList();
         if (emitted) c->skipPass[pass] = 0;
@@ -450,7 +450,7 @@ void ChunkRenderer_renderHit(ChunkRenderer* r, const HitResult* hit, float progr
     glEnable(GL_BLEND);
     glEnable(GL_ALPHA_TEST);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE);
-    glColor4f(1.0f, 1.0f, 1.0f, (Math_sin((float)Timer_millis() / 100.0f) * 0.2f + 0.4f) * 0.5f);
+    glColor4f(1.0f, 1.0f, 1.0f, (Math_sin((float)Clock_millis() / 100.0f) * 0.2f + 0.4f) * 0.5f);
     if (progress > 0.0f) {
         glBlendFunc(GL_DST_COLOR, GL_SRC_COLOR);
         glBindTexture(GL_TEXTURE_2D, (GLuint)r->terrainTexture);

@@ -16,7 +16,7 @@ struct Chunk {
     Level* level;
     AABB box;
     int32_t x0, y0, z0, x1, y1, z1;
-    uint32_t lists;             // pass 0 and pass 1
+    uint32_t lists;  // pass 0 and pass 1
     uint8_t dirty;
     int64_t dirtiedTime;
     uint8_t visible;
@@ -25,20 +25,20 @@ struct Chunk {
 };
 
 struct ChunkRenderer {
-    Chunk* chunks;              // (cy * xChunks + cx) * zChunks + cz
+    Chunk* chunks;  // (cy * xChunks + cx) * zChunks + cz
     Chunk** sortedChunks;
     Chunk** dirtyChunks;
     int32_t dirtyCount;
     int32_t xChunks, yChunks, zChunks;
-    int32_t chunkCount;         // xChunks * yChunks * zChunks; 0 for a level under 16 in some direction
+    int32_t chunkCount;  // xChunks * yChunks * zChunks; 0 for a level under 16 in some direction
     Level* level;
     int32_t terrainTexture;
-    int32_t viewDistance;       // 0 FAR .. 3 TINY
+    int32_t viewDistance;  // 0 FAR .. 3 TINY
     float lastSortX, lastSortY, lastSortZ;
-    uint32_t lists;             // outside ground, outside sea
+    uint32_t lists;  // outside ground, outside sea
     int32_t cloudTicks;
     int32_t cloudsTexture;
-    LevelListener listener;     // how the level reaches this renderer
+    LevelListener listener;  // how the level reaches this renderer
 };
 
 void ChunkRenderer_init(ChunkRenderer* r, Level* level, int terrainTexture);

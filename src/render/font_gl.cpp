@@ -6,8 +6,8 @@
 
 #include <GL/glew.h>
 
-#include "render/image.h"
-#include "render/tessellator.h"
+#include "mesh/image.h"
+#include "mesh/tessellator.h"
 #include "render/textures.h"
 
 void Font_init(Font* font, const char* path)

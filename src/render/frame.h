@@ -1,14 +1,55 @@
-// One drawn frame of the world: per-frame input (mouse look), the pick under
-// the crosshair, then one pass (two with anaglyph 3D, one per eye) of camera,
-// fog, blocks, the world around the level, selection, water and the hand.
+// One drawn frame of the world: one pass (two with anaglyph 3D, one per eye)
+// of camera, fog, blocks, the world around the level, selection, water, rain
+// and the hand. The shell hands in what the frame shows and takes back what
+// the frame found out; the renderer never writes the game's state.
 #pragma once
+#include <cstdint>
 
-struct AABB;
+#include "world/hit_result.h"
+
+struct ChunkRenderer;
 struct Entity;
+struct EntityTables;
 struct Frustum;
+struct Level;
+struct Player;
 
-// Draws the world for this frame with partialTick pt (the HUD follows).
-void Frame_render(float pt);
+// Everything one frame draws.
+struct FrameView {
+    Player* player;  // the camera
+    Level* level;
+    ChunkRenderer* chunks;
+    EntityTables* entities;
+    float partialTick;
+    int32_t framebufferWidth, framebufferHeight;
+    // Options that change the picture.
+    int32_t viewDistance;  // 0 FAR .. 3 TINY
+    bool anaglyph;
+    bool bobView;
+    // The pick of this frame.
+    const HitResult* hit;
+    bool noHit;
+    // Digging and the hand.
+    int32_t breakProgress;  // digging ticks on the picked block, 0 none
+    int32_t breakHardness;
+    bool swinging;
+    int32_t swingTime;
+    float itemHeight, itemHeightO;
+    int32_t heldBlock;  // block id shown in the hand, -1 none
+    // Weather.
+    bool raining;
+    int32_t rainTick;
+    // Textures loaded at start-up.
+    uint32_t textureTerrain, textureRock, textureWater;
+};
+
+// What the frame hands back to the shell.
+struct FrameResult {
+    float fogRed, fogGreen, fogBlue;  // the clear colour of the last pass
+    int32_t chunkUpdates;             // chunks recompiled this frame
+};
+
+FrameResult Frame_render(const FrameView* view);
 
 // Fog colour, mode and ambient light for what is drawn next.
 void Render_setupFog();
@@ -18,11 +59,5 @@ void Render_enableLighting();
 void Render_hurtTilt(float pt);
 void Render_bobView(float pt);
 
-// The block or entity under the crosshair, into game.hitResult / game.noHit.
-void Game_pick(float pt);
-// Tests one entity against the view segment and keeps it in game.pickedEntity
-// when it is nearer than *bestDistance (or nothing was picked yet, 0).
-bool Game_pickEntity(Entity* e, const AABB* searchBox, const float rayStart[3], const float rayEnd[3],
-                     float* bestDistance);
 // Frustum and distance test of one entity seen from (cx, cy, cz).
-bool Game_isEntityVisible(const Frustum* frustum, const Entity* e, float cx, float cy, float cz);
+bool Render_isEntityVisible(const Frustum* frustum, const Entity* e, float cx, float cy, float cz);

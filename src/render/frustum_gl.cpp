@@ -1,5 +1,5 @@
 // Reading the current matrices for the frustum.
-#include "render/frustum.h"
+#include "render/frustum_gl.h"
 
 #include <GL/glew.h>
 

@@ -1,6 +1,6 @@
 // Drawing half of the tessellator: hands the buffers to OpenGL as client
 // arrays and draws them as quads in one call.
-#include "render/tessellator.h"
+#include "render/tessellator_gl.h"
 
 #include <GL/glew.h>
 

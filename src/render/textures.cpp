@@ -7,9 +7,9 @@
 
 #include <GL/glew.h>
 
-#include "render/anaglyph.h"
-#include "render/animated_texture.h"
-#include "render/image.h"
+#include "mesh/anaglyph.h"
+#include "mesh/animated_texture.h"
+#include "mesh/image.h"
 
 static TextureCache cache;
 
@@ -120,7 +120,6 @@ void AnimatedTextures_tick(AnimatedTexture* const* list, int count, uint32_t ter
         AnimatedTexture_update(t);
         int tx = (t->tileIndex % 16) * 16, ty = (t->tileIndex / 16) * 16;
         if (tx + 16 > atlasW || ty + 16 > atlasH) continue;
-        glTexSubImage2D(GL_TEXTURE_2D, 0, tx, ty, 16, 16,
-                        GL_RGBA, GL_UNSIGNED_BYTE, t->pixels);
+        glTexSubImage2D(GL_TEXTURE_2D, 0, tx, ty, 16, 16, GL_RGBA, GL_UNSIGNED_BYTE, t->pixels);
     }
 }

@@ -8,7 +8,7 @@ enum { TEXTURE_CACHE_CAPACITY = 64, TEXTURE_PATH_CAPACITY = 128 };
 struct TextureCacheEntry {
     char imagePath[TEXTURE_PATH_CAPACITY];
     uint32_t glTexture;
-    int32_t width, height;     // of the image last loaded
+    int32_t width, height;  // of the image last loaded
 };
 
 struct TextureCache {
@@ -31,3 +31,8 @@ void Textures_setAnaglyph(bool flag);
 bool Textures_isAnaglyph();
 // Read-only view of the cache (tests).
 const TextureCache* Textures_cache();
+
+struct AnimatedTexture;
+// Copies the anaglyph option into each texture, steps it and uploads its
+// pixels into the terrain atlas (the game tick calls it).
+void AnimatedTextures_tick(AnimatedTexture* const* list, int count, uint32_t terrainTexture, bool anaglyph);

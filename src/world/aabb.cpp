@@ -6,8 +6,12 @@
 
 void AABB_set(AABB* box, float x0, float y0, float z0, float x1, float y1, float z1)
 {
-    box->x0 = x0; box->y0 = y0; box->z0 = z0;
-    box->x1 = x1; box->y1 = y1; box->z1 = z1;
+    box->x0 = x0;
+    box->y0 = y0;
+    box->z0 = z0;
+    box->x1 = x1;
+    box->y1 = y1;
+    box->z1 = z1;
 }
 
 void AABB_copy(AABB* dst, const AABB* src)
@@ -46,9 +50,7 @@ void AABB_expand(AABB* out, const AABB* box, float xa, float ya, float za)
 
 bool AABB_intersects(const AABB* a, const AABB* b)
 {
-    return a->x0 < b->x1 && b->x0 < a->x1
-        && a->y0 < b->y1 && b->y0 < a->y1
-        && a->z0 < b->z1 && b->z0 < a->z1;
+    return a->x0 < b->x1 && b->x0 < a->x1 && a->y0 < b->y1 && b->y0 < a->y1 && a->z0 < b->z1 && b->z0 < a->z1;
 }
 
 bool AABB_intersectsOrTouches(const AABB* a, const AABB* b)

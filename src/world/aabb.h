@@ -4,8 +4,8 @@
 #include <cstdint>
 
 struct AABB {
-    float x0, y0, z0;   // minimum corner
-    float x1, y1, z1;   // maximum corner
+    float x0, y0, z0;  // minimum corner
+    float x1, y1, z1;  // maximum corner
 };
 
 // A growable list of boxes (the block boxes around a moving entity). The caller

@@ -3,7 +3,7 @@
 #pragma once
 #include <cstdint>
 
-#include "app/random.h"
+#include "base/random.h"
 #include "world/aabb.h"
 
 struct Level;
@@ -46,18 +46,18 @@ enum {
     BLOCK_DECOR_2 = 47,
     BLOCK_DECOR_3 = 48,
     BLOCK_HARD_CUBE = 49,
-    BLOCK_COUNT = 50,   // ids 1..49 have a record
+    BLOCK_COUNT = 50,  // ids 1..49 have a record
     BLOCK_TABLE_SIZE = 256,
 };
 
 // Face numbers used by every face-indexed hook.
 enum {
-    FACE_BOTTOM = 0,   // toward y-1
-    FACE_TOP = 1,      // toward y+1
-    FACE_NORTH = 2,    // toward z-1
-    FACE_SOUTH = 3,    // toward z+1
-    FACE_WEST = 4,     // toward x-1
-    FACE_EAST = 5,     // toward x+1
+    FACE_BOTTOM = 0,  // toward y-1
+    FACE_TOP = 1,     // toward y+1
+    FACE_NORTH = 2,   // toward z-1
+    FACE_SOUTH = 3,   // toward z+1
+    FACE_WEST = 4,    // toward x-1
+    FACE_EAST = 5,    // toward x+1
 };
 extern const int faceOffsets[6][3];
 extern const float faceShades[6];
@@ -81,19 +81,19 @@ typedef int (*BlockGetDropCountFn)(const BlockType* type);
 
 struct BlockType {
     uint32_t id;
-    uint32_t textureId;        // terrain atlas tile, row*16 + column
-    uint32_t liquidType;       // LIQUID_*
-    uint32_t stepSound;        // row of stepSounds
+    uint32_t textureId;          // terrain atlas tile, row*16 + column
+    uint32_t liquidType;         // LIQUID_*
+    uint32_t stepSound;          // row of stepSounds
     uint32_t movingId, stillId;  // liquids only
-    uint32_t tickDelay;        // scheduled passes given to Level_scheduleTick
+    uint32_t tickDelay;          // scheduled passes given to Level_scheduleTick
     float particleGravity;
-    uint32_t hardness;         // breaks on the (hardness+1)-th digging tick
+    uint32_t hardness;  // breaks on the (hardness+1)-th digging tick
     uint8_t tickRandomly;
     uint8_t explodable;
-    float x0, y0, z0, x1, y1, z1;   // bounds inside the unit cell
+    float x0, y0, z0, x1, y1, z1;  // bounds inside the unit cell
     BlockGetTextureFn getTexture;
-    BlockRenderFn render;              // drawing: filled by the block shapes
-    uint32_t renderLayer;              // 0 opaque pass, 1 translucent pass
+    BlockRenderFn render;  // drawing: filled by the block shapes
+    uint32_t renderLayer;  // 0 opaque pass, 1 translucent pass
     BlockUpdateFn update;
     BlockFlagFn isOpaque;
     BlockFlagFn blocksLight;
@@ -103,10 +103,10 @@ struct BlockType {
     BlockAtFn onRemoved;
     BlockAtFn onExploded;
     BlockAtFn onPlacedByPlayer;
-    BlockShouldRenderFaceFn shouldRenderFace;   // drawing
-    BlockRenderFaceFn renderFace;               // drawing
-    BlockRenderAloneFn renderAsEntity;          // drawing
-    BlockRenderAloneFn renderPreview;           // drawing
+    BlockShouldRenderFaceFn shouldRenderFace;  // drawing
+    BlockRenderFaceFn renderFace;              // drawing
+    BlockRenderAloneFn renderAsEntity;         // drawing
+    BlockRenderAloneFn renderPreview;          // drawing
     BlockGetDropCountFn getDropCount;
 };
 
@@ -118,13 +118,25 @@ extern BlockType* blockTypes[BLOCK_TABLE_SIZE];
 void BlockTypes_init();
 
 // The record for an id, or null (air, ids without a block).
-inline const BlockType* Block_type(int id) {
+inline const BlockType* Block_type(int id)
+{
     return (id > 0 && id < BLOCK_TABLE_SIZE) ? blockTypes[id] : nullptr;
 }
 
+// Rows of the step sound table.
+enum {
+    STEP_NONE = 0,
+    STEP_GRASS = 1,
+    STEP_CLOTH = 2,  // grass sounds, louder and higher (sponge, wool, TNT)
+    STEP_GRAVEL = 3,
+    STEP_STONE = 4,
+    STEP_METAL = 5,  // stone sounds, higher (glass, metal)
+    STEP_WOOD = 6,
+};
+
 // Step and break sounds.
 struct StepSound {
-    const char* name;   // "grass", "gravel", "stone", "wood", or "-" for none
+    const char* name;  // "grass", "gravel", "stone", "wood", or "-" for none
     float volume;
     float pitch;
 };

@@ -6,33 +6,40 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "app/math_tables.h"
+#include "base/math_tables.h"
 #include "world/block.h"
 #include "world/level_gen.h"
 
-LevelGenConfig levelGenConfig = {{nullptr, nullptr, nullptr, nullptr}, "anonymous", 0, 0};
+LevelGenConfig LevelGenConfig_defaults()
+{
+    return LevelGenConfig{{nullptr, nullptr, nullptr, nullptr}, "anonymous", 0, 0};
+}
 
-[[noreturn]] static void failAllocation() {
+[[noreturn]] static void failAllocation()
+{
     fputs("Failed to allocate level memory\n", stderr);
     exit(1);
 }
 
 // Blocks are indexed with 32-bit ints, so a level holds at most 2^31-1 blocks;
 // larger or non-positive sizes are treated like a failed allocation.
-static void checkSizes(int width, int height, int depth) {
+static void checkSizes(int width, int height, int depth)
+{
     if (width < 1 || height < 1 || depth < 1) failAllocation();
-    int64_t columns = (int64_t)width * height;   // each factor below 2^31: no overflow
+    int64_t columns = (int64_t)width * height;  // each factor below 2^31: no overflow
     if (columns > INT32_MAX || columns * depth > INT32_MAX) failAllocation();
 }
 
-static uint8_t* allocBlocks(int width, int height, int depth, bool zeroed) {
+static uint8_t* allocBlocks(int width, int height, int depth, bool zeroed)
+{
     size_t n = (size_t)width * (size_t)height * (size_t)depth;
     void* p = zeroed ? calloc(n, 1) : malloc(n);
     if (!p) failAllocation();
     return (uint8_t*)p;
 }
 
-static int32_t* allocLightDepths(int width, int height, int depth) {
+static int32_t* allocLightDepths(int width, int height, int depth)
+{
     size_t n = (size_t)width * (size_t)height;
     int32_t* p = (int32_t*)malloc(n * sizeof(int32_t));
     if (!p) failAllocation();
@@ -41,14 +48,14 @@ static int32_t* allocLightDepths(int width, int height, int depth) {
 }
 
 // The clock seeds every generator of a new level, unless a fixed seed is set.
-static void seedGenerator(Random* r) {
-    if (levelGenConfig.fixedSeed)
-        Random_setSeed(r, levelGenConfig.seed);
-    else
-        Random_initFromTime(r);
+static void seedGenerator(Random* r, const LevelGenConfig* config)
+{
+    if (config->fixedSeed) Random_setSeed(r, config->seed);
+    else Random_initFromTime(r);
 }
 
-static void freeArrays(Level* level) {
+static void freeArrays(Level* level)
+{
     free(level->blocks);
     free(level->lightDepths);
     free(level->tickList);
@@ -59,7 +66,8 @@ static void freeArrays(Level* level) {
     level->tickListCapacity = 0;
 }
 
-static void resetForNewContents(Level* level, int width, int height, int depth) {
+static void resetForNewContents(Level* level, int width, int height, int depth)
+{
     freeArrays(level);
     level->width = width;
     level->height = height;
@@ -70,7 +78,8 @@ static void resetForNewContents(Level* level, int width, int height, int depth) 
     level->rotSpawn = 0.0f;
 }
 
-void Level_init(Level* level, int width, int height, int depth) {
+void Level_init(Level* level, int width, int height, int depth)
+{
     checkSizes(width, height, depth);
     freeArrays(level);
     level->width = width;
@@ -80,7 +89,7 @@ void Level_init(Level* level, int width, int height, int depth) {
     level->unprocessed = 0;
     level->xSpawn = level->ySpawn = level->zSpawn = 0;
     level->rotSpawn = 0.0f;
-    seedGenerator(&level->random);
+    Random_initFromTime(&level->random);
     level->randValue = Random_next(&level->random, 32);
     level->tickCount = 0;
     level->skyColor = 0x99CCFF;
@@ -93,22 +102,26 @@ void Level_init(Level* level, int width, int height, int depth) {
     level->lightDepths = allocLightDepths(width, height, depth);
 }
 
-void Level_generateNew(Level* level, int width, int height, int depth) {
+void Level_generateNew(Level* level, int width, int height, int depth, const LevelGenConfig* config)
+{
+    const LevelGenConfig defaults = LevelGenConfig_defaults();
+    if (!config) config = &defaults;
     checkSizes(width, height, depth);
     LevelListener* renderer = level->renderer;
     level->renderer = nullptr;
     resetForNewContents(level, width, height, depth);
     level->networkMode = 0;
-    seedGenerator(&level->random);
+    seedGenerator(&level->random, config);
     level->randValue = Random_next(&level->random, 32);
     level->blocks = allocBlocks(width, height, depth, false);
     level->lightDepths = allocLightDepths(width, height, depth);
-    LevelGen_generate(level);
+    LevelGen_generate(level, config);
     Level_calcLightDepths(level, 0, 0, width, height);
     level->renderer = renderer;
 }
 
-void Level_setDataFromNetwork(Level* level, int width, int height, int depth, const uint8_t* data) {
+void Level_setDataFromNetwork(Level* level, int width, int height, int depth, const uint8_t* data)
+{
     checkSizes(width, height, depth);
     LevelListener* renderer = level->renderer;
     level->renderer = nullptr;
@@ -121,7 +134,8 @@ void Level_setDataFromNetwork(Level* level, int width, int height, int depth, co
     level->renderer = renderer;
 }
 
-void Level_setData(Level* level, int width, int height, int depth, uint8_t* blocks) {
+void Level_setData(Level* level, int width, int height, int depth, uint8_t* blocks)
+{
     checkSizes(width, height, depth);
     // The old level's pending ticks would fire on the new contents.
     freeArrays(level);
@@ -135,17 +149,8 @@ void Level_setData(Level* level, int width, int height, int depth, uint8_t* bloc
     if (level->renderer && level->renderer->allChanged) level->renderer->allChanged(level->renderer->renderer);
 }
 
-bool Level_load(Level* level, int width, int height, int depth) {
-    Level_init(level, width, height, depth);
-    // No level file reader yet: every start generates.
-    bool read = false;
-    if (!read) LevelGen_generate(level);
-    Level_calcLightDepths(level, 0, 0, level->width, level->height);
-    if (level->xSpawn == 0 && level->ySpawn == 0 && level->zSpawn == 0) Level_findSpawn(level);
-    return read;
-}
-
-void Level_initEmpty(Level* level) {
+void Level_initEmpty(Level* level)
+{
     Level_init(level, 8, 8, 8);
     Level_calcLightDepths(level, 0, 0, 8, 8);
     level->waterLevel = 0;
@@ -153,9 +158,13 @@ void Level_initEmpty(Level* level) {
     level->waterLevel = level->depth / 2;
 }
 
-void Level_destroy(Level* level) { freeArrays(level); }
+void Level_destroy(Level* level)
+{
+    freeArrays(level);
+}
 
-void Level_setSpawn(Level* level, int x, int y, int z, float rot) {
+void Level_setSpawn(Level* level, int x, int y, int z, float rot)
+{
     level->xSpawn = x;
     level->ySpawn = y;
     level->zSpawn = z;
@@ -164,54 +173,69 @@ void Level_setSpawn(Level* level, int x, int y, int z, float rot) {
 
 // --- queries ---
 
-static inline bool inside(const Level* level, int x, int y, int z) {
+static inline bool inside(const Level* level, int x, int y, int z)
+{
     return x >= 0 && y >= 0 && z >= 0 && x < level->width && y < level->depth && z < level->height;
 }
 
-static inline int indexOf(const Level* level, int x, int y, int z) {
+static inline int indexOf(const Level* level, int x, int y, int z)
+{
     return (y * level->height + z) * level->width + x;
 }
 
-int Level_getTile(const Level* level, int x, int y, int z) {
+int Level_getTile(const Level* level, int x, int y, int z)
+{
     if (!inside(level, x, y, z)) return 0;
     return level->blocks[indexOf(level, x, y, z)];
 }
 
-bool Level_isSolidTile(const Level* level, int x, int y, int z) {
+bool Level_isSolidTile(const Level* level, int x, int y, int z)
+{
     const BlockType* type = Block_type(Level_getTile(level, x, y, z));
     return type && type->isOpaque && type->isOpaque(type);
 }
 
-bool Level_isLit(const Level* level, int x, int y, int z) {
+bool Level_isLit(const Level* level, int x, int y, int z)
+{
     if (!inside(level, x, y, z)) return true;
     return y >= level->lightDepths[z * level->width + x];
 }
 
-float Level_getBrightness(const Level* level, int x, int y, int z) {
+float Level_getBrightness(const Level* level, int x, int y, int z)
+{
     return Level_isLit(level, x, y, z) ? 1.0f : 0.6f;
 }
 
 // A non-air block that is not a liquid (an id without a type counts).
-static inline bool isGround(int id) {
+static inline bool isGround(int id)
+{
     if (id == 0) return false;
     const BlockType* type = blockTypes[id];
     return !type || type->liquidType == LIQUID_NONE;
 }
 
-int Level_getHighestTile(const Level* level, int x, int z) {
+int Level_getHighestTile(const Level* level, int x, int z)
+{
     if (x < 0 || z < 0 || x >= level->width || z >= level->height) return 0;
     for (int y = level->depth - 1; y >= 0; y--)
         if (isGround(level->blocks[indexOf(level, x, y, z)])) return y + 1;
     return 0;
 }
 
-float Level_getWaterLevel(const Level* level) { return (float)level->waterLevel; }
+float Level_getWaterLevel(const Level* level)
+{
+    return (float)level->waterLevel;
+}
 
-float Level_getGroundLevel(const Level* level) { return (float)level->waterLevel - 2.0f; }
+float Level_getGroundLevel(const Level* level)
+{
+    return (float)level->waterLevel - 2.0f;
+}
 
 // Block range of a box along one axis, clipped to [0, size): from
 // trunc(v0) - 1 for a negative v0 (so always 0 then) to trunc(v1) + 1.
-static void boxRange(float v0, float v1, int size, int* from, int* to) {
+static void boxRange(float v0, float v1, int size, int* from, int* to)
+{
     int a = v0 < 0.0f ? 0 : Math_toIntSaturating(v0);
     int b = Math_toIntSaturating(v1);
     *from = a;
@@ -219,7 +243,8 @@ static void boxRange(float v0, float v1, int size, int* from, int* to) {
 }
 
 // Visits the blocks a box covers; liquidType 0 matches any liquid.
-static bool boxHasLiquid(const Level* level, const AABB* box, int liquidType) {
+static bool boxHasLiquid(const Level* level, const AABB* box, int liquidType)
+{
     int x0, x1, y0, y1, z0, z1;
     boxRange(box->x0, box->x1, level->width, &x0, &x1);
     boxRange(box->y0, box->y1, level->depth, &y0, &y1);
@@ -234,16 +259,21 @@ static bool boxHasLiquid(const Level* level, const AABB* box, int liquidType) {
     return false;
 }
 
-bool Level_containsAnyLiquid(const Level* level, const AABB* box) { return boxHasLiquid(level, box, 0); }
+bool Level_containsAnyLiquid(const Level* level, const AABB* box)
+{
+    return boxHasLiquid(level, box, 0);
+}
 
-bool Level_containsLiquid(const Level* level, const AABB* box, int liquidType) {
+bool Level_containsLiquid(const Level* level, const AABB* box, int liquidType)
+{
     if (liquidType <= 0) return false;
     return boxHasLiquid(level, box, liquidType);
 }
 
 // --- edits ---
 
-int Level_setTileRaw(Level* level, int x, int y, int z, int id) {
+int Level_setTileRaw(Level* level, int x, int y, int z, int id)
+{
     if (!inside(level, x, y, z)) return 0;
     uint8_t* cell = &level->blocks[indexOf(level, x, y, z)];
     if (*cell == (uint8_t)id) return 0;
@@ -251,7 +281,8 @@ int Level_setTileRaw(Level* level, int x, int y, int z, int id) {
     return 1;
 }
 
-int Level_changeTile(Level* level, int x, int y, int z, int id) {
+int Level_changeTile(Level* level, int x, int y, int z, int id)
+{
     if (!inside(level, x, y, z)) return 0;
     uint8_t* cell = &level->blocks[indexOf(level, x, y, z)];
     uint8_t old = *cell;
@@ -273,27 +304,32 @@ int Level_changeTile(Level* level, int x, int y, int z, int id) {
     const BlockType* newType = blockTypes[now];
     if (newType && newType->onAdded) newType->onAdded(newType, level, x, y, z);
     Level_calcLightDepths(level, x, z, 1, 1);
-    if (level->renderer && level->renderer->tileChanged) level->renderer->tileChanged(level->renderer->renderer, x, y, z);
+    if (level->renderer && level->renderer->tileChanged)
+        level->renderer->tileChanged(level->renderer->renderer, x, y, z);
     return 1;
 }
 
-int Level_changeTileLocal(Level* level, int x, int y, int z, int id) {
+int Level_changeTileLocal(Level* level, int x, int y, int z, int id)
+{
     if (level->networkMode) return 0;
     return Level_changeTile(level, x, y, z, id);
 }
 
-int Level_setTile(Level* level, int x, int y, int z, int id) {
+int Level_setTile(Level* level, int x, int y, int z, int id)
+{
     if (level->networkMode) return 0;
     return Level_netSetTile(level, x, y, z, id);
 }
 
-int Level_netSetTile(Level* level, int x, int y, int z, int id) {
+int Level_netSetTile(Level* level, int x, int y, int z, int id)
+{
     if (!Level_changeTile(level, x, y, z, id)) return 0;
     Level_updateNeighboursAt(level, x, y, z, id);
     return 1;
 }
 
-void Level_swapTiles(Level* level, int x1, int y1, int z1, int x2, int y2, int z2) {
+void Level_swapTiles(Level* level, int x1, int y1, int z1, int x2, int y2, int z2)
+{
     if (level->networkMode) return;
     int a = Level_getTile(level, x1, y1, z1);
     int b = Level_getTile(level, x2, y2, z2);
@@ -303,13 +339,15 @@ void Level_swapTiles(Level* level, int x1, int y1, int z1, int x2, int y2, int z
     Level_updateNeighboursAt(level, x2, y2, z2, a);
 }
 
-void Level_neighbourChanged(Level* level, int x, int y, int z, int changedId) {
+void Level_neighbourChanged(Level* level, int x, int y, int z, int changedId)
+{
     if (!inside(level, x, y, z)) return;
     const BlockType* type = blockTypes[level->blocks[indexOf(level, x, y, z)]];
     if (type && type->neighbourChanged) type->neighbourChanged(type, level, x, y, z, changedId);
 }
 
-void Level_updateNeighboursAt(Level* level, int x, int y, int z, int changedId) {
+void Level_updateNeighboursAt(Level* level, int x, int y, int z, int changedId)
+{
     Level_neighbourChanged(level, x - 1, y, z, changedId);
     Level_neighbourChanged(level, x + 1, y, z, changedId);
     Level_neighbourChanged(level, x, y - 1, z, changedId);
@@ -320,7 +358,8 @@ void Level_updateNeighboursAt(Level* level, int x, int y, int z, int changedId) 
 
 // Appends to the tick list, growing it to 16 and then doubling; an entry that
 // finds no memory is dropped.
-static void appendTick(Level* level, const ScheduledTick& tick) {
+static void appendTick(Level* level, const ScheduledTick& tick)
+{
     if (level->tickListCount == level->tickListCapacity) {
         int32_t capacity = level->tickListCapacity == 0 ? 16 : level->tickListCapacity * 2;
         if (capacity <= level->tickListCapacity) return;
@@ -332,7 +371,8 @@ static void appendTick(Level* level, const ScheduledTick& tick) {
     level->tickList[level->tickListCount++] = tick;
 }
 
-void Level_scheduleTick(Level* level, int x, int y, int z, int id) {
+void Level_scheduleTick(Level* level, int x, int y, int z, int id)
+{
     if (level->networkMode) return;
     const BlockType* type = Block_type(id);
     int delay = type ? (int)type->tickDelay : 0;
@@ -340,15 +380,20 @@ void Level_scheduleTick(Level* level, int x, int y, int z, int id) {
 }
 
 // Smallest b >= 1 with 2^b >= n.
-static int bitsFor(int n) {
+static int bitsFor(int n)
+{
     int b = 1;
     while (b < 31 && (1 << b) < n) b++;
     return b;
 }
 
-static inline int32_t shiftRight(int32_t v, int s) { return s >= 31 ? (v >> 31) : (v >> s); }
+static inline int32_t shiftRight(int32_t v, int s)
+{
+    return s >= 31 ? (v >> 31) : (v >> s);
+}
 
-static void runScheduledPass(Level* level) {
+static void runScheduledPass(Level* level)
+{
     int32_t n = level->tickListCount;
     for (int32_t i = 0; i < n; i++) {
         ScheduledTick tick = level->tickList[i];
@@ -369,7 +414,8 @@ static void runScheduledPass(Level* level) {
     level->tickListCount = rest > 0 ? rest : 0;
 }
 
-void Level_tick(Level* level) {
+void Level_tick(Level* level)
+{
     level->tickCount++;
     if (level->tickCount % 5 == 0) runScheduledPass(level);
 
@@ -396,7 +442,8 @@ void Level_tick(Level* level) {
 }
 
 // The light depth of one column: the highest light-blocking y above 0, else 0.
-static int columnLightDepth(const Level* level, int column) {
+static int columnLightDepth(const Level* level, int column)
+{
     const int plane = level->width * level->height;
     int y = level->depth - 1;
     const uint8_t* cell = level->blocks + column + (size_t)y * plane;
@@ -407,7 +454,8 @@ static int columnLightDepth(const Level* level, int column) {
     return y;
 }
 
-static void storeLightDepth(Level* level, int x, int z, int y) {
+static void storeLightDepth(Level* level, int x, int z, int y)
+{
     int column = z * level->width + x;
     int old = level->lightDepths[column];
     level->lightDepths[column] = y;
@@ -418,11 +466,13 @@ static void storeLightDepth(Level* level, int x, int z, int y) {
     }
 }
 
-void Level_calcLightDepths(Level* level, int x0, int z0, int w, int h) {
+void Level_calcLightDepths(Level* level, int x0, int z0, int w, int h)
+{
     if (w <= 0 || h <= 0) return;
     if (w * h < 64) {
         for (int x = x0; x < x0 + w; x++)
-            for (int z = z0; z < z0 + h; z++) storeLightDepth(level, x, z, columnLightDepth(level, z * level->width + x));
+            for (int z = z0; z < z0 + h; z++)
+                storeLightDepth(level, x, z, columnLightDepth(level, z * level->width + x));
         return;
     }
     // Many columns: scan layer by layer from the top, row by row, so the block
@@ -435,7 +485,8 @@ void Level_calcLightDepths(Level* level, int x0, int z0, int w, int h) {
     int32_t* found = (int32_t*)malloc(sizeof(int32_t) * (size_t)w * h);
     if (!found) {
         for (int x = x0; x < x0 + w; x++)
-            for (int z = z0; z < z0 + h; z++) storeLightDepth(level, x, z, columnLightDepth(level, z * level->width + x));
+            for (int z = z0; z < z0 + h; z++)
+                storeLightDepth(level, x, z, columnLightDepth(level, z * level->width + x));
         return;
     }
     for (int i = 0; i < w * h; i++) found[i] = -1;
@@ -463,13 +514,15 @@ void Level_calcLightDepths(Level* level, int x0, int z0, int w, int h) {
     free(found);
 }
 
-void Level_findSpawn(Level* level) {
+void Level_findSpawn(Level* level)
+{
     Random random;
-    seedGenerator(&random);
+    Random_initFromTime(&random);
     Level_findSpawnWith(level, &random);
 }
 
-void Level_findSpawnWith(Level* level, Random* random) {
+void Level_findSpawnWith(Level* level, Random* random)
+{
     int x = 0, y = 0, z = 0;
     for (int i = 0; i < 10000; i++) {
         x = Random_nextInt(random, level->width / 2) + level->width / 4;

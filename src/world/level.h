@@ -3,16 +3,16 @@
 #pragma once
 #include <cstdint>
 
-#include "app/random.h"
+#include "base/progress_sink.h"
+#include "base/random.h"
 #include "world/aabb.h"
-#include "world/progress_sink.h"
 
 struct Player;
 
 // Told of every block and light change. The chunk renderer fills one in and
 // sets Level::renderer to it; Level::renderer is null when nothing listens.
 struct LevelListener {
-    void* renderer;   // the listener's own state, passed back to each hook
+    void* renderer;  // the listener's own state, passed back to each hook
     void (*tileChanged)(void* renderer, int x, int y, int z);
     void (*lightColumnChanged)(void* renderer, int x, int z, int y0, int y1);
     void (*allChanged)(void* renderer);
@@ -20,33 +20,33 @@ struct LevelListener {
 
 struct ScheduledTick {
     int32_t x, y, z;
-    int32_t id;      // the block id there when the tick was scheduled
-    int32_t delay;   // remaining scheduled passes
+    int32_t id;     // the block id there when the tick was scheduled
+    int32_t delay;  // remaining scheduled passes
 };
 
 struct Level {
-    int32_t width;    // x extent
-    int32_t height;   // z extent (horizontal)
-    int32_t depth;    // y extent (vertical)
+    int32_t width;            // x extent
+    int32_t height;           // z extent (horizontal)
+    int32_t depth;            // y extent (vertical)
     uint8_t* blocks;          // width*height*depth, index (y*height + z)*width + x
     int32_t* lightDepths;     // width*height, index z*width + x
     LevelListener* renderer;  // not owned; null when no renderer is attached
     int32_t unprocessed;      // random-tick budget carried between ticks
     char name[64];
     char creator[64];
-    int64_t createTime;       // milliseconds since 1970
+    int64_t createTime;  // milliseconds since 1970
     int32_t xSpawn, ySpawn, zSpawn;
     float rotSpawn;
-    int32_t randValue;        // state of the random-tick sequence
-    Random random;            // used by block behaviours
+    int32_t randValue;  // state of the random-tick sequence
+    Random random;      // used by block behaviours
     int32_t tickCount;
     ScheduledTick* tickList;
     int32_t tickListCount;
     int32_t tickListCapacity;
-    uint8_t networkMode;      // came from a server: behaviours do not edit it
+    uint8_t networkMode;  // came from a server: behaviours do not edit it
     uint8_t creativeMode;
-    uint8_t growTrees;        // flowers never die while set
-    Player* player;           // not owned
+    uint8_t growTrees;  // flowers never die while set
+    Player* player;     // not owned
     int32_t skyColor;
     int32_t fogColor;
     int32_t cloudColor;
@@ -63,17 +63,17 @@ struct LevelGenConfig {
     uint8_t fixedSeed;
     int64_t seed;
 };
-extern LevelGenConfig levelGenConfig;
+// No progress, creator "anonymous", seeded from the clock.
+LevelGenConfig LevelGenConfig_defaults();
 
 // Construction and replacement. Allocation failures write "Failed to allocate
 // level memory" to standard error and end the process with status 1.
 void Level_init(Level* level, int width, int height, int depth);
-void Level_generateNew(Level* level, int width, int height, int depth);
+// A new level made by the generator; a null config means the defaults.
+void Level_generateNew(Level* level, int width, int height, int depth, const LevelGenConfig* config);
 void Level_setDataFromNetwork(Level* level, int width, int height, int depth, const uint8_t* data);
 // Takes ownership of blocks (malloc'd, width*height*depth bytes).
 void Level_setData(Level* level, int width, int height, int depth, uint8_t* blocks);
-// Returns whether "level.dat" was read (a level is generated otherwise).
-bool Level_load(Level* level, int width, int height, int depth);
 void Level_initEmpty(Level* level);
 void Level_destroy(Level* level);
 void Level_setSpawn(Level* level, int x, int y, int z, float rot);

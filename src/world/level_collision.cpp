@@ -64,8 +64,8 @@ static bool hasNaN(const Vec3* v)
 
 // The segment p..e (relative to the block corner) against one bound plane of
 // the block; keeps the candidate nearest to p.
-static void clipPlane(const BlockType* b, const Vec3* p, const Vec3* e, int axis, float plane, int face,
-                      Vec3* best, int* bestFace, float* bestDist)
+static void clipPlane(const BlockType* b, const Vec3* p, const Vec3* e, int axis, float plane, int face, Vec3* best,
+                      int* bestFace, float* bestDist)
 {
     const float pa[3] = {p->x, p->y, p->z};
     const float ea[3] = {e->x, e->y, e->z};
@@ -126,8 +126,8 @@ static float boundaryParam(int cur, int endCell, float p, float e, float* bounda
     return (*boundary - p) / (e - p);
 }
 
-bool Level_clip(const Level* level, float startX, float startY, float startZ,
-                float endX, float endY, float endZ, ClipHit* out)
+bool Level_clip(const Level* level, float startX, float startY, float startZ, float endX, float endY, float endZ,
+                ClipHit* out)
 {
     Vec3 p = {startX, startY, startZ};
     Vec3 end = {endX, endY, endZ};

@@ -19,7 +19,7 @@ struct ClipHit {
 void Level_getCubes(const Level* level, const AABB* box, AABBList* out);
 // The first block hit on the segment from start to end, skipping the start
 // block and liquids, over at most 21 blocks. out may be null.
-bool Level_clip(const Level* level, float startX, float startY, float startZ,
-                float endX, float endY, float endZ, ClipHit* out);
+bool Level_clip(const Level* level, float startX, float startY, float startZ, float endX, float endY, float endZ,
+                ClipHit* out);
 // Whether a block stands on the segment between the two points (line of sight).
 bool Level_clipSegment(const Level* level, float x0, float y0, float z0, float x1, float y1, float z1);

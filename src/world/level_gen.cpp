@@ -8,8 +8,8 @@
 #include <cstring>
 #include <ctime>
 
-#include "app/math_tables.h"
-#include "app/random.h"
+#include "base/math_tables.h"
+#include "base/random.h"
 #include "world/block.h"
 #include "world/level.h"
 #include "world/noise.h"
@@ -22,31 +22,47 @@ struct LevelGen {
     int w, h, d;
     uint8_t* blocks;
     Random random;
-    int32_t* heights;   // x + z*w
+    int32_t* heights;  // x + z*w
     const ProgressSink* progress;
 };
 
-[[noreturn]] static void failAllocation() {
+[[noreturn]] static void failAllocation()
+{
     fputs("Failed to allocate level memory\n", stderr);
     exit(1);
 }
 
-static void newOctaves(OctaveNoise* noise, Random* random, int count) {
+static void newOctaves(OctaveNoise* noise, Random* random, int count)
+{
     if (!OctaveNoise_init(noise, random, count)) failAllocation();
 }
 
-static inline int at(const LevelGen* gen, int x, int y, int z) { return (y * gen->h + z) * gen->w + x; }
+static inline int at(const LevelGen* gen, int x, int y, int z)
+{
+    return (y * gen->h + z) * gen->w + x;
+}
 
-static inline bool inside(const LevelGen* gen, int x, int y, int z) {
+static inline bool inside(const LevelGen* gen, int x, int y, int z)
+{
     return x >= 0 && y >= 0 && z >= 0 && x < gen->w && y < gen->d && z < gen->h;
 }
 
-static inline int atLeastOne(int v) { return v < 1 ? 1 : v; }
+static inline int atLeastOne(int v)
+{
+    return v < 1 ? 1 : v;
+}
 
-static void setText(LevelGen* gen, const char* text) { ProgressSink_setText(gen->progress, text); }
-static void setPercent(LevelGen* gen, int percent) { ProgressSink_setPercent(gen->progress, percent); }
+static void setText(LevelGen* gen, const char* text)
+{
+    ProgressSink_setText(gen->progress, text);
+}
+static void setPercent(LevelGen* gen, int percent)
+{
+    ProgressSink_setPercent(gen->progress, percent);
+}
 
-static void raise(LevelGen* gen) {
+static void raise(LevelGen* gen)
+{
     setText(gen, "Raising..");
     Random* r = &gen->random;
     OctaveNoise o1, o2, o3, o4, o5;
@@ -81,7 +97,8 @@ static void raise(LevelGen* gen) {
     OctaveNoise_free(&o5);
 }
 
-static void erode(LevelGen* gen) {
+static void erode(LevelGen* gen)
+{
     setText(gen, "Eroding..");
     Random* r = &gen->random;
     OctaveNoise o1, o2, o3, o4;
@@ -111,7 +128,8 @@ static void erode(LevelGen* gen) {
     OctaveNoise_free(&o4);
 }
 
-static void soil(LevelGen* gen) {
+static void soil(LevelGen* gen)
+{
     setText(gen, "Soiling..");
     OctaveNoise o;
     newOctaves(&o, &gen->random, 8);
@@ -153,7 +171,8 @@ static void soil(LevelGen* gen) {
 
 // Carves or fills the cells of an ellipsoid (y squashed by 2) that hold stone,
 // inside the level less its outermost layer.
-static void replaceStone(LevelGen* gen, float cx, float cy, float cz, float radius, uint8_t id) {
+static void replaceStone(LevelGen* gen, float cx, float cy, float cz, float radius, uint8_t id)
+{
     int x0 = (int)(cx - radius), x1 = (int)(cx + radius);
     int y0 = (int)(cy - radius), y1 = (int)(cy + radius);
     int z0 = (int)(cz - radius), z1 = (int)(cz + radius);
@@ -190,7 +209,8 @@ struct Worm {
     float dYaw, dPitch;
 };
 
-static void wormStep(Worm* wm, Random* r, float pitchDamping) {
+static void wormStep(Worm* wm, Random* r, float pitchDamping)
+{
     wm->x += Math_sin(wm->yaw) * Math_cos(wm->pitch);
     wm->z += Math_cos(wm->yaw) * Math_cos(wm->pitch);
     wm->y += Math_sin(wm->pitch);
@@ -204,7 +224,8 @@ static void wormStep(Worm* wm, Random* r, float pitchDamping) {
     wm->dPitch = wm->dPitch * pitchDamping + (a - b);
 }
 
-static void carveCaves(LevelGen* gen) {
+static void carveCaves(LevelGen* gen)
+{
     Random* r = &gen->random;
     const int w = gen->w, h = gen->h, d = gen->d;
     int n = (w * h * d / 16384) * 2;
@@ -231,7 +252,8 @@ static void carveCaves(LevelGen* gen) {
     }
 }
 
-static void placeOre(LevelGen* gen, int oreId, int abundance, int phase) {
+static void placeOre(LevelGen* gen, int oreId, int abundance, int phase)
+{
     Random* r = &gen->random;
     const int w = gen->w, h = gen->h, d = gen->d;
     int total = (w * h * d / 16384) * abundance;
@@ -254,7 +276,8 @@ static void placeOre(LevelGen* gen, int oreId, int abundance, int phase) {
     }
 }
 
-void LevelGen_floodFill(int w, int h, int d, uint8_t* blocks, int x, int y, int z, int id) {
+void LevelGen_floodFill(int w, int h, int d, uint8_t* blocks, int x, int y, int z, int id)
+{
     if (x < 0 || y < 0 || z < 0 || x >= w || y >= d || z >= h) return;
     int32_t capacity = 1 << 20;
     int32_t* stack = (int32_t*)malloc(sizeof(int32_t) * (size_t)capacity);
@@ -324,15 +347,18 @@ void LevelGen_floodFill(int w, int h, int d, uint8_t* blocks, int x, int y, int 
     free(stack);
 }
 
-static void flood(LevelGen* gen, int x, int y, int z, int id) {
+static void flood(LevelGen* gen, int x, int y, int z, int id)
+{
     LevelGen_floodFill(gen->w, gen->h, gen->d, gen->blocks, x, y, z, id);
 }
 
-static bool isAir(const LevelGen* gen, int x, int y, int z) {
+static bool isAir(const LevelGen* gen, int x, int y, int z)
+{
     return inside(gen, x, y, z) && gen->blocks[at(gen, x, y, z)] == 0;
 }
 
-static void water(LevelGen* gen) {
+static void water(LevelGen* gen)
+{
     setText(gen, "Watering..");
     setPercent(gen, 0);
     Random* r = &gen->random;
@@ -360,7 +386,8 @@ static void water(LevelGen* gen) {
     setPercent(gen, 100);
 }
 
-static void melt(LevelGen* gen) {
+static void melt(LevelGen* gen)
+{
     setText(gen, "Melting..");
     Random* r = &gen->random;
     const int w = gen->w, h = gen->h, d = gen->d;
@@ -380,7 +407,8 @@ static void melt(LevelGen* gen) {
     setPercent(gen, 100);
 }
 
-static void grow(LevelGen* gen) {
+static void grow(LevelGen* gen)
+{
     setText(gen, "Growing..");
     OctaveNoise o1, o2;
     newOctaves(&o1, &gen->random, 8);
@@ -392,7 +420,7 @@ static void grow(LevelGen* gen) {
     for (int x = 0; x < w; x++) {
         for (int z = 0; z < h; z++) {
             int t = gen->heights[x + z * w];
-            if (t >= gen->d) continue;   // only in levels less than three high
+            if (t >= gen->d) continue;  // only in levels less than three high
             uint8_t* top = &gen->blocks[at(gen, x, t, z)];
             uint8_t above = t + 1 < gen->d ? gen->blocks[at(gen, x, t + 1, z)] : (uint8_t)BLOCK_AIR;
             // The noises have no side effects: each is evaluated only where it decides.
@@ -409,13 +437,15 @@ static void grow(LevelGen* gen) {
 }
 
 // The difference of two draws, the first drawn first.
-static int wobble(Random* r, int n) {
+static int wobble(Random* r, int n)
+{
     int a = Random_nextInt(r, n);
     int b = Random_nextInt(r, n);
     return a - b;
 }
 
-static void plantFlowers(LevelGen* gen) {
+static void plantFlowers(LevelGen* gen)
+{
     Random* r = &gen->random;
     const int w = gen->w, h = gen->h;
     if (w * h < 3000) return;
@@ -440,7 +470,8 @@ static void plantFlowers(LevelGen* gen) {
     }
 }
 
-static void plantMushrooms(LevelGen* gen) {
+static void plantMushrooms(LevelGen* gen)
+{
     Random* r = &gen->random;
     const int w = gen->w, h = gen->h, d = gen->d;
     if (w * h * d < 2000) return;
@@ -467,16 +498,21 @@ static void plantMushrooms(LevelGen* gen) {
     }
 }
 
-static void finish(LevelGen* gen) {
+static void finish(LevelGen* gen, const LevelGenConfig* config)
+{
     Level* level = gen->level;
     Level_calcLightDepths(level, 0, 0, gen->w, gen->h);
-    Level_findSpawn(level);
+    Random spawnRandom;
+    if (config->fixedSeed) Random_setSeed(&spawnRandom, config->seed);
+    else Random_initFromTime(&spawnRandom);
+    Level_findSpawnWith(level, &spawnRandom);
     level->createTime = (int64_t)time(nullptr) * 1000;
-    snprintf(level->creator, sizeof level->creator, "%s", levelGenConfig.creator);
+    snprintf(level->creator, sizeof level->creator, "%s", config->creator);
     snprintf(level->name, sizeof level->name, "%s", "A Nice World");
 }
 
-static void plantTrees(LevelGen* gen) {
+static void plantTrees(LevelGen* gen)
+{
     Random* r = &gen->random;
     const int w = gen->w, h = gen->h;
     if (w * h < 4000) return;
@@ -499,7 +535,8 @@ static void plantTrees(LevelGen* gen) {
     }
 }
 
-void LevelGen_generate(Level* level) {
+void LevelGen_generate(Level* level, const LevelGenConfig* config)
+{
     BlockTypes_init();
     Math_initTables();
     LevelGen gen;
@@ -508,11 +545,9 @@ void LevelGen_generate(Level* level) {
     gen.h = level->height;
     gen.d = level->depth;
     gen.blocks = level->blocks;
-    gen.progress = &levelGenConfig.progress;
-    if (levelGenConfig.fixedSeed)
-        Random_setSeed(&gen.random, levelGenConfig.seed);
-    else
-        Random_initFromTime(&gen.random);
+    gen.progress = &config->progress;
+    if (config->fixedSeed) Random_setSeed(&gen.random, config->seed);
+    else Random_initFromTime(&gen.random);
     gen.heights = (int32_t*)malloc(sizeof(int32_t) * (size_t)gen.w * gen.h);
     if (!gen.heights) failAllocation();
 
@@ -531,7 +566,7 @@ void LevelGen_generate(Level* level) {
     setText(&gen, "Planting..");
     plantFlowers(&gen);
     plantMushrooms(&gen);
-    finish(&gen);
+    finish(&gen, config);
     plantTrees(&gen);
     free(gen.heights);
 }

@@ -4,11 +4,18 @@
 #include <cmath>
 #include <cstdlib>
 
-static inline double fade(double t) { return t * t * t * (t * (t * 6.0 - 15.0) + 10.0); }
+static inline double fade(double t)
+{
+    return t * t * t * (t * (t * 6.0 - 15.0) + 10.0);
+}
 
-static inline double lerp(double t, double a, double b) { return a + t * (b - a); }
+static inline double lerp(double t, double a, double b)
+{
+    return a + t * (b - a);
+}
 
-static inline double grad(int hash, double x, double y, double z) {
+static inline double grad(int hash, double x, double y, double z)
+{
     int h = hash & 15;
     double u = h < 8 ? x : y;
     double v = h < 4 ? y : (h == 12 || h == 14 ? x : z);
@@ -17,7 +24,8 @@ static inline double grad(int hash, double x, double y, double z) {
 
 static double improvedCompute(const Noise* noise, double x, double y);
 
-void ImprovedNoise_init(ImprovedNoise* noise, Random* random) {
+void ImprovedNoise_init(ImprovedNoise* noise, Random* random)
+{
     noise->base.compute = improvedCompute;
     int32_t* p = noise->perm;
     for (int i = 0; i < 256; i++) p[i] = i;
@@ -30,7 +38,8 @@ void ImprovedNoise_init(ImprovedNoise* noise, Random* random) {
     }
 }
 
-double ImprovedNoise_noise(const ImprovedNoise* noise, double x, double y, double z) {
+double ImprovedNoise_noise(const ImprovedNoise* noise, double x, double y, double z)
+{
     const int32_t* p = noise->perm;
     double fx = std::floor(x), fy = std::floor(y), fz = std::floor(z);
     int X = (int)fx & 255, Y = (int)fy & 255, Z = (int)fz & 255;
@@ -53,20 +62,23 @@ static const double gradX[16] = {1, -1, 1, -1, 1, -1, 1, -1, 0, 0, 0, 0, 1, 0, -
 static const double gradY[16] = {1, 1, -1, -1, 0, 0, 0, 0, 1, -1, 1, -1, 1, -1, 1, -1};
 
 // floor() without the library call; exact, with the library for huge values.
-static inline double floorFast(double v) {
+static inline double floorFast(double v)
+{
     if (!(v > -2147483648.0 && v < 2147483647.0)) return std::floor(v);
     double t = (double)(int)v;
     return t > v ? t - 1.0 : t;
 }
 
-static inline double grad2(int hash, double x, double y) {
+static inline double grad2(int hash, double x, double y)
+{
     int h = hash & 15;
     return gradX[h] * x + gradY[h] * y;
 }
 
 // The plane z = 0: the fade weight of z is 0, so the outer blend yields its
 // first argument exactly and the z-1 corners need not be computed.
-static inline double noise2(const int32_t* p, double x, double y) {
+static inline double noise2(const int32_t* p, double x, double y)
+{
     double fx = floorFast(x), fy = floorFast(y);
     int X = (int)fx & 255, Y = (int)fy & 255;
     x -= fx;
@@ -78,11 +90,13 @@ static inline double noise2(const int32_t* p, double x, double y) {
                 lerp(u, grad2(p[AB], x, y - 1), grad2(p[BB], x - 1, y - 1)));
 }
 
-static double improvedCompute(const Noise* noise, double x, double y) {
+static double improvedCompute(const Noise* noise, double x, double y)
+{
     return noise2(((const ImprovedNoise*)noise)->perm, x, y);
 }
 
-bool OctaveNoise_init(OctaveNoise* noise, Random* random, int count) {
+bool OctaveNoise_init(OctaveNoise* noise, Random* random, int count)
+{
     noise->base.compute = OctaveNoise_compute;
     noise->octaveCount = 0;
     noise->octaves = count > 0 ? (ImprovedNoise*)malloc(sizeof(ImprovedNoise) * (size_t)count) : nullptr;
@@ -92,7 +106,8 @@ bool OctaveNoise_init(OctaveNoise* noise, Random* random, int count) {
     return true;
 }
 
-double OctaveNoise_compute(const Noise* noise, double x, double y) {
+double OctaveNoise_compute(const Noise* noise, double x, double y)
+{
     const OctaveNoise* o = (const OctaveNoise*)noise;
     double sum = 0.0;
     double s = 1.0;
@@ -105,19 +120,22 @@ double OctaveNoise_compute(const Noise* noise, double x, double y) {
     return sum;
 }
 
-void OctaveNoise_free(OctaveNoise* noise) {
+void OctaveNoise_free(OctaveNoise* noise)
+{
     free(noise->octaves);
     noise->octaves = nullptr;
     noise->octaveCount = 0;
 }
 
-void CombinedNoise_init(CombinedNoise* noise, const Noise* first, const Noise* second) {
+void CombinedNoise_init(CombinedNoise* noise, const Noise* first, const Noise* second)
+{
     noise->base.compute = CombinedNoise_compute;
     noise->first = first;
     noise->second = second;
 }
 
-double CombinedNoise_compute(const Noise* noise, double x, double y) {
+double CombinedNoise_compute(const Noise* noise, double x, double y)
+{
     const CombinedNoise* c = (const CombinedNoise*)noise;
     double d = Noise_compute(c->second, x, y);
     return Noise_compute(c->first, x + d, y);

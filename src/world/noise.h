@@ -3,7 +3,7 @@
 #pragma once
 #include <cstdint>
 
-#include "app/random.h"
+#include "base/random.h"
 
 struct Noise;
 typedef double (*NoiseComputeFn)(const Noise* noise, double x, double y);
@@ -15,19 +15,19 @@ struct Noise {
 
 struct ImprovedNoise {
     Noise base;
-    int32_t perm[512];   // 256..511 repeat 0..255
+    int32_t perm[512];  // 256..511 repeat 0..255
 };
 
 struct OctaveNoise {
     Noise base;
-    ImprovedNoise* octaves;   // owned
+    ImprovedNoise* octaves;  // owned
     int32_t octaveCount;
 };
 
 struct CombinedNoise {
     Noise base;
-    const Noise* first;    // not owned
-    const Noise* second;   // not owned; displaces first's x
+    const Noise* first;   // not owned
+    const Noise* second;  // not owned; displaces first's x
 };
 
 // Draws the permutation: exactly 256 draws from random.
@@ -43,4 +43,7 @@ void OctaveNoise_free(OctaveNoise* noise);
 void CombinedNoise_init(CombinedNoise* noise, const Noise* first, const Noise* second);
 double CombinedNoise_compute(const Noise* noise, double x, double y);
 
-inline double Noise_compute(const Noise* noise, double x, double y) { return noise->compute(noise, x, y); }
+inline double Noise_compute(const Noise* noise, double x, double y)
+{
+    return noise->compute(noise, x, y);
+}

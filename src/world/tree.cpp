@@ -4,7 +4,8 @@
 #include "world/level.h"
 
 // The trunk column and the crown around it must be inside the level and air.
-static bool hasRoom(const Level* level, int x, int y, int z, int top) {
+static bool hasRoom(const Level* level, int x, int y, int z, int top)
+{
     for (int yy = y; yy <= top + 1; yy++) {
         int r = yy == y ? 0 : (yy >= top - 1 ? 2 : 1);
         for (int xx = x - r; xx <= x + r; xx++) {
@@ -18,7 +19,8 @@ static bool hasRoom(const Level* level, int x, int y, int z, int top) {
     return true;
 }
 
-bool Level_growTree(Level* level, int x, int y, int z) {
+bool Level_growTree(Level* level, int x, int y, int z)
+{
     Random* random = &level->random;
     int h = Random_nextInt(random, 3) + 4;
     int top = y + h;

@@ -2,7 +2,7 @@
 #pragma once
 #include <gtest/gtest.h>
 
-#include "app/math_tables.h"
+#include "base/math_tables.h"
 #include "entity/entity.h"
 #include "world/block.h"
 #include "world/level.h"

@@ -10,12 +10,14 @@ using EntityMove = EntityLevel;
 
 TEST_F(EntityMove, ClipsYThenXThenZ)
 {
-    struct Cell { int x, y, z; };
+    struct Cell {
+        int x, y, z;
+    };
     struct Case {
         const char* what;
-        Cell blocks[2];                    // stone placed for this case (y 0: none)
+        Cell blocks[2];  // stone placed for this case (y 0: none)
         float x, feet, z, xa, ya, za;
-        float x0, y0, z0;                  // expected box corner afterwards
+        float x0, y0, z0;  // expected box corner afterwards
         bool horizontal, ground;
     };
     const Case cases[] = {
@@ -36,7 +38,9 @@ TEST_F(EntityMove, ClipsYThenXThenZ)
         for (const Cell& b : c.blocks)
             if (b.y > 0) fill(b.x, b.y, b.z, b.x, b.y, b.z, BLOCK_STONE);
         Entity e = at(c.x, c.feet, c.z);
-        e.xd = c.xa; e.yd = c.ya; e.zd = c.za;
+        e.xd = c.xa;
+        e.yd = c.ya;
+        e.zd = c.za;
         Entity_move(&e, c.xa, c.ya, c.za);
         EXPECT_FLOAT_EQ(e.bb.x0, c.x0);
         EXPECT_FLOAT_EQ(e.bb.y0, c.y0);
@@ -55,9 +59,10 @@ TEST_F(EntityMove, ClipsYThenXThenZ)
 
 TEST_F(EntityMove, SlidingAlongAWallKeepsTheFreeComponent)
 {
-    fill(8, 1, 0, 8, 3, 15, BLOCK_STONE);   // a wall across z at x = 8
+    fill(8, 1, 0, 8, 3, 15, BLOCK_STONE);  // a wall across z at x = 8
     Entity e = at(7.5f, 1.0f, 4.5f);
-    e.xd = 0.5f; e.zd = 0.3f;
+    e.xd = 0.5f;
+    e.zd = 0.3f;
     Entity_move(&e, 0.5f, 0.0f, 0.3f);
     EXPECT_FLOAT_EQ(e.bb.x1, 8.0f);
     EXPECT_FLOAT_EQ(e.z, 4.8f);
@@ -85,9 +90,9 @@ TEST_F(EntityMove, StepUp)
 {
     struct Case {
         const char* what;
-        int obstacle;          // block at (8, 1, *)
+        int obstacle;  // block at (8, 1, *)
         float footSize;
-        float slide;           // ySlideOffset before the move
+        float slide;  // ySlideOffset before the move
         bool onGround;
         float ya;
         bool climbs;
@@ -129,10 +134,10 @@ TEST_F(EntityMove, StepUp)
 TEST_F(EntityMove, SecondStepRefusedWhileSliding)
 {
     fill(8, 1, 0, 8, 1, 15, BLOCK_SLAB);
-    fill(9, 1, 0, 15, 1, 15, BLOCK_STONE);   // a second half-block rise behind the slab
+    fill(9, 1, 0, 15, 1, 15, BLOCK_STONE);  // a second half-block rise behind the slab
     Entity e = at(7.5f, 1.0f, 4.5f, 0.5f);
     e.onGround = 1;
-    Entity_move(&e, 0.4f, -0.08f, 0.0f);     // onto the slab
+    Entity_move(&e, 0.4f, -0.08f, 0.0f);  // onto the slab
     ASSERT_FLOAT_EQ(e.bb.y0, 1.5f);
     int climbedAt = -1;
     for (int i = 1; i <= 4 && climbedAt < 0; i++) {
@@ -158,7 +163,10 @@ protected:
 
 TEST_F(EntityFall, DamageAboveThreeBlocks)
 {
-    struct Case { float height; int health; };
+    struct Case {
+        float height;
+        int health;
+    };
     for (Case c : {Case{3.0f, 20}, Case{4.0f, 19}, Case{5.5f, 17}}) {
         Entity e = dropMob(c.height);
         EXPECT_TRUE(e.onGround);
@@ -177,11 +185,11 @@ TEST_F(EntityFall, DamageAboveThreeBlocks)
 
 TEST_F(EntityFall, FallDistanceGrowsAndResetsWithoutDamage)
 {
-    Entity e = at(4.5f, 9.0f, 4.5f);   // a plain entity takes no damage
+    Entity e = at(4.5f, 9.0f, 4.5f);  // a plain entity takes no damage
     e.health = 20;
     Entity_move(&e, 0.0f, -1.5f, 0.0f);
     EXPECT_FLOAT_EQ(e.fallDistance, 1.5f);
-    Entity_move(&e, 0.0f, 0.5f, 0.0f);   // rising does not undo it
+    Entity_move(&e, 0.0f, 0.5f, 0.0f);  // rising does not undo it
     EXPECT_FLOAT_EQ(e.fallDistance, 1.5f);
     for (int i = 0; i < 20 && !e.onGround; i++) Entity_move(&e, 0.0f, -1.0f, 0.0f);
     EXPECT_EQ(e.fallDistance, 0.0f);
@@ -196,7 +204,13 @@ TEST_F(EntityFall, FallDistanceGrowsAndResetsWithoutDamage)
 // without advancing it. A step draws pitch and volume from the block random.
 TEST_F(EntityMove, StepSounds)
 {
-    struct Case { const char* what; float feet; bool makeSound; int nextStep; int draws; };
+    struct Case {
+        const char* what;
+        float feet;
+        bool makeSound;
+        int nextStep;
+        int draws;
+    };
     const Case cases[] = {
         {"on stone", 1.0f, true, 2, 2},
         {"over air", 6.0f, true, 1, 0},
@@ -207,7 +221,7 @@ TEST_F(EntityMove, StepSounds)
         Entity e = at(2.5f, c.feet, 4.5f);
         e.makeStepSound = c.makeSound;
         Random before = *Block_random();
-        Entity_move(&e, 2.0f, 0.0f, 0.0f);   // walkDist 1.2 passes nextStep 1
+        Entity_move(&e, 2.0f, 0.0f, 0.0f);  // walkDist 1.2 passes nextStep 1
         EXPECT_FLOAT_EQ(e.walkDist, 1.2f);
         EXPECT_EQ(e.nextStep, c.nextStep);
         for (int i = 0; i < c.draws; i++) Random_nextFloat(&before);

@@ -44,7 +44,7 @@ TEST_F(EntityTablesTest, MovedMobTakesItsReferencesAlong)
     ASSERT_EQ(t->mobCount, 2);
     Mob* moved = &t->mobs[0];
     EXPECT_FLOAT_EQ(moved->e.x, 3.0f);
-    EXPECT_EQ(moved->e.ai, &moved->ai);     // its own embedded AI, not the old slot's
+    EXPECT_EQ(moved->e.ai, &moved->ai);  // its own embedded AI, not the old slot's
     EXPECT_EQ(moved->ai.damage, 7);
     EXPECT_EQ(t->mobs[1].ai.attackTarget, &moved->e);
     EXPECT_EQ(arrow->e.owner, &moved->e);
@@ -118,7 +118,7 @@ TEST_F(EntityTablesTest, FullGhostPoolClearsReferences)
     EXPECT_EQ(t->mobCount, MOB_CAPACITY - 1);
     EXPECT_EQ(t->mobs[9].ai.attackTarget, nullptr);
     EXPECT_EQ(t->arrows[63].taker, nullptr);
-    EXPECT_TRUE(t->arrows[63].e.removed);   // its pick-up has nobody to fly to
+    EXPECT_TRUE(t->arrows[63].e.removed);  // its pick-up has nobody to fly to
     // The mob from the last slot moved into slot 5 with its reference intact.
     EXPECT_EQ(t->mobs[5].ai.attackTarget, &t->ghosts[MOB_CAPACITY - 3]);
     for (int i = 0; i < t->mobCount; i++) {
@@ -141,7 +141,7 @@ TEST_F(EntityTablesTest, TickPassVisitsTheRefilledSlot)
 {
     Level_destroy(&level);
     level = Level{};
-    Level_init(&level, 64, 16, 16);   // four block-map cells along x
+    Level_init(&level, 64, 16, 16);  // four block-map cells along x
     const float xs[5] = {1.0f, 2.0f, 15.7f, 3.0f, 4.0f};
     for (int i = 0; i < 5; i++) {
         Mob* m = addMob(xs[i]);
@@ -175,6 +175,6 @@ TEST_F(EntityTablesTest, OtherTablesSwapWithoutFixUp)
     EXPECT_EQ(t->arrows[1].time, 2);
     EntityTables_removeArrow(t.get(), 1);
     EXPECT_EQ(t->arrowCount, 1);
-    EntityTables_removeArrow(t.get(), 5);   // out of range: nothing
+    EntityTables_removeArrow(t.get(), 5);  // out of range: nothing
     EXPECT_EQ(t->arrowCount, 1);
 }

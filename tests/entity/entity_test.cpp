@@ -12,13 +12,15 @@ using EntityPhysics = EntityLevel;
 
 TEST_F(EntityPhysics, MoveRelative)
 {
-    struct Case { float xa, za, yRot, xd, zd; };
+    struct Case {
+        float xa, za, yRot, xd, zd;
+    };
     const float h = 0.1f / std::sqrt(2.0f);
     const Case cases[] = {
-        {0.005f, 0.005f, 0.0f, 0.0f, 0.0f},    // |input| < 0.01: nothing
-        {0.5f, 0.0f, 0.0f, 0.05f, 0.0f},       // short input is not scaled up
-        {1.0f, 1.0f, 0.0f, h, h},              // diagonal: divided by its length
-        {0.0f, -1.0f, 90.0f, 0.1f, 0.0f},      // forward at yaw 90 goes toward +x
+        {0.005f, 0.005f, 0.0f, 0.0f, 0.0f},  // |input| < 0.01: nothing
+        {0.5f, 0.0f, 0.0f, 0.05f, 0.0f},     // short input is not scaled up
+        {1.0f, 1.0f, 0.0f, h, h},            // diagonal: divided by its length
+        {0.0f, -1.0f, 90.0f, 0.1f, 0.0f},    // forward at yaw 90 goes toward +x
         {0.0f, -1.0f, 180.0f, 0.0f, 0.1f},
     };
     for (const Case& c : cases) {
@@ -34,7 +36,11 @@ TEST_F(EntityPhysics, TravelInAirWaterAndLava)
 {
     fill(1, 1, 1, 4, 5, 4, BLOCK_STILL_WATER);
     fill(9, 1, 9, 12, 5, 12, BLOCK_STILL_LAVA);
-    struct Case { const char* what; float x, feet, z; float xd, yd; };
+    struct Case {
+        const char* what;
+        float x, feet, z;
+        float xd, yd;
+    };
     const Case cases[] = {
         {"air", 7.0f, 8.0f, 7.0f, 0.1f * 0.91f, -0.08f},
         {"water", 2.5f, 2.0f, 2.5f, 0.1f * 0.8f, -0.02f},
@@ -58,12 +64,15 @@ TEST_F(EntityPhysics, TravelInAirWaterAndLava)
 
 TEST_F(EntityPhysics, SwimmingAgainstALowEdgeClimbsOut)
 {
-    fill(0, 1, 0, 7, 1, 15, BLOCK_STILL_WATER);   // one layer of water
-    struct Case { int wallTop; float yd; };
+    fill(0, 1, 0, 7, 1, 15, BLOCK_STILL_WATER);  // one layer of water
+    struct Case {
+        int wallTop;
+        float yd;
+    };
     for (Case c : {Case{1, 0.3f}, Case{2, -0.02f}}) {
         fill(8, 1, 0, 8, 2, 15, BLOCK_AIR);
         fill(8, 1, 0, 8, c.wallTop, 15, BLOCK_STONE);
-        Entity e = at(7.65f, 1.5f, 4.5f);      // floating, 0.05 from the wall
+        Entity e = at(7.65f, 1.5f, 4.5f);  // floating, 0.05 from the wall
         e.xd = 0.1f;
         Mob_travel(&e, 0.0f, 0.0f);
         EXPECT_TRUE(e.horizontalCollision);
@@ -74,7 +83,10 @@ TEST_F(EntityPhysics, SwimmingAgainstALowEdgeClimbsOut)
 TEST_F(EntityPhysics, LiquidTests)
 {
     fill(1, 1, 1, 4, 1, 4, BLOCK_WATER);
-    struct Case { float feet; bool inWater; };
+    struct Case {
+        float feet;
+        bool inWater;
+    };
     // The box counts as in water only with its middle part (0.4 off each end) in it.
     for (Case c : {Case{1.0f, true}, Case{1.59f, true}, Case{1.61f, false}}) {
         Entity e = at(2.5f, c.feet, 2.5f);
@@ -88,20 +100,21 @@ TEST_F(EntityPhysics, LiquidTests)
     eye.y = 1.89f;
     EXPECT_FALSE(Entity_isUnderWater(&eye));
     eye.y = 1.5f;
-    EXPECT_FALSE(Entity_isFree(&eye, 0.0f, 0.0f, 0.0f));   // the water
+    EXPECT_FALSE(Entity_isFree(&eye, 0.0f, 0.0f, 0.0f));  // the water
     EXPECT_TRUE(Entity_isFree(&eye, 5.0f, 0.0f, 5.0f));
     EXPECT_FALSE(Entity_isFree(&eye, 5.0f, -0.5f, 5.0f));  // the floor
 }
 
 TEST_F(EntityPhysics, PushApart)
 {
-    struct Case { float bx, bz, pushthrough, push; };
+    struct Case {
+        float bx, bz, pushthrough, push;
+    };
     const Case cases[] = {
-        {4.5f, 4.5f, 0.0f, 0.0f},      // same x and z: nothing
-        {4.55f, 4.5f, 0.0f, 0.0f},     // closer than 0.1: nothing
-        {5.5f, 4.5f, 0.0f, 0.05f},     // 0.05 / distance
-        {6.5f, 4.5f, 0.0f, 0.025f},
-        {5.5f, 4.5f, 0.5f, 0.025f},    // a's pushthrough weakens both pushes
+        {4.5f, 4.5f, 0.0f, 0.0f},                                // same x and z: nothing
+        {4.55f, 4.5f, 0.0f, 0.0f},                               // closer than 0.1: nothing
+        {5.5f, 4.5f, 0.0f, 0.05f},                               // 0.05 / distance
+        {6.5f, 4.5f, 0.0f, 0.025f}, {5.5f, 4.5f, 0.5f, 0.025f},  // a's pushthrough weakens both pushes
     };
     for (const Case& c : cases) {
         Entity a = at(4.5f, 1.0f, 4.5f), b = at(c.bx, 1.0f, c.bz);
@@ -121,13 +134,16 @@ TEST_F(EntityPhysics, PushEntitiesOnlyListedOverlappingOthers)
     Entity_init(&player.e, &level);
     level.player = &player;
 
-    struct Mover { float x, feet; uint8_t listed, removed; bool pushed; };
+    struct Mover {
+        float x, feet;
+        uint8_t listed, removed;
+        bool pushed;
+    };
     const Mover movers[] = {
-        {5.0f, 1.0f, 1, 0, true},
-        {5.0f, 1.0f, 0, 0, false},     // not in the block map
-        {5.0f, 1.0f, 1, 1, false},     // removed
-        {5.25f, 1.0f, 1, 0, true},     // reached only by the 0.2 grown in x
-        {5.0f, 2.9f, 1, 0, false},     // above: the box is not grown in y
+        {5.0f, 1.0f, 1, 0, true},  {5.0f, 1.0f, 0, 0, false},  // not in the block map
+        {5.0f, 1.0f, 1, 1, false},                             // removed
+        {5.25f, 1.0f, 1, 0, true},                             // reached only by the 0.2 grown in x
+        {5.0f, 2.9f, 1, 0, false},                             // above: the box is not grown in y
     };
     Entity* self = &tables->mobs[tables->mobCount++].e;
     Entity_init(self, &level);
@@ -142,7 +158,7 @@ TEST_F(EntityPhysics, PushEntitiesOnlyListedOverlappingOthers)
     Entity remote = at(4.0f, 1.0f, 4.5f);
     tables->networkPlayers[tables->networkPlayerCount++] = &remote;
     Entity_setPos(&player.e, 4.5f, 1.9f, 5.0f);
-    player.e.inBlockMap = 0;   // the player is pushed even when unlisted
+    player.e.inBlockMap = 0;  // the player is pushed even when unlisted
 
     Entity_pushEntities(self);
     for (int i = 0; i < 5; i++) EXPECT_EQ(tables->mobs[i + 1].e.xd > 0.0f, movers[i].pushed) << i;
@@ -160,7 +176,7 @@ TEST_F(EntityPhysics, TurnClampsPitchAndIsNotInterpolated)
     Entity e = at(4.5f, 1.0f, 4.5f);
     e.xRot = e.xRotO = 80.0f;
     e.yRot = e.yRotO = 10.0f;
-    Entity_turn(&e, 100.0f, -200.0f);   // pitch up by 30, yaw by 15
+    Entity_turn(&e, 100.0f, -200.0f);  // pitch up by 30, yaw by 15
     EXPECT_FLOAT_EQ(e.xRot, 90.0f);
     EXPECT_FLOAT_EQ(e.xRotO, 90.0f);
     EXPECT_FLOAT_EQ(e.yRot, 25.0f);
@@ -171,11 +187,14 @@ TEST_F(EntityPhysics, ResetPosRisesOutOfBlocks)
 {
     fill(6, 1, 6, 6, 3, 6, BLOCK_STONE);
     level.rotSpawn = 45.0f;
-    struct Case { int x, y, z; float expectY; };
+    struct Case {
+        int x, y, z;
+        float expectY;
+    };
     const Case cases[] = {
-        {6, 1, 6, 5.0f},   // inside a 3-high pillar: raised until the box clears it
-        {2, 2, 2, 2.0f},   // already free
-        {-5, 2, 2, 19.0f}, // beside the level it is walled at every height: stops above the top
+        {6, 1, 6, 5.0f},    // inside a 3-high pillar: raised until the box clears it
+        {2, 2, 2, 2.0f},    // already free
+        {-5, 2, 2, 19.0f},  // beside the level it is walled at every height: stops above the top
     };
     for (const Case& c : cases) {
         Level_setSpawn(&level, c.x, c.y, c.z, 45.0f);
@@ -202,7 +221,10 @@ TEST_F(EntityPhysics, BlockMapCells)
     // Cells are 16 blocks, clamped to the level: this level is a single cell.
     Level big{};
     Level_init(&big, 64, 32, 48);
-    struct Case { float x, y, z; int cx, cy, cz; };
+    struct Case {
+        float x, y, z;
+        int cx, cy, cz;
+    };
     const Case cases[] = {
         {17.0f, 40.0f, 5.0f, 1, 2, 0},
         {-3.0f, -20.0f, -0.5f, 0, 0, 0},
@@ -214,7 +236,9 @@ TEST_F(EntityPhysics, BlockMapCells)
         Entity_setPos(&e, c.x, c.y, c.z);
         int32_t cx, cy, cz;
         Entity_getBlockMapCell(&e, &cx, &cy, &cz);
-        EXPECT_EQ(cx, c.cx); EXPECT_EQ(cy, c.cy); EXPECT_EQ(cz, c.cz);
+        EXPECT_EQ(cx, c.cx);
+        EXPECT_EQ(cy, c.cy);
+        EXPECT_EQ(cz, c.cz);
     }
 
     // The registered position decides, and an unlisted entity is listed again
@@ -225,7 +249,7 @@ TEST_F(EntityPhysics, BlockMapCells)
     Entity_registerOldPos(&e);
     e.inBlockMap = 0;
     Entity_setPos(&e, 15.0f, 5.0f, 5.0f);
-    Entity_registerOldPos(&e);   // only the first registration counts
+    Entity_registerOldPos(&e);  // only the first registration counts
     Entity_updateBlockMapCell(&e);
     EXPECT_FALSE(e.inBlockMap);
     EXPECT_EQ(e.xOld, 5.0f);

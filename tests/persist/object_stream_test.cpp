@@ -19,14 +19,30 @@ static std::string numbered(char prefix, int n)
 struct Bytes {
     std::vector<uint8_t> v{0xAC, 0xED, 0x00, 0x05};
     size_t mark = 0;
-    Bytes& u8(int x) { v.push_back((uint8_t)x); return *this; }
-    Bytes& be(uint64_t x, int n) { for (int i = n - 1; i >= 0; i--) u8((int)(x >> (8 * i))); return *this; }
+    Bytes& u8(int x)
+    {
+        v.push_back((uint8_t)x);
+        return *this;
+    }
+    Bytes& be(uint64_t x, int n)
+    {
+        for (int i = n - 1; i >= 0; i--) u8((int)(x >> (8 * i)));
+        return *this;
+    }
     Bytes& u16(int x) { return be((uint64_t)x, 2); }
     Bytes& u32(uint32_t x) { return be(x, 4); }
-    Bytes& text(const std::string& s) { for (char c : s) u8(c); return *this; }
+    Bytes& text(const std::string& s)
+    {
+        for (char c : s) u8(c);
+        return *this;
+    }
     Bytes& utf(const std::string& s) { return u16((int)s.size()).text(s); }
     Bytes& ref(uint32_t handle) { return u8(TC_REFERENCE).u32(0x7E0000 + handle); }
-    Bytes& at() { mark = v.size(); return *this; }
+    Bytes& at()
+    {
+        mark = v.size();
+        return *this;
+    }
     // A new class descriptor with primitive fields ("IJ" -> fields f0 f1), no superclass.
     Bytes& cls(const std::string& name, const std::string& codes, int flags = SC_SERIALIZABLE)
     {
@@ -58,8 +74,19 @@ TEST(ObjectStream, MalformedStreamsFailWithReasonAndOffset)
     };
     const Case cases[] = {
         {"header only", [](Bytes& b) { b.at(); }, "unexpected end of stream"},
-        {"bad version", [](Bytes& b) { b.v[3] = 6; b.u8(TC_OBJECT).u8(TC_NULL); b.mark = 0; }, "bad header"},
-        {"short header", [](Bytes& b) { b.v.resize(2); b.mark = 0; }, "bad header"},
+        {"bad version",
+         [](Bytes& b) {
+             b.v[3] = 6;
+             b.u8(TC_OBJECT).u8(TC_NULL);
+             b.mark = 0;
+         },
+         "bad header"},
+        {"short header",
+         [](Bytes& b) {
+             b.v.resize(2);
+             b.mark = 0;
+         },
+         "bad header"},
         {"null root", [](Bytes& b) { b.at().u8(TC_NULL); }, "root is null"},
         {"string root", [](Bytes& b) { b.at().u8(TC_STRING).utf("x"); }, "root is a string"},
         {"array root", [](Bytes& b) { b.at().u8(TC_ARRAY).cls("[I", "").u32(0); }, "root is an array"},
@@ -83,8 +110,7 @@ TEST(ObjectStream, MalformedStreamsFailWithReasonAndOffset)
          "string of 16 bytes runs past the end"},
         {"long string past the end", [](Bytes& b) { b.holder().at().u8(TC_LONGSTRING).be(~0ull, 8).text("ab"); },
          "runs past the end"},
-        {"byte array past the end",
-         [](Bytes& b) { b.holder().u8(TC_ARRAY).cls("[B", "").at().u32(16).text("ab"); },
+        {"byte array past the end", [](Bytes& b) { b.holder().u8(TC_ARRAY).cls("[B", "").at().u32(16).text("ab"); },
          "byte array of 16 bytes runs past the end"},
         {"negative array length", [](Bytes& b) { b.holder().u8(TC_ARRAY).cls("[I", "").at().u32(0xFFFFFFFF); },
          "array length -1 out of range"},
@@ -100,27 +126,32 @@ TEST(ObjectStream, MalformedStreamsFailWithReasonAndOffset)
          "array without a class name"},
         {"array of unknown type", [](Bytes& b) { b.holder().at().u8(TC_ARRAY).cls("[X", "").u32(1).u8(0); },
          "unknown element type 0x58"},
-        {"unknown field code", [](Bytes& b) { b.u8(TC_OBJECT).cls("C", "X").at().u8(0); }, "unknown field type code 0x58"},
+        {"unknown field code", [](Bytes& b) { b.u8(TC_OBJECT).cls("C", "X").at().u8(0); },
+         "unknown field type code 0x58"},
         {"truncated long field", [](Bytes& b) { b.u8(TC_OBJECT).cls("C", "IJ").u32(1).u16(0).at(); },
          "unexpected end of stream"},
-        {"more fields than bytes", [](Bytes& b) {
-             b.u8(TC_OBJECT).u8(TC_CLASSDESC).utf("C").be(0, 8).u8(SC_SERIALIZABLE).at().u16(0xFFFF);
-         }, "65535 fields run past the end"},
-        {"object with more fields than bytes", [](Bytes& b) {
+        {"more fields than bytes",
+         [](Bytes& b) { b.u8(TC_OBJECT).u8(TC_CLASSDESC).utf("C").be(0, 8).u8(SC_SERIALIZABLE).at().u16(0xFFFF); },
+         "65535 fields run past the end"},
+        {"object with more fields than bytes",
+         [](Bytes& b) {
              // R { L x, L y }; x is a new P with 40 byte fields, y a second P with 3 bytes left.
              b.u8(TC_OBJECT).u8(TC_CLASSDESC).utf("R").be(0, 8).u8(SC_SERIALIZABLE).u16(2);
              b.u8('L').utf("x").u8(TC_STRING).utf("LP;").u8('L').utf("y").ref(1).u8(TC_ENDBLOCKDATA).u8(TC_NULL);
              b.u8(TC_OBJECT).cls("P", std::string(40, 'B')).text(std::string(40, '\1'));
              b.u8(TC_OBJECT).ref(3).at().text("abc");
-         }, "object of 40 fields runs past the end"},
+         },
+         "object of 40 fields runs past the end"},
         {"custom data past the end",
          [](Bytes& b) { b.u8(TC_OBJECT).cls("C", "", 0x03).at().u8(TC_BLOCKDATA).u8(5).u8(1); },
          "block data of 5 bytes runs past the end"},
         {"custom data without end", [](Bytes& b) { b.u8(TC_OBJECT).cls("C", "", 0x03).at(); },
          "unexpected end of stream"},
-        {"class that is its own superclass", [](Bytes& b) {
+        {"class that is its own superclass",
+         [](Bytes& b) {
              b.u8(TC_OBJECT).at().u8(TC_CLASSDESC).utf("A").be(0, 8).u8(2).u16(0).u8(TC_ENDBLOCKDATA).ref(0);
-         }, "class chain deeper than 32 classes"},
+         },
+         "class chain deeper than 32 classes"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -206,8 +237,8 @@ TEST(ObjectStream, WriterSharesStringsAndDescriptors)
     Bytes want;
     want.u8(TC_OBJECT).u8(TC_CLASSDESC).utf("Top").be(0x0102030405060708, 8).u8(2).u16(1);
     want.u8('L').utf("s").u8(TC_STRING).utf("Ljava/lang/String;").u8(TC_ENDBLOCKDATA).u8(TC_NULL);  // 0, 1; object 2
-    want.u8(TC_STRING).utf("hi");                                                               // 3
-    want.u8(TC_OBJECT).u8(TC_CLASSDESC).utf("Sub").be(9, 8).u8(2).u16(1).u8('L').utf("t").ref(1);  // 4
+    want.u8(TC_STRING).utf("hi");                                                                   // 3
+    want.u8(TC_OBJECT).u8(TC_CLASSDESC).utf("Sub").be(9, 8).u8(2).u16(1).u8('L').utf("t").ref(1);   // 4
     want.u8(TC_ENDBLOCKDATA).ref(0);  // the chain ends with a reference to Top, not TC_NULL; object 5
     want.ref(3).u8(TC_NULL);
     want.ref(2);

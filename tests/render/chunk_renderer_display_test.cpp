@@ -2,12 +2,12 @@
 // notifications, the three-per-frame rebuild order and the empty passes.
 #include <set>
 
-#include "app/math_tables.h"
+#include "base/math_tables.h"
 #include "entity/entity.h"
-#include "gl_window.h"
+#include "mesh/block_shapes.h"
 #include "render/chunk_renderer.h"
+#include "support/gl_window.h"
 #include "world/block.h"
-#include "world/block_shapes.h"
 #include "world/level.h"
 
 namespace {
@@ -87,10 +87,10 @@ TEST_F(ChunkRendererTest, EditsMarkTheChunksAroundThemOnce)
     ChunkRenderer_setDirty(&renderer, -100, -100, -100, 1000, 1000, 1000);
     EXPECT_EQ(dirtyList().size(), 27u);
     while (renderer.dirtyCount > 0) ChunkRenderer_updateDirtyChunks(&renderer, &player);
-    ChunkRenderer_setDirty(&renderer, -15, 40, 47, -1, 47, 60);   // -15 / 16 is 0; -1 / 16 is 0
+    ChunkRenderer_setDirty(&renderer, -15, 40, 47, -1, 47, 60);  // -15 / 16 is 0; -1 / 16 is 0
     EXPECT_EQ(dirtyList(), (std::set<Chunk*>{chunk(0, 2, 2)}));
     while (renderer.dirtyCount > 0) ChunkRenderer_updateDirtyChunks(&renderer, &player);
-    ChunkRenderer_setDirty(&renderer, -40, 0, 0, -17, 5, 5);      // wholly beside the level
+    ChunkRenderer_setDirty(&renderer, -40, 0, 0, -17, 5, 5);  // wholly beside the level
     EXPECT_EQ(renderer.dirtyCount, 0);
 }
 
@@ -144,7 +144,7 @@ TEST(ChunkRendererSmallLevel, LevelUnderSixteenHasNoChunks)
     ChunkRenderer_init(&r, &level, 0);
     EXPECT_EQ(r.chunkCount, 0);
     EXPECT_EQ(r.dirtyCount, 0);
-    Level_setTile(&level, 1, 1, 1, BLOCK_STONE);   // notifications reach no chunk
+    Level_setTile(&level, 1, 1, 1, BLOCK_STONE);  // notifications reach no chunk
     Entity player{};
     EXPECT_EQ(ChunkRenderer_updateDirtyChunks(&r, &player), 0);
     ChunkRenderer_render(&r, &player, 0);

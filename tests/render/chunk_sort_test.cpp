@@ -5,7 +5,7 @@
 #include <array>
 #include <vector>
 
-#include "app/random.h"
+#include "base/random.h"
 #include "entity/entity.h"
 #include "render/chunk_renderer.h"
 
@@ -38,7 +38,7 @@ TEST(ChunkSort, DistanceSortPutsTheNearestFirst)
 {
     Random r;
     Random_setSeed(&r, 7);
-    for (int count : {0, 1, 2, 6, 7, 8, 40, 333}) {   // insertion sort, then merging ranges
+    for (int count : {0, 1, 2, 6, 7, 8, 40, 333}) {  // insertion sort, then merging ranges
         std::vector<std::array<int, 3>> origins;
         for (int i = 0; i < count; i++) {
             origins.push_back({Random_nextInt(&r, 16) * 16, Random_nextInt(&r, 4) * 16, Random_nextInt(&r, 16) * 16});
@@ -49,7 +49,8 @@ TEST(ChunkSort, DistanceSortPutsTheNearestFirst)
         Entity player = playerAt(100.0f, 40.0f, 60.0f);
         Sort_chunks(ptrs.data(), count, Chunk_compareDistance, &player);
         for (int i = 1; i < count; i++) {
-            ASSERT_LE(Chunk_distanceSq(ptrs[i - 1], &player), Chunk_distanceSq(ptrs[i], &player)) << count << " at " << i;
+            ASSERT_LE(Chunk_distanceSq(ptrs[i - 1], &player), Chunk_distanceSq(ptrs[i], &player))
+                << count << " at " << i;
         }
     }
 }

@@ -3,11 +3,11 @@
 #include <cstdio>
 #include <fstream>
 
-#include "gl_window.h"
-#include "png_fixture.h"
-#include "render/animated_texture.h"
+#include "mesh/animated_texture.h"
 #include "render/font.h"
 #include "render/textures.h"
+#include "support/gl_window.h"
+#include "support/png_fixture.h"
 #include "support/process.h"
 
 namespace {
@@ -108,7 +108,7 @@ TEST(FontLoading, MeasuresAndUploadsOrReportsFailure)
     REQUIRE_GL_WINDOW();
     std::string dir = Test_tempDir("font");
     std::vector<uint8_t> img(128 * 128 * 4, 0);
-    for (int x = 0; x < 3; x++) {   // glyph 'A' (65: column 1, row 4) three columns wide
+    for (int x = 0; x < 3; x++) {  // glyph 'A' (65: column 1, row 4) three columns wide
         uint8_t* p = &img[((4 * 8 + 2) * 128 + 8 + x) * 4];
         p[0] = p[1] = p[2] = p[3] = 255;
     }

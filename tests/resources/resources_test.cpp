@@ -30,13 +30,11 @@ struct ImageSpec {
 };
 
 const ImageSpec kImages[] = {
-    {"terrain.png", 256, 256},       {"dirt.png", 16, 16},           {"rock.png", 16, 16},
-    {"water.png", 16, 16},           {"gui.png", 256, 256},          {"icons.png", 256, 256},
-    {"default.png", 128, 128},       {"clouds.png", 256, 256},       {"rain.png", 64, 128},
-    {"particles.png", 128, 128},     {"item/arrows.png", 32, 32},    {"char.png", 64, 32},
-    {"mob/zombie.png", 64, 32},      {"mob/skeleton.png", 64, 32},   {"mob/creeper.png", 64, 32},
-    {"mob/pig.png", 64, 32},         {"mob/sheep.png", 64, 32},      {"mob/sheep_fur.png", 64, 32},
-    {"mob/spider.png", 64, 32},      {"armor/plate.png", 64, 32},
+    {"terrain.png", 256, 256},  {"dirt.png", 16, 16},          {"rock.png", 16, 16},        {"water.png", 16, 16},
+    {"gui.png", 256, 256},      {"icons.png", 256, 256},       {"default.png", 128, 128},   {"clouds.png", 256, 256},
+    {"rain.png", 64, 128},      {"particles.png", 128, 128},   {"item/arrows.png", 32, 32}, {"char.png", 64, 32},
+    {"mob/zombie.png", 64, 32}, {"mob/skeleton.png", 64, 32},  {"mob/creeper.png", 64, 32}, {"mob/pig.png", 64, 32},
+    {"mob/sheep.png", 64, 32},  {"mob/sheep_fur.png", 64, 32}, {"mob/spider.png", 64, 32},  {"armor/plate.png", 64, 32},
 };
 
 std::vector<std::string> stepFiles()
@@ -142,9 +140,9 @@ TEST(Resources, TerrainHasEveryNamedTileWithSeeThroughWhereExpected)
     Pixels t = load("terrain.png");
     ASSERT_EQ(t.width, 256);
     const std::set<int> seeThrough = {15, 12, 13, 28, 29, 22, 49};  // plants, leaves, glass
-    const std::set<int> translucent = {14};  // the water, until its animation takes over
-    std::vector<int> solid = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 16, 17, 18, 19, 20, 21, 23, 24, 30,
-                              32, 33, 34, 35, 36, 37, 39, 40, 48, 55, 56};
+    const std::set<int> translucent = {14};                         // the water, until its animation takes over
+    std::vector<int> solid = {0,  1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 16, 17, 18, 19, 20,
+                              21, 23, 24, 30, 32, 33, 34, 35, 36, 37, 39, 40, 48, 55, 56};
     for (int c = 64; c <= 79; c++) solid.push_back(c);
     for (int tile : solid) {
         int opaque, clear;

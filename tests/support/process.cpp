@@ -3,9 +3,9 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <cstdio>
 #include <poll.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -24,8 +24,10 @@ ChildProcess Process_start(const std::string& program, const std::vector<std::st
     if (pid == 0) {
         dup2(outPipe[1], 1);
         dup2(errPipe[1], 2);
-        close(outPipe[0]); close(outPipe[1]);
-        close(errPipe[0]); close(errPipe[1]);
+        close(outPipe[0]);
+        close(outPipe[1]);
+        close(errPipe[0]);
+        close(errPipe[1]);
         if (!cwd.empty() && chdir(cwd.c_str()) != 0) _exit(126);
         for (const std::string& e : env) {
             size_t eq = e.find('=');
@@ -65,7 +67,7 @@ static void drain(int& fd, std::string* sink)
 int Process_wait(ChildProcess& p, int timeoutMillis, std::string* out, std::string* err)
 {
     if (p.pid <= 0) return -1;
-    int64_t until = Timer_millis() + timeoutMillis;
+    int64_t until = Clock_millis() + timeoutMillis;
     int status = 0;
     bool exited = false;
     while (true) {
@@ -75,7 +77,7 @@ int Process_wait(ChildProcess& p, int timeoutMillis, std::string* out, std::stri
         if (fds[1].revents) drain(p.stderrFd, err);
         if (!exited && waitpid(p.pid, &status, WNOHANG) == p.pid) exited = true;
         if (exited && p.stdoutFd < 0 && p.stderrFd < 0) break;
-        if (Timer_millis() > until) {
+        if (Clock_millis() > until) {
             if (!exited) {
                 kill(p.pid, SIGKILL);
                 waitpid(p.pid, &status, 0);

@@ -14,7 +14,8 @@ protected:
     void SetUp() override { BlockTypes_init(); }
 };
 
-TEST_F(BlockTest, EveryIdFromOneTo49HasItsRecordAndNoOtherDoes) {
+TEST_F(BlockTest, EveryIdFromOneTo49HasItsRecordAndNoOtherDoes)
+{
     EXPECT_EQ(blockTypes[0], nullptr);
     for (int id = 1; id < 50; id++) {
         ASSERT_NE(blockTypes[id], nullptr) << id;
@@ -25,23 +26,35 @@ TEST_F(BlockTest, EveryIdFromOneTo49HasItsRecordAndNoOtherDoes) {
     EXPECT_EQ(Block_type(300), nullptr);
 }
 
-TEST_F(BlockTest, FaceTextures) {
+TEST_F(BlockTest, FaceTextures)
+{
     // bottom, top, z-1, z+1, x-1, x+1
-    struct Case { int id; int tiles[6]; } cases[] = {
-        {BLOCK_STONE, {1, 1, 1, 1, 1, 1}},         {BLOCK_GRASS, {2, 0, 3, 3, 3, 3}},
-        {BLOCK_LOG, {21, 21, 20, 20, 20, 20}},     {BLOCK_METAL_1, {56, 24, 40, 40, 40, 40}},
-        {BLOCK_METAL_2, {55, 23, 39, 39, 39, 39}}, {BLOCK_DOUBLE_SLAB, {6, 6, 5, 5, 5, 5}},
-        {BLOCK_SLAB, {6, 6, 5, 5, 5, 5}},          {BLOCK_TNT, {10, 9, 8, 8, 8, 8}},
-        {BLOCK_DECOR_2, {4, 4, 35, 35, 35, 35}},   {21, {64, 64, 64, 64, 64, 64}},
-        {36, {79, 79, 79, 79, 79, 79}},            {BLOCK_STILL_LAVA, {30, 30, 30, 30, 30, 30}},
+    struct Case {
+        int id;
+        int tiles[6];
+    } cases[] = {
+        {BLOCK_STONE, {1, 1, 1, 1, 1, 1}},
+        {BLOCK_GRASS, {2, 0, 3, 3, 3, 3}},
+        {BLOCK_LOG, {21, 21, 20, 20, 20, 20}},
+        {BLOCK_METAL_1, {56, 24, 40, 40, 40, 40}},
+        {BLOCK_METAL_2, {55, 23, 39, 39, 39, 39}},
+        {BLOCK_DOUBLE_SLAB, {6, 6, 5, 5, 5, 5}},
+        {BLOCK_SLAB, {6, 6, 5, 5, 5, 5}},
+        {BLOCK_TNT, {10, 9, 8, 8, 8, 8}},
+        {BLOCK_DECOR_2, {4, 4, 35, 35, 35, 35}},
+        {21, {64, 64, 64, 64, 64, 64}},
+        {36, {79, 79, 79, 79, 79, 79}},
+        {BLOCK_STILL_LAVA, {30, 30, 30, 30, 30, 30}},
     };
     for (auto& c : cases) {
         const BlockType* t = blockTypes[c.id];
-        for (int face = 0; face < 6; face++) EXPECT_EQ(t->getTexture(t, face), c.tiles[face]) << c.id << " face " << face;
+        for (int face = 0; face < 6; face++)
+            EXPECT_EQ(t->getTexture(t, face), c.tiles[face]) << c.id << " face " << face;
     }
 }
 
-TEST_F(BlockTest, OpacityLightAndCollision) {
+TEST_F(BlockTest, OpacityLightAndCollision)
+{
     const std::set<int> seeThrough = {6, 8, 9, 10, 11, 18, 20, 37, 38, 39, 40, 44};
     const std::set<int> letsLightThrough = {6, 18, 20, 37, 38, 39, 40};
     const std::set<int> walkThrough = {6, 8, 9, 10, 11, 37, 38, 39, 40};
@@ -58,7 +71,7 @@ TEST_F(BlockTest, OpacityLightAndCollision) {
             EXPECT_EQ(box.y1, 4.0f + t->y1);
             EXPECT_EQ(box.z1, 5.0f + t->z1);
         } else {
-            EXPECT_EQ(box.x0, -1.0f);   // nothing written
+            EXPECT_EQ(box.x0, -1.0f);  // nothing written
         }
     }
     AABB slab;
@@ -67,7 +80,8 @@ TEST_F(BlockTest, OpacityLightAndCollision) {
     EXPECT_EQ(slab.y1, 2.5f);
 }
 
-TEST_F(BlockTest, LiquidAndPlantBounds) {
+TEST_F(BlockTest, LiquidAndPlantBounds)
+{
     float inset = 0.01f, drop = 0.1f;
     for (int id = BLOCK_WATER; id <= BLOCK_STILL_LAVA; id++) {
         const BlockType* t = blockTypes[id];
@@ -87,12 +101,17 @@ TEST_F(BlockTest, LiquidAndPlantBounds) {
     EXPECT_EQ(blockTypes[BLOCK_BASE_ROCK]->hardness, 19980u);
 }
 
-TEST_F(BlockTest, DropCountsAndDroppedIds) {
-    struct Case { int id, dropped, least, most; } cases[] = {
-        {BLOCK_STONE, 4, 1, 1},  {BLOCK_HARD_CUBE, 4, 1, 1}, {BLOCK_GRASS, 3, 1, 1},   {BLOCK_LEAVES, 6, 0, 1},
-        {BLOCK_LOG, 5, 3, 5},    {BLOCK_ORE_1, 41, 1, 3},    {BLOCK_ORE_2, 42, 1, 3},  {BLOCK_ORE_3, 44, 1, 3},
-        {BLOCK_DOUBLE_SLAB, 44, 1, 1}, {BLOCK_SLAB, 44, 1, 1}, {BLOCK_WATER, 8, 0, 0}, {BLOCK_STILL_LAVA, 11, 0, 0},
-        {BLOCK_TNT, 46, 0, 0},   {BLOCK_DECOR_2, 47, 0, 0},  {BLOCK_SAND, 12, 1, 1},   {BLOCK_SAPLING, 6, 1, 1},
+TEST_F(BlockTest, DropCountsAndDroppedIds)
+{
+    struct Case {
+        int id, dropped, least, most;
+    } cases[] = {
+        {BLOCK_STONE, 4, 1, 1},   {BLOCK_HARD_CUBE, 4, 1, 1}, {BLOCK_GRASS, 3, 1, 1},
+        {BLOCK_LEAVES, 6, 0, 1},  {BLOCK_LOG, 5, 3, 5},       {BLOCK_ORE_1, 41, 1, 3},
+        {BLOCK_ORE_2, 42, 1, 3},  {BLOCK_ORE_3, 44, 1, 3},    {BLOCK_DOUBLE_SLAB, 44, 1, 1},
+        {BLOCK_SLAB, 44, 1, 1},   {BLOCK_WATER, 8, 0, 0},     {BLOCK_STILL_LAVA, 11, 0, 0},
+        {BLOCK_TNT, 46, 0, 0},    {BLOCK_DECOR_2, 47, 0, 0},  {BLOCK_SAND, 12, 1, 1},
+        {BLOCK_SAPLING, 6, 1, 1},
     };
     Random_setSeed(Block_random(), 7);
     for (auto& c : cases) {
@@ -107,14 +126,15 @@ TEST_F(BlockTest, DropCountsAndDroppedIds) {
         }
         EXPECT_EQ(lo, c.least) << c.id;
         EXPECT_EQ(hi, c.most) << c.id;
-        if (c.id == BLOCK_LEAVES) {   // a sapling about one time in ten
+        if (c.id == BLOCK_LEAVES) {  // a sapling about one time in ten
             EXPECT_GT(total, 140);
             EXPECT_LT(total, 260);
         }
     }
 }
 
-TEST_F(BlockTest, SelectableBlocks) {
+TEST_F(BlockTest, SelectableBlocks)
+{
     std::set<int> ids(selectableBlocks, selectableBlocks + SELECTABLE_BLOCK_COUNT);
     EXPECT_EQ(ids.size(), 42u);
     for (int left : {2, 7, 8, 9, 10, 11, 43}) EXPECT_FALSE(ids.count(left)) << left;
@@ -122,7 +142,8 @@ TEST_F(BlockTest, SelectableBlocks) {
     EXPECT_EQ(selectableBlocks[41], 49);
 }
 
-TEST_F(BlockTest, StepSoundsVaryByTheSharedRandom) {
+TEST_F(BlockTest, StepSoundsVaryByTheSharedRandom)
+{
     EXPECT_STREQ(stepSounds[blockTypes[BLOCK_GRASS]->stepSound].name, "grass");
     EXPECT_STREQ(stepSounds[blockTypes[BLOCK_GRAVEL]->stepSound].name, "gravel");
     EXPECT_STREQ(stepSounds[blockTypes[BLOCK_GLASS]->stepSound].name, "stone");

@@ -11,8 +11,12 @@
 
 static void expectBox(const AABB& b, float x0, float y0, float z0, float x1, float y1, float z1)
 {
-    EXPECT_FLOAT_EQ(b.x0, x0); EXPECT_FLOAT_EQ(b.y0, y0); EXPECT_FLOAT_EQ(b.z0, z0);
-    EXPECT_FLOAT_EQ(b.x1, x1); EXPECT_FLOAT_EQ(b.y1, y1); EXPECT_FLOAT_EQ(b.z1, z1);
+    EXPECT_FLOAT_EQ(b.x0, x0);
+    EXPECT_FLOAT_EQ(b.y0, y0);
+    EXPECT_FLOAT_EQ(b.z0, z0);
+    EXPECT_FLOAT_EQ(b.x1, x1);
+    EXPECT_FLOAT_EQ(b.y1, y1);
+    EXPECT_FLOAT_EQ(b.z1, z1);
 }
 
 TEST(AABB, MoveGrowExpand)
@@ -34,13 +38,15 @@ TEST(AABB, MoveGrowExpand)
 TEST(AABB, TouchingFacesOnlyTouch)
 {
     const AABB a = {0, 0, 0, 1, 1, 1};
-    struct Case { AABB b; bool intersects; bool touches; };
+    struct Case {
+        AABB b;
+        bool intersects;
+        bool touches;
+    };
     const Case cases[] = {
-        {{0.5f, 0.5f, 0.5f, 2, 2, 2}, true, true},
-        {{0, 1, 0, 1, 2, 1}, false, true},      // resting on the top face
-        {{1, 1, 1, 2, 2, 2}, false, true},      // sharing one corner
-        {{1.01f, 0, 0, 2, 1, 1}, false, false},
-        {{0, -2, 0, 1, -0.01f, 1}, false, false},
+        {{0.5f, 0.5f, 0.5f, 2, 2, 2}, true, true}, {{0, 1, 0, 1, 2, 1}, false, true},  // resting on the top face
+        {{1, 1, 1, 2, 2, 2}, false, true},                                             // sharing one corner
+        {{1.01f, 0, 0, 2, 1, 1}, false, false},    {{0, -2, 0, 1, -0.01f, 1}, false, false},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(AABB_intersects(&a, &c.b), c.intersects);
@@ -53,15 +59,19 @@ TEST(AABB, TouchingFacesOnlyTouch)
 TEST(AABB, AxisClips)
 {
     const AABB fixed = {2, 0, 0, 3, 1, 1};
-    struct Case { AABB box; float amount; float expected; };
+    struct Case {
+        AABB box;
+        float amount;
+        float expected;
+    };
     const Case cases[] = {
-        {{0, 0, 0, 1, 1, 1}, 5.0f, 1.0f},       // stops at the gap
-        {{0, 0, 0, 1, 1, 1}, 0.5f, 0.5f},       // short of the box
-        {{0, 0, 0, 1, 1, 1}, -5.0f, -5.0f},     // moving away
-        {{4, 0, 0, 5, 1, 1}, -5.0f, -1.0f},     // from the other side
-        {{0, 1, 0, 1, 2, 1}, 5.0f, 5.0f},       // only touching on y: no overlap
-        {{0, 0, 1.5f, 1, 1, 2}, 5.0f, 5.0f},    // beside it on z
-        {{2.5f, 0, 0, 3.5f, 1, 1}, 5.0f, 5.0f}, // already inside: not clipped
+        {{0, 0, 0, 1, 1, 1}, 5.0f, 1.0f},        // stops at the gap
+        {{0, 0, 0, 1, 1, 1}, 0.5f, 0.5f},        // short of the box
+        {{0, 0, 0, 1, 1, 1}, -5.0f, -5.0f},      // moving away
+        {{4, 0, 0, 5, 1, 1}, -5.0f, -1.0f},      // from the other side
+        {{0, 1, 0, 1, 2, 1}, 5.0f, 5.0f},        // only touching on y: no overlap
+        {{0, 0, 1.5f, 1, 1, 2}, 5.0f, 5.0f},     // beside it on z
+        {{2.5f, 0, 0, 3.5f, 1, 1}, 5.0f, 5.0f},  // already inside: not clipped
     };
     for (const Case& c : cases) EXPECT_FLOAT_EQ(AABB_clipXCollide(&fixed, &c.box, c.amount), c.expected);
 
@@ -137,7 +147,7 @@ TEST_F(LevelCollision, BlockShapes)
     Level_setTileRaw(&level, 4, 1, 4, BLOCK_WATER);
     Level_setTileRaw(&level, 5, 1, 4, BLOCK_FLOWER_1);
     Level_setTileRaw(&level, 6, 1, 4, BLOCK_SLAB);
-    Level_setTileRaw(&level, 7, 1, 4, 60);   // an id without a block
+    Level_setTileRaw(&level, 7, 1, 4, 60);  // an id without a block
     const AABB above = {4.1f, 1.1f, 4.1f, 7.9f, 1.9f, 4.9f};
     ASSERT_EQ(cubesFor(above), 1);
     expectBox(cubes.boxes[0], 6, 1, 4, 7, 1.5f, 5);
@@ -160,7 +170,11 @@ TEST_F(LevelCollision, ListGrowsPastSixteenInOrder)
 TEST_F(LevelCollision, RayHitsTheFaceItEnters)
 {
     Level_setTileRaw(&level, 8, 4, 8, BLOCK_STONE);
-    struct Case { float sx, sy, sz, ex, ey, ez; int face; float hx, hy, hz; };
+    struct Case {
+        float sx, sy, sz, ex, ey, ez;
+        int face;
+        float hx, hy, hz;
+    };
     const Case cases[] = {
         {8.5f, 8.5f, 8.5f, 8.5f, 2.5f, 8.5f, FACE_TOP, 8.5f, 5.0f, 8.5f},
         {8.5f, 2.5f, 8.5f, 8.5f, 8.5f, 8.5f, FACE_BOTTOM, 8.5f, 4.0f, 8.5f},
@@ -168,14 +182,18 @@ TEST_F(LevelCollision, RayHitsTheFaceItEnters)
         {12.5f, 4.5f, 8.5f, 4.5f, 4.5f, 8.5f, FACE_EAST, 9.0f, 4.5f, 8.5f},
         {8.5f, 4.5f, 4.5f, 8.5f, 4.5f, 12.5f, FACE_NORTH, 8.5f, 4.5f, 8.0f},
         {8.5f, 4.5f, 12.5f, 8.5f, 4.5f, 4.5f, FACE_SOUTH, 8.5f, 4.5f, 9.0f},
-        {7.0f, 6.5f, 8.5f, 10.0f, 2.5f, 8.5f, FACE_TOP, 8.125f, 5.0f, 8.5f},   // diagonal onto the top
+        {7.0f, 6.5f, 8.5f, 10.0f, 2.5f, 8.5f, FACE_TOP, 8.125f, 5.0f, 8.5f},  // diagonal onto the top
     };
     for (const Case& c : cases) {
         ClipHit hit{};
         ASSERT_TRUE(Level_clip(&level, c.sx, c.sy, c.sz, c.ex, c.ey, c.ez, &hit));
-        EXPECT_EQ(hit.x, 8); EXPECT_EQ(hit.y, 4); EXPECT_EQ(hit.z, 8);
+        EXPECT_EQ(hit.x, 8);
+        EXPECT_EQ(hit.y, 4);
+        EXPECT_EQ(hit.z, 8);
         EXPECT_EQ(hit.face, c.face);
-        EXPECT_FLOAT_EQ(hit.hitX, c.hx); EXPECT_FLOAT_EQ(hit.hitY, c.hy); EXPECT_FLOAT_EQ(hit.hitZ, c.hz);
+        EXPECT_FLOAT_EQ(hit.hitX, c.hx);
+        EXPECT_FLOAT_EQ(hit.hitY, c.hy);
+        EXPECT_FLOAT_EQ(hit.hitZ, c.hz);
     }
 }
 
@@ -203,7 +221,7 @@ TEST_F(LevelCollision, RaySkipsItsStartBlockAndLiquids)
 
 TEST_F(LevelCollision, RayMeetsAFlowerOnlyOnItsBounds)
 {
-    Level_setTileRaw(&level, 5, 1, 5, BLOCK_FLOWER_1);   // bounds 0.3..0.7, height 0.6
+    Level_setTileRaw(&level, 5, 1, 5, BLOCK_FLOWER_1);  // bounds 0.3..0.7, height 0.6
     ClipHit hit{};
     ASSERT_TRUE(Level_clip(&level, 2.5f, 1.3f, 5.5f, 8.5f, 1.3f, 5.5f, &hit));
     EXPECT_EQ(hit.face, FACE_WEST);
@@ -216,7 +234,10 @@ TEST_F(LevelCollision, RayMeetsAFlowerOnlyOnItsBounds)
 TEST_F(LevelCollision, RayGivesUpAfterTwentyOneBlocks)
 {
     makeLevel(64, 16, 16);
-    struct Case { int blockX; bool hit; };
+    struct Case {
+        int blockX;
+        bool hit;
+    };
     for (Case c : {Case{21, true}, Case{22, false}}) {
         Level_setTileRaw(&level, c.blockX, 4, 8, BLOCK_STONE);
         EXPECT_EQ(Level_clip(&level, 0.5f, 4.5f, 8.5f, 60.5f, 4.5f, 8.5f, nullptr), c.hit) << c.blockX;

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "app/math_tables.h"
+#include "base/math_tables.h"
 #include "world/block.h"
 #include "world/level.h"
 #include "world/level_gen.h"
@@ -22,33 +22,44 @@ struct Record {
     std::map<std::string, std::vector<int>> percents;
 };
 
-void recTitle(void* c, const char* t) { ((Record*)c)->title = t; }
-void recText(void* c, const char* t) { ((Record*)c)->texts.push_back(t); }
-void recPercent(void* c, int p) {
+void recTitle(void* c, const char* t)
+{
+    ((Record*)c)->title = t;
+}
+void recText(void* c, const char* t)
+{
+    ((Record*)c)->texts.push_back(t);
+}
+void recPercent(void* c, int p)
+{
     Record* r = (Record*)c;
     r->percents[r->texts.empty() ? "" : r->texts.back()].push_back(p);
 }
 
-void generate(Level* level, int w, int h, int d, int64_t seed, Record* record) {
+void generate(Level* level, int w, int h, int d, int64_t seed, Record* record)
+{
     Math_initTables();
     BlockTypes_init();
-    levelGenConfig.fixedSeed = 1;
-    levelGenConfig.seed = seed;
-    levelGenConfig.progress = record ? ProgressSink{record, recTitle, recText, recPercent} : ProgressSink{};
+    LevelGenConfig config = LevelGenConfig_defaults();
+    config.fixedSeed = 1;
+    config.seed = seed;
+    config.progress = record ? ProgressSink{record, recTitle, recText, recPercent} : ProgressSink{};
     level->growTrees = 1;
     Level_init(level, 8, 8, 8);
-    Level_generateNew(level, w, h, d);
-    levelGenConfig.progress = ProgressSink{};
-    levelGenConfig.fixedSeed = 0;
+    Level_generateNew(level, w, h, d, &config);
 }
 
-std::vector<int> sequence(int n, int (*f)(int, int), int arg) {
+std::vector<int> sequence(int n, int (*f)(int, int), int arg)
+{
     std::vector<int> v;
     for (int i = 0; i < n; i++) v.push_back(f(i, arg));
     return v;
 }
 
-void append(std::vector<int>* to, const std::vector<int>& more) { to->insert(to->end(), more.begin(), more.end()); }
+void append(std::vector<int>* to, const std::vector<int>& more)
+{
+    to->insert(to->end(), more.begin(), more.end());
+}
 
 class GeneratedLevel : public ::testing::Test {
 protected:
@@ -61,9 +72,10 @@ protected:
 Level GeneratedLevel::level;
 Record GeneratedLevel::record;
 
-TEST_F(GeneratedLevel, PhasesReportTheirTextsAndPercentages) {
+TEST_F(GeneratedLevel, PhasesReportTheirTextsAndPercentages)
+{
     EXPECT_EQ(record.title, "Generating level");
-    std::vector<std::string> texts = {"Raising..", "Eroding..", "Soiling..", "Carving..",
+    std::vector<std::string> texts = {"Raising..",  "Eroding..", "Soiling..", "Carving..",
                                       "Watering..", "Melting..", "Growing..", "Planting.."};
     EXPECT_EQ(record.texts, texts);
 
@@ -78,7 +90,8 @@ TEST_F(GeneratedLevel, PhasesReportTheirTextsAndPercentages) {
     EXPECT_EQ(record.percents["Growing.."], finished);
 
     // 512 caves, then 230, 179 and 128 veins of the three ores.
-    std::vector<int> carving = sequence(512, [](int i, int) { return (i * 100 / 511) / 4; }, 0);
+    std::vector<int> carving = sequence(
+        512, [](int i, int) { return (i * 100 / 511) / 4; }, 0);
     const int veins[3] = {230, 179, 128};
     for (int ore = 0; ore < 3; ore++)
         for (int i = 0; i < veins[ore]; i++) carving.push_back((ore + 1) * 25 + (i * 100 / (veins[ore] - 1)) / 4);
@@ -89,18 +102,23 @@ TEST_F(GeneratedLevel, PhasesReportTheirTextsAndPercentages) {
     EXPECT_EQ(record.percents["Melting.."], (std::vector<int>{0, 100 * 100 / 208, 200 * 100 / 208, 100}));
 
     // 21 flower patches, 2097 mushroom patches, 16 tree patches.
-    std::vector<int> planting = sequence(21, [](int i, int) { return i * 50 / 20; }, 0);
-    append(&planting, sequence(2097, [](int i, int) { return i * 50 / 2096 + 50; }, 0));
-    append(&planting, sequence(16, [](int i, int) { return i * 50 / 15 + 50; }, 0));
+    std::vector<int> planting = sequence(
+        21, [](int i, int) { return i * 50 / 20; }, 0);
+    append(&planting, sequence(
+                          2097, [](int i, int) { return i * 50 / 2096 + 50; }, 0));
+    append(&planting, sequence(
+                          16, [](int i, int) { return i * 50 / 15 + 50; }, 0));
     EXPECT_EQ(record.percents["Planting.."], planting);
 }
 
-TEST_F(GeneratedLevel, LavaFloorEverywhere) {
+TEST_F(GeneratedLevel, LavaFloorEverywhere)
+{
     for (int x = 0; x < 256; x++)
         for (int z = 0; z < 256; z++) ASSERT_EQ(at(x, 0, z), BLOCK_LAVA) << x << "," << z;
 }
 
-TEST_F(GeneratedLevel, CavesAndOresLeaveTheOutermostLayerAlone) {
+TEST_F(GeneratedLevel, CavesAndOresLeaveTheOutermostLayerAlone)
+{
     auto isOre = [](int id) { return id >= BLOCK_ORE_1 && id <= BLOCK_ORE_3; };
     int ores = 0;
     for (int i = 0; i < 256 * 256 * 64; i++) ores += isOre(level.blocks[i]);
@@ -122,7 +140,8 @@ TEST_F(GeneratedLevel, CavesAndOresLeaveTheOutermostLayerAlone) {
     }
 }
 
-TEST_F(GeneratedLevel, SeaFillsFromTheBordersAtSeaLevel) {
+TEST_F(GeneratedLevel, SeaFillsFromTheBordersAtSeaLevel)
+{
     int borderWater = 0;
     for (int a = 0; a < 256; a++) {
         const int columns[4][2] = {{a, 0}, {a, 255}, {0, a}, {255, a}};
@@ -138,9 +157,10 @@ TEST_F(GeneratedLevel, SeaFillsFromTheBordersAtSeaLevel) {
             for (int x = 0; x < 256; x++) ASSERT_NE(at(x, y, z), BLOCK_STILL_WATER) << x << "," << y << "," << z;
 }
 
-TEST_F(GeneratedLevel, FinishedLevelHasItsNameSpawnAndLight) {
+TEST_F(GeneratedLevel, FinishedLevelHasItsNameSpawnAndLight)
+{
     EXPECT_STREQ(level.name, "A Nice World");
-    EXPECT_STREQ(level.creator, levelGenConfig.creator);
+    EXPECT_STREQ(level.creator, LevelGenConfig_defaults().creator);
     EXPECT_GT(level.ySpawn, level.waterLevel);
     EXPECT_GE(level.xSpawn, 64);
     EXPECT_LT(level.xSpawn, 192);
@@ -161,7 +181,8 @@ TEST_F(GeneratedLevel, FinishedLevelHasItsNameSpawnAndLight) {
         }
 }
 
-TEST(LevelGenTest, SameSeedSameLevelOtherSeedOtherLevel) {
+TEST(LevelGenTest, SameSeedSameLevelOtherSeedOtherLevel)
+{
     Level a{}, b{}, c{};
     generate(&a, 128, 96, 48, 77, nullptr);
     generate(&b, 128, 96, 48, 77, nullptr);
@@ -175,12 +196,16 @@ TEST(LevelGenTest, SameSeedSameLevelOtherSeedOtherLevel) {
     Level_destroy(&c);
 }
 
-TEST(LevelGenTest, SmallLevelsSkipLakesFlowersAndTrees) {
-    struct Case { int w, h; bool lakes, flowers, trees; } cases[] = {
-        {50, 50, false, false, false},   // 2500 columns
-        {60, 60, false, true, false},    // 3600
-        {64, 64, false, true, true},     // 4096
-        {90, 90, true, true, true},      // 8100
+TEST(LevelGenTest, SmallLevelsSkipLakesFlowersAndTrees)
+{
+    struct Case {
+        int w, h;
+        bool lakes, flowers, trees;
+    } cases[] = {
+        {50, 50, false, false, false},  // 2500 columns
+        {60, 60, false, true, false},   // 3600
+        {64, 64, false, true, true},    // 4096
+        {90, 90, true, true, true},     // 8100
     };
     for (auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.w << "x" << c.h);
@@ -208,7 +233,8 @@ TEST(LevelGenTest, SmallLevelsSkipLakesFlowersAndTrees) {
     }
 }
 
-TEST(LevelGenTest, LakesStartAtThirtyOrThirtyOneWhateverTheDepth) {
+TEST(LevelGenTest, LakesStartAtThirtyOrThirtyOneWhateverTheDepth)
+{
     // 40 deep: the sea is at 19, but lakes still start at 30 or 31.
     Level level{};
     generate(&level, 256, 256, 40, 3, nullptr);
@@ -221,7 +247,8 @@ TEST(LevelGenTest, LakesStartAtThirtyOrThirtyOneWhateverTheDepth) {
     Level_destroy(&level);
 }
 
-TEST(LevelGenTest, TinyAndOddSizesGenerateSafely) {
+TEST(LevelGenTest, TinyAndOddSizesGenerateSafely)
+{
     // Lakes and lava pools that would start above a shallow level, a single
     // lava attempt, and levels too small for most phases.
     const int sizes[][3] = {{1, 1, 1}, {1, 1, 3}, {2, 3, 2}, {17, 5, 70}, {25, 25, 40}, {90, 90, 20}, {100, 100, 3}};
@@ -241,11 +268,12 @@ struct Box {
     uint8_t& at(int x, int y, int z) { return cells[(y * 6 + z) * 6 + x]; }
 };
 
-TEST(FloodFillTest, SpreadsSidewaysAndDownButNeverUp) {
+TEST(FloodFillTest, SpreadsSidewaysAndDownButNeverUp)
+{
     Box box;
     for (int x = 0; x < 6; x++)
         for (int z = 0; z < 6; z++) box.at(x, 0, z) = BLOCK_STONE;
-    for (int y = 1; y < 6; y++) box.at(3, y, 3) = BLOCK_STONE;   // a pillar to flow around
+    for (int y = 1; y < 6; y++) box.at(3, y, 3) = BLOCK_STONE;  // a pillar to flow around
     LevelGen_floodFill(6, 6, 6, box.cells, 0, 3, 0, BLOCK_STILL_WATER);
     for (int y = 1; y < 6; y++)
         for (int z = 0; z < 6; z++)
@@ -255,7 +283,8 @@ TEST(FloodFillTest, SpreadsSidewaysAndDownButNeverUp) {
             }
 }
 
-TEST(FloodFillTest, LavaTurnsTheWaterBelowItToStoneAndStopsThere) {
+TEST(FloodFillTest, LavaTurnsTheWaterBelowItToStoneAndStopsThere)
+{
     Box box;
     for (int x = 0; x < 6; x++)
         for (int z = 0; z < 6; z++) {
@@ -277,9 +306,10 @@ TEST(FloodFillTest, LavaTurnsTheWaterBelowItToStoneAndStopsThere) {
     EXPECT_EQ(wet.at(5, 1, 5), BLOCK_STILL_WATER);
 }
 
-TEST(FloodFillTest, StartsOutsideOrOnSolidGroundFillNothing) {
+TEST(FloodFillTest, StartsOutsideOrOnSolidGroundFillNothing)
+{
     Box box;
-    for (int i = 0; i < 6 * 6 * 6; i++) box.cells[i] = (i % 6 == 0) ? BLOCK_STONE : BLOCK_AIR;   // x = 0 is stone
+    for (int i = 0; i < 6 * 6 * 6; i++) box.cells[i] = (i % 6 == 0) ? BLOCK_STONE : BLOCK_AIR;  // x = 0 is stone
     Box before = box;
     LevelGen_floodFill(6, 6, 6, box.cells, 0, 2, 2, BLOCK_STILL_WATER);
     LevelGen_floodFill(6, 6, 6, box.cells, -1, 2, 2, BLOCK_STILL_WATER);

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "app/math_tables.h"
+#include "base/math_tables.h"
 #include "world/block.h"
 #include "world/level.h"
 
@@ -19,16 +19,23 @@ struct Recorder {
     LevelListener listener;
 };
 
-void onTile(void* r, int x, int y, int z) {
+void onTile(void* r, int x, int y, int z)
+{
     ((Recorder*)r)->events.push_back("tile " + std::to_string(x) + "," + std::to_string(y) + "," + std::to_string(z));
 }
-void onLight(void* r, int x, int z, int y0, int y1) {
-    ((Recorder*)r)->events.push_back("light " + std::to_string(x) + "," + std::to_string(z) + " " +
-                                     std::to_string(y0) + ".." + std::to_string(y1));
+void onLight(void* r, int x, int z, int y0, int y1)
+{
+    ((Recorder*)r)
+        ->events.push_back("light " + std::to_string(x) + "," + std::to_string(z) + " " + std::to_string(y0) + ".." +
+                           std::to_string(y1));
 }
-void onAll(void* r) { ((Recorder*)r)->events.push_back("all"); }
+void onAll(void* r)
+{
+    ((Recorder*)r)->events.push_back("all");
+}
 
-void attach(Level* level, Recorder* rec) {
+void attach(Level* level, Recorder* rec)
+{
     rec->listener = LevelListener{rec, onTile, onLight, onAll};
     level->renderer = &rec->listener;
 }
@@ -36,28 +43,33 @@ void attach(Level* level, Recorder* rec) {
 // Test block types plugged into free ids; hooks log into one shared list.
 std::vector<std::string> hookLog;
 
-void logAdded(const BlockType* t, Level* l, int x, int y, int z) {
+void logAdded(const BlockType* t, Level* l, int x, int y, int z)
+{
     hookLog.push_back("added " + std::to_string(t->id) + " stored " + std::to_string(Level_getTile(l, x, y, z)));
 }
-void logRemoved(const BlockType* t, Level* l, int x, int y, int z) {
+void logRemoved(const BlockType* t, Level* l, int x, int y, int z)
+{
     hookLog.push_back("removed " + std::to_string(t->id) + " stored " + std::to_string(Level_getTile(l, x, y, z)));
 }
-void logNeighbour(const BlockType* t, Level*, int x, int y, int z, int changed) {
+void logNeighbour(const BlockType* t, Level*, int x, int y, int z, int changed)
+{
     hookLog.push_back("neighbour " + std::to_string(x) + "," + std::to_string(y) + "," + std::to_string(z) + " " +
                       std::to_string(changed));
 }
-void logUpdate(const BlockType* t, Level* l, int x, int y, int z) {
+void logUpdate(const BlockType* t, Level* l, int x, int y, int z)
+{
     hookLog.push_back("update " + std::to_string(t->id) + " at " + std::to_string(x) + "," + std::to_string(y) + "," +
                       std::to_string(z) + " tick " + std::to_string(l->tickCount));
 }
 
 class LevelTest : public ::testing::Test {
 protected:
-    static constexpr int A = 60, B = 61;   // ids with no block of their own
+    static constexpr int A = 60, B = 61;  // ids with no block of their own
     Level level{};
     BlockType typeA{}, typeB{};
 
-    void SetUp() override {
+    void SetUp() override
+    {
         Math_initTables();
         BlockTypes_init();
         Level_init(&level, 16, 16, 16);
@@ -76,14 +88,16 @@ protected:
         blockTypes[A] = &typeA;
         blockTypes[B] = &typeB;
     }
-    void TearDown() override {
+    void TearDown() override
+    {
         blockTypes[A] = nullptr;
         blockTypes[B] = nullptr;
         Level_destroy(&level);
     }
 };
 
-TEST_F(LevelTest, OutOfRangeReadsAsLitAirAndEditsNothing) {
+TEST_F(LevelTest, OutOfRangeReadsAsLitAirAndEditsNothing)
+{
     const int cases[][3] = {{-1, 0, 0}, {16, 0, 0}, {0, -1, 0}, {0, 16, 0}, {0, 0, -1}, {0, 0, 16}};
     for (auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c[0] << "," << c[1] << "," << c[2]);
@@ -99,12 +113,15 @@ TEST_F(LevelTest, OutOfRangeReadsAsLitAirAndEditsNothing) {
     EXPECT_EQ(Level_getHighestTile(&level, 0, 16), 0);
 }
 
-TEST_F(LevelTest, RemovingABlockOnTheBorderBelowSeaLevelLeavesWater) {
+TEST_F(LevelTest, RemovingABlockOnTheBorderBelowSeaLevelLeavesWater)
+{
     ASSERT_EQ(level.waterLevel, 8);
-    struct Case { int x, y, z, left; } cases[] = {
-        {0, 6, 5, 8},    {0, 7, 5, 8},  {15, 7, 3, 8}, {4, 6, 0, 8}, {4, 7, 15, 8},   // border, 6 <= y < 8
-        {0, 8, 5, 0},    {0, 5, 5, 0},                                              // border, outside the band
-        {5, 7, 5, 0},                                                               // inside
+    struct Case {
+        int x, y, z, left;
+    } cases[] = {
+        {0, 6, 5, 8}, {0, 7, 5, 8}, {15, 7, 3, 8}, {4, 6, 0, 8}, {4, 7, 15, 8},  // border, 6 <= y < 8
+        {0, 8, 5, 0}, {0, 5, 5, 0},                                              // border, outside the band
+        {5, 7, 5, 0},                                                            // inside
     };
     for (auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.x << "," << c.y << "," << c.z);
@@ -114,29 +131,31 @@ TEST_F(LevelTest, RemovingABlockOnTheBorderBelowSeaLevelLeavesWater) {
     }
 }
 
-TEST_F(LevelTest, SettingTheSameIdDoesNothing) {
+TEST_F(LevelTest, SettingTheSameIdDoesNothing)
+{
     Level_setTileRaw(&level, 3, 3, 3, A);
     Recorder rec;
     attach(&level, &rec);
     EXPECT_EQ(Level_setTile(&level, 3, 3, 3, A), 0);
-    EXPECT_EQ(Level_changeTile(&level, 3, 3, 3, A + 256), 0);   // compared as a byte
+    EXPECT_EQ(Level_changeTile(&level, 3, 3, 3, A + 256), 0);  // compared as a byte
     EXPECT_EQ(Level_setTileRaw(&level, 3, 3, 3, A), 0);
     EXPECT_TRUE(hookLog.empty());
     EXPECT_TRUE(rec.events.empty());
 }
 
-TEST_F(LevelTest, EditRunsHooksInOrderThenLightThenRendererThenNeighbours) {
+TEST_F(LevelTest, EditRunsHooksInOrderThenLightThenRendererThenNeighbours)
+{
     Level_setTileRaw(&level, 5, 5, 5, A);
     // Neighbours on all six sides listen.
-    for (int i = 0; i < 6; i++) Level_setTileRaw(&level, 5 + faceOffsets[i][0], 5 + faceOffsets[i][1], 5 + faceOffsets[i][2], B);
+    for (int i = 0; i < 6; i++)
+        Level_setTileRaw(&level, 5 + faceOffsets[i][0], 5 + faceOffsets[i][1], 5 + faceOffsets[i][2], B);
     Recorder rec;
     attach(&level, &rec);
     EXPECT_EQ(Level_setTile(&level, 5, 5, 5, B), 1);
     // The new id is stored when the old block's onRemoved runs.
     std::vector<std::string> expected = {
-        "removed 60 stored 61", "added 61 stored 61",
-        "neighbour 4,5,5 61",   "neighbour 6,5,5 61", "neighbour 5,4,5 61",
-        "neighbour 5,6,5 61",   "neighbour 5,5,4 61", "neighbour 5,5,6 61",
+        "removed 60 stored 61", "added 61 stored 61", "neighbour 4,5,5 61", "neighbour 6,5,5 61",
+        "neighbour 5,4,5 61",   "neighbour 5,6,5 61", "neighbour 5,5,4 61", "neighbour 5,5,6 61",
     };
     EXPECT_EQ(hookLog, expected);
     EXPECT_EQ(rec.events, std::vector<std::string>{"tile 5,5,5"});
@@ -147,14 +166,15 @@ TEST_F(LevelTest, EditRunsHooksInOrderThenLightThenRendererThenNeighbours) {
     EXPECT_EQ(hookLog, std::vector<std::string>{"removed 61 stored 0"});
 }
 
-TEST_F(LevelTest, LightDepthFollowsTheHighestBlockerAndReportsTheSpan) {
+TEST_F(LevelTest, LightDepthFollowsTheHighestBlockerAndReportsTheSpan)
+{
     Recorder rec;
     attach(&level, &rec);
     EXPECT_EQ(level.lightDepths[2 * 16 + 3], 0);
     Level_setTile(&level, 3, 9, 2, BLOCK_STONE);
     EXPECT_EQ(level.lightDepths[2 * 16 + 3], 9);
-    Level_setTile(&level, 3, 4, 2, BLOCK_STILL_WATER);   // liquids block light too
-    Level_setTile(&level, 3, 12, 2, BLOCK_GLASS);        // glass does not
+    Level_setTile(&level, 3, 4, 2, BLOCK_STILL_WATER);  // liquids block light too
+    Level_setTile(&level, 3, 12, 2, BLOCK_GLASS);       // glass does not
     EXPECT_EQ(level.lightDepths[2 * 16 + 3], 9);
     EXPECT_TRUE(Level_isLit(&level, 3, 9, 2));
     EXPECT_FALSE(Level_isLit(&level, 3, 8, 2));
@@ -165,7 +185,7 @@ TEST_F(LevelTest, LightDepthFollowsTheHighestBlockerAndReportsTheSpan) {
     Level_setTile(&level, 3, 4, 2, 0);
     EXPECT_EQ(level.lightDepths[2 * 16 + 3], 0);
     std::vector<std::string> expected = {
-        "light 3,2 0..9", "tile 3,9,2", "tile 3,4,2", "tile 3,12,2",
+        "light 3,2 0..9", "tile 3,9,2", "tile 3,4,2",     "tile 3,12,2",
         "light 3,2 4..9", "tile 3,9,2", "light 3,2 0..4", "tile 3,4,2",
     };
     EXPECT_EQ(rec.events, expected);
@@ -175,7 +195,8 @@ TEST_F(LevelTest, LightDepthFollowsTheHighestBlockerAndReportsTheSpan) {
     EXPECT_EQ(level.lightDepths[7 * 16 + 7], 0);
 }
 
-TEST_F(LevelTest, WholeLevelLightPassMatchesColumnByColumn) {
+TEST_F(LevelTest, WholeLevelLightPassMatchesColumnByColumn)
+{
     // A scattered pattern of blockers, transparent blocks and unknown ids.
     Random r;
     Random_setSeed(&r, 99);
@@ -199,7 +220,8 @@ TEST_F(LevelTest, WholeLevelLightPassMatchesColumnByColumn) {
         }
 }
 
-TEST_F(LevelTest, NetworkModeBlocksLocalEditsButNotNetworkOnes) {
+TEST_F(LevelTest, NetworkModeBlocksLocalEditsButNotNetworkOnes)
+{
     level.networkMode = 1;
     Level_setTileRaw(&level, 2, 2, 2, BLOCK_STONE);
     Level_setTileRaw(&level, 2, 3, 2, BLOCK_DIRT);
@@ -218,14 +240,15 @@ TEST_F(LevelTest, NetworkModeBlocksLocalEditsButNotNetworkOnes) {
     EXPECT_EQ(Level_getTile(&level, 2, 3, 2), BLOCK_STONE);
 }
 
-TEST_F(LevelTest, ScheduledTicksFireOnTheirPassOnlyIfTheBlockIsUnchanged) {
+TEST_F(LevelTest, ScheduledTicksFireOnTheirPassOnlyIfTheBlockIsUnchanged)
+{
     typeA.tickDelay = 5;
     Level_setTileRaw(&level, 1, 1, 1, A);
     Level_setTileRaw(&level, 2, 1, 1, B);
     Level_setTileRaw(&level, 3, 1, 1, A);
-    Level_scheduleTick(&level, 1, 1, 1, A);   // delay 5: the sixth pass
-    Level_scheduleTick(&level, 2, 1, 1, B);   // delay 0: the next pass
-    Level_scheduleTick(&level, 3, 1, 1, A);   // replaced before it fires
+    Level_scheduleTick(&level, 1, 1, 1, A);  // delay 5: the sixth pass
+    Level_scheduleTick(&level, 2, 1, 1, B);  // delay 0: the next pass
+    Level_scheduleTick(&level, 3, 1, 1, A);  // replaced before it fires
     Level_setTileRaw(&level, 3, 1, 1, B);
     Level_scheduleTick(&level, -1, 1, 1, B);  // outside: dropped quietly
     for (int i = 0; i < 40; i++) Level_tick(&level);
@@ -235,12 +258,14 @@ TEST_F(LevelTest, ScheduledTicksFireOnTheirPassOnlyIfTheBlockIsUnchanged) {
 }
 
 // An update hook that schedules again: the new entry waits for the next pass.
-void rescheduleUpdate(const BlockType* t, Level* l, int x, int y, int z) {
+void rescheduleUpdate(const BlockType* t, Level* l, int x, int y, int z)
+{
     logUpdate(t, l, x, y, z);
     Level_scheduleTick(l, x, y, z, (int)t->id);
 }
 
-TEST_F(LevelTest, TicksScheduledDuringAPassWaitForTheNext) {
+TEST_F(LevelTest, TicksScheduledDuringAPassWaitForTheNext)
+{
     typeA.update = rescheduleUpdate;
     Level_setTileRaw(&level, 1, 1, 1, A);
     // More entries than the list's first capacity, so it grows mid-pass.
@@ -254,9 +279,13 @@ TEST_F(LevelTest, TicksScheduledDuringAPassWaitForTheNext) {
 }
 
 int randomTicks;
-void countUpdate(const BlockType*, Level*, int, int, int) { randomTicks++; }
+void countUpdate(const BlockType*, Level*, int, int, int)
+{
+    randomTicks++;
+}
 
-TEST_F(LevelTest, RandomTickBudgetCarriesTheRemainder) {
+TEST_F(LevelTest, RandomTickBudgetCarriesTheRemainder)
+{
     Level big{};
     Level_init(&big, 256, 256, 64);
     typeA.tickRandomly = 1;
@@ -274,9 +303,13 @@ TEST_F(LevelTest, RandomTickBudgetCarriesTheRemainder) {
 }
 
 std::vector<std::array<int, 3>> tickedAt;
-void recordUpdate(const BlockType*, Level*, int x, int y, int z) { tickedAt.push_back({x, y, z}); }
+void recordUpdate(const BlockType*, Level*, int x, int y, int z)
+{
+    tickedAt.push_back({x, y, z});
+}
 
-TEST_F(LevelTest, RandomTickPositionsComeFromTheSequence) {
+TEST_F(LevelTest, RandomTickPositionsComeFromTheSequence)
+{
     // 16 wide (4 bits of x), 8 long (3 bits of z), 4 deep: 512 blocks, 2 ticks.
     Level small{};
     Level_init(&small, 16, 8, 4);
@@ -304,7 +337,8 @@ TEST_F(LevelTest, RandomTickPositionsComeFromTheSequence) {
     Level_destroy(&small);
 }
 
-TEST_F(LevelTest, SpawnSearchOnAllWaterGivesUpAtMinusOneHundred) {
+TEST_F(LevelTest, SpawnSearchOnAllWaterGivesUpAtMinusOneHundred)
+{
     memset(level.blocks, BLOCK_STILL_WATER, 16 * 16 * 16);
     Level_findSpawn(&level);
     EXPECT_EQ(level.ySpawn, -100);
@@ -314,11 +348,12 @@ TEST_F(LevelTest, SpawnSearchOnAllWaterGivesUpAtMinusOneHundred) {
     EXPECT_LT(level.zSpawn, 12);
 }
 
-TEST_F(LevelTest, SpawnStandsTwoAboveTheHighestGroundAboveSeaLevel) {
+TEST_F(LevelTest, SpawnStandsTwoAboveTheHighestGroundAboveSeaLevel)
+{
     for (int x = 0; x < 16; x++)
         for (int z = 0; z < 16; z++) {
             Level_setTileRaw(&level, x, 7, z, BLOCK_STONE);
-            Level_setTileRaw(&level, x, 8, z, BLOCK_STILL_WATER);   // liquids are skipped
+            Level_setTileRaw(&level, x, 8, z, BLOCK_STILL_WATER);  // liquids are skipped
         }
     Level_findSpawn(&level);
     EXPECT_EQ(level.ySpawn, 9);
@@ -328,27 +363,32 @@ TEST_F(LevelTest, SpawnStandsTwoAboveTheHighestGroundAboveSeaLevel) {
     EXPECT_EQ(Level_getHighestTile(&level, 4, 4), 8);
 }
 
-TEST_F(LevelTest, EmptyPlaceholderLevel) {
+TEST_F(LevelTest, EmptyPlaceholderLevel)
+{
     Level empty{};
     Level_initEmpty(&empty);
     EXPECT_EQ(empty.width, 8);
     EXPECT_EQ(empty.depth, 8);
     EXPECT_EQ(empty.waterLevel, 4);
-    EXPECT_EQ(empty.ySpawn, 1);   // all air: the first candidate is above water level 0
+    EXPECT_EQ(empty.ySpawn, 1);  // all air: the first candidate is above water level 0
     Level_destroy(&empty);
 }
 
-TEST_F(LevelTest, LiquidQueriesCoverTheBoxesBlocks) {
+TEST_F(LevelTest, LiquidQueriesCoverTheBoxesBlocks)
+{
     Level_setTileRaw(&level, 3, 3, 3, BLOCK_WATER);
     Level_setTileRaw(&level, 0, 0, 0, BLOCK_LAVA);
-    struct Case { AABB box; bool any, water, lava; } cases[] = {
+    struct Case {
+        AABB box;
+        bool any, water, lava;
+    } cases[] = {
         {{3.2f, 3.2f, 3.2f, 3.8f, 3.8f, 3.8f}, true, true, false},
-        {{2.0f, 2.0f, 2.0f, 3.0f, 3.0f, 3.0f}, true, true, false},     // a max side on 3.0 reaches block 3
+        {{2.0f, 2.0f, 2.0f, 3.0f, 3.0f, 3.0f}, true, true, false},  // a max side on 3.0 reaches block 3
         {{3.9f, 3.9f, 3.9f, 4.5f, 4.5f, 4.5f}, true, true, false},
         {{4.0f, 3.0f, 3.0f, 4.5f, 3.5f, 3.5f}, false, false, false},
-        {{-2.5f, -2.5f, -2.5f, 0.5f, 0.5f, 0.5f}, true, false, true},   // clipped at the level's edge
+        {{-2.5f, -2.5f, -2.5f, 0.5f, 0.5f, 0.5f}, true, false, true},  // clipped at the level's edge
         {{20.0f, 3.0f, 3.0f, 30.0f, 4.0f, 4.0f}, false, false, false},
-        {{-1e30f, -1e30f, -1e30f, -1e29f, -1e29f, -1e29f}, false, false, false},   // far outside
+        {{-1e30f, -1e30f, -1e30f, -1e29f, -1e29f, -1e29f}, false, false, false},  // far outside
         {{-1e30f, -1e30f, -1e30f, 1e30f, 1e30f, 1e30f}, true, true, true},
     };
     for (auto& c : cases) {
@@ -359,13 +399,14 @@ TEST_F(LevelTest, LiquidQueriesCoverTheBoxesBlocks) {
     }
 }
 
-TEST_F(LevelTest, GeneratingANewLevelKeepsTheRendererAndTellsItNothing) {
+TEST_F(LevelTest, GeneratingANewLevelKeepsTheRendererAndTellsItNothing)
+{
     Recorder rec;
     attach(&level, &rec);
     level.networkMode = 1;
     level.tickCount = 7;
     Level_scheduleTick(&level, 1, 1, 1, BLOCK_WATER);
-    Level_generateNew(&level, 32, 16, 24);
+    Level_generateNew(&level, 32, 16, 24, nullptr);
     EXPECT_EQ(level.renderer, &rec.listener);
     EXPECT_TRUE(rec.events.empty());
     EXPECT_EQ(level.networkMode, 0);
@@ -375,20 +416,21 @@ TEST_F(LevelTest, GeneratingANewLevelKeepsTheRendererAndTellsItNothing) {
     EXPECT_EQ(Level_getTile(&level, 31, 0, 15), BLOCK_LAVA);
 }
 
-TEST_F(LevelTest, ReplacingTheContents) {
+TEST_F(LevelTest, ReplacingTheContents)
+{
     Recorder rec;
     attach(&level, &rec);
     Level_scheduleTick(&level, 1, 1, 1, BLOCK_WATER);
 
     std::vector<uint8_t> data(8 * 4 * 6, 0);
-    data[(2 * 4 + 1) * 8 + 3] = BLOCK_STONE;   // (3, 2, 1)
+    data[(2 * 4 + 1) * 8 + 3] = BLOCK_STONE;  // (3, 2, 1)
     Level_setDataFromNetwork(&level, 8, 4, 6, data.data());
     EXPECT_EQ(level.networkMode, 1);
     EXPECT_EQ(level.waterLevel, 3);
     EXPECT_EQ(level.tickListCount, 0);
     EXPECT_EQ(Level_getTile(&level, 3, 2, 1), BLOCK_STONE);
     EXPECT_EQ(level.lightDepths[1 * 8 + 3], 2);
-    EXPECT_EQ(level.renderer, &rec.listener);   // kept, and told nothing
+    EXPECT_EQ(level.renderer, &rec.listener);  // kept, and told nothing
     EXPECT_TRUE(rec.events.empty());
 
     // The file's level starts without the old level's pending ticks.
@@ -396,13 +438,13 @@ TEST_F(LevelTest, ReplacingTheContents) {
     Level_setTileRaw(&level, 1, 1, 1, A);
     Level_scheduleTick(&level, 1, 1, 1, A);
     uint8_t* blocks = (uint8_t*)calloc(4 * 4 * 4, 1);
-    blocks[(1 * 4 + 1) * 4 + 1] = A;   // the same block at the same place
+    blocks[(1 * 4 + 1) * 4 + 1] = A;  // the same block at the same place
     Level_setData(&level, 4, 4, 4, blocks);
     EXPECT_EQ(level.blocks, blocks);
     EXPECT_EQ(level.tickListCount, 0);
     for (int i = 0; i < 5; i++) Level_tick(&level);
     EXPECT_TRUE(hookLog.empty());
-    EXPECT_EQ(level.lightDepths[0], 4);   // left for the caller to compute
+    EXPECT_EQ(level.lightDepths[0], 4);  // left for the caller to compute
     EXPECT_EQ(rec.events, std::vector<std::string>{"all"});
 }
 

@@ -18,7 +18,8 @@ struct ToolRun {
     std::string out, err;
 };
 
-ToolRun runTool(const std::vector<std::string>& args) {
+ToolRun runTool(const std::vector<std::string>& args)
+{
     // Sizes too large to allocate must fail cleanly, also under the sanitizers.
     ChildProcess p = Process_start(Test_binPath("stonewick-level"), args, {"ASAN_OPTIONS=allocator_may_return_null=1"});
     ToolRun r;
@@ -26,14 +27,16 @@ ToolRun runTool(const std::vector<std::string>& args) {
     return r;
 }
 
-long long field(const std::string& json, const std::string& name) {
+long long field(const std::string& json, const std::string& name)
+{
     std::string key = "\"" + name + "\": ";
     size_t at = json.find(key);
     if (at == std::string::npos) return -999999;
     return std::stoll(json.substr(at + key.size()));
 }
 
-TEST(LevelToolTest, SameSeedSameBlocksAndRawFileMatchesTheStats) {
+TEST(LevelToolTest, SameSeedSameBlocksAndRawFileMatchesTheStats)
+{
     std::string dir = Test_tempDir("level_tool");
     std::string raw = dir + "/blocks.raw";
     ToolRun a = runTool({"generate", "--seed", "42", "--size", "96x80x48", "--stats", "--raw", raw});
@@ -41,7 +44,7 @@ TEST(LevelToolTest, SameSeedSameBlocksAndRawFileMatchesTheStats) {
     ToolRun c = runTool({"generate", "--seed", "43", "--size", "96x80x48", "--stats"});
     ASSERT_EQ(a.status, 0) << a.err;
     ASSERT_EQ(b.status, 0) << b.err;
-    EXPECT_EQ(a.out, b.out);   // spawn, counts and checksum alike
+    EXPECT_EQ(a.out, b.out);  // spawn, counts and checksum alike
     EXPECT_NE(field(a.out, "blocksCrc32"), field(c.out, "blocksCrc32"));
 
     EXPECT_EQ(field(a.out, "width"), 96);
@@ -67,14 +70,15 @@ TEST(LevelToolTest, SameSeedSameBlocksAndRawFileMatchesTheStats) {
     EXPECT_EQ(counted, 96 * 80 * 48);
 }
 
-TEST(LevelToolTest, ProgressFollowsThePhases) {
+TEST(LevelToolTest, ProgressFollowsThePhases)
+{
     ToolRun r = runTool({"generate", "--seed", "1", "--size", "small"});
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_TRUE(r.out.empty());
     size_t at = r.err.find("Generating level");
     ASSERT_NE(at, std::string::npos) << r.err;
-    for (const char* text : {"Raising..", "Eroding..", "Soiling..", "Carving..", "Watering..", "Melting..", "Growing..",
-                             "Planting.."}) {
+    for (const char* text :
+         {"Raising..", "Eroding..", "Soiling..", "Carving..", "Watering..", "Melting..", "Growing..", "Planting.."}) {
         size_t next = r.err.find(text, at);
         ASSERT_NE(next, std::string::npos) << text << " in " << r.err;
         at = next;
@@ -82,7 +86,8 @@ TEST(LevelToolTest, ProgressFollowsThePhases) {
     EXPECT_NE(r.err.find("100%", at), std::string::npos);
 }
 
-TEST(LevelToolTest, BadArgumentsGiveUsageAndStatusTwo) {
+TEST(LevelToolTest, BadArgumentsGiveUsageAndStatusTwo)
+{
     const std::vector<std::vector<std::string>> cases = {
         {},
         {"make"},
@@ -109,7 +114,8 @@ TEST(LevelToolTest, BadArgumentsGiveUsageAndStatusTwo) {
     }
 }
 
-TEST(LevelToolTest, UnallocatableSizesFailWithStatusOne) {
+TEST(LevelToolTest, UnallocatableSizesFailWithStatusOne)
+{
     for (const char* size : {"65536x65536x64", "2147483647x2147483647x2147483647"}) {
         ToolRun r = runTool({"generate", "--size", size, "--stats"});
         EXPECT_EQ(r.status, 1) << size;
@@ -118,7 +124,8 @@ TEST(LevelToolTest, UnallocatableSizesFailWithStatusOne) {
     }
 }
 
-TEST(LevelToolTest, UnwritableRawFileIsAnError) {
+TEST(LevelToolTest, UnwritableRawFileIsAnError)
+{
     ToolRun r = runTool({"generate", "--size", "16x16x16", "--raw", "/nonexistent-dir/blocks.raw"});
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.err.find("cannot write"), std::string::npos);

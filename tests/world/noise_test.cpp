@@ -8,7 +8,8 @@
 
 namespace {
 
-TEST(NoiseTest, SameSeedSameNoiseAndTheNextRecordContinuesTheSequence) {
+TEST(NoiseTest, SameSeedSameNoiseAndTheNextRecordContinuesTheSequence)
+{
     Random a, b, draws;
     Random_setSeed(&a, 42);
     Random_setSeed(&b, 42);
@@ -30,7 +31,8 @@ TEST(NoiseTest, SameSeedSameNoiseAndTheNextRecordContinuesTheSequence) {
     for (int i = 0; i < 256; i++) EXPECT_EQ(n1.perm[i], n1.perm[i + 256]);
 }
 
-TEST(NoiseTest, LatticePointsAreZero) {
+TEST(NoiseTest, LatticePointsAreZero)
+{
     Random r;
     Random_setSeed(&r, 3);
     ImprovedNoise n;
@@ -43,7 +45,8 @@ TEST(NoiseTest, LatticePointsAreZero) {
         }
 }
 
-TEST(NoiseTest, PlaneEvaluationEqualsTheFullFunctionAtZEqualsZero) {
+TEST(NoiseTest, PlaneEvaluationEqualsTheFullFunctionAtZEqualsZero)
+{
     Random r;
     Random_setSeed(&r, 11);
     ImprovedNoise n;
@@ -57,7 +60,8 @@ TEST(NoiseTest, PlaneEvaluationEqualsTheFullFunctionAtZEqualsZero) {
     }
 }
 
-TEST(NoiseTest, EightOctavesVanishAtTheOriginAndStayBelowTheirAmplitudeSum) {
+TEST(NoiseTest, EightOctavesVanishAtTheOriginAndStayBelowTheirAmplitudeSum)
+{
     Random r;
     Random_setSeed(&r, 8);
     OctaveNoise o;
@@ -65,9 +69,10 @@ TEST(NoiseTest, EightOctavesVanishAtTheOriginAndStayBelowTheirAmplitudeSum) {
     EXPECT_EQ(Noise_compute(&o.base, 0, 0), 0.0);
     double largest = 0;
     for (int x = -600; x < 600; x += 7)
-        for (int y = -600; y < 600; y += 13) largest = std::fmax(largest, std::fabs(Noise_compute(&o.base, x * 1.3, y * 0.7)));
+        for (int y = -600; y < 600; y += 13)
+            largest = std::fmax(largest, std::fabs(Noise_compute(&o.base, x * 1.3, y * 0.7)));
     EXPECT_LT(largest, 255.0);
-    EXPECT_GT(largest, 10.0);   // and it is not flat
+    EXPECT_GT(largest, 10.0);  // and it is not flat
 
     // Octave i is the record's i-th noise at 1/2^i of the frequency, 2^i louder.
     double sum = 0, s = 1;
@@ -77,7 +82,8 @@ TEST(NoiseTest, EightOctavesVanishAtTheOriginAndStayBelowTheirAmplitudeSum) {
     EXPECT_EQ(o.octaves, nullptr);
 }
 
-TEST(NoiseTest, CombinedNoiseDisplacesXByTheSecond) {
+TEST(NoiseTest, CombinedNoiseDisplacesXByTheSecond)
+{
     Random r;
     Random_setSeed(&r, 9);
     OctaveNoise first, second;

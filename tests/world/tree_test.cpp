@@ -9,27 +9,31 @@ namespace {
 class TreeTest : public ::testing::Test {
 protected:
     Level level{};
-    void SetUp() override {
+    void SetUp() override
+    {
         BlockTypes_init();
         reset();
     }
     void TearDown() override { Level_destroy(&level); }
     // A fresh 16-cube: grass at y = 3 everywhere, air above.
-    void reset() {
+    void reset()
+    {
         Level_init(&level, 16, 16, 16);
         for (int x = 0; x < 16; x++)
             for (int z = 0; z < 16; z++) Level_setTileRaw(&level, x, 3, z, BLOCK_GRASS);
         Level_calcLightDepths(&level, 0, 0, 16, 16);
         Random_setSeed(&level.random, 2024);
     }
-    int count(int id) {
+    int count(int id)
+    {
         int n = 0;
         for (int i = 0; i < 16 * 16 * 16; i++) n += level.blocks[i] == id;
         return n;
     }
 };
 
-TEST_F(TreeTest, GrowsATrunkOnDirtUnderACrownOfLeaves) {
+TEST_F(TreeTest, GrowsATrunkOnDirtUnderACrownOfLeaves)
+{
     for (int seed = 0; seed < 12; seed++) {
         SCOPED_TRACE(seed);
         reset();
@@ -58,17 +62,18 @@ TEST_F(TreeTest, GrowsATrunkOnDirtUnderACrownOfLeaves) {
                     } else if (!corner) {
                         ASSERT_EQ(id, BLOCK_LEAVES) << x << "," << y << "," << z;
                     } else {
-                        ASSERT_TRUE(id == 0 || id == BLOCK_LEAVES);   // half the lower corners
+                        ASSERT_TRUE(id == 0 || id == BLOCK_LEAVES);  // half the lower corners
                     }
                 }
     }
 }
 
-TEST_F(TreeTest, NeedsRoomGrassAndHeight) {
+TEST_F(TreeTest, NeedsRoomGrassAndHeight)
+{
     struct Case {
         const char* what;
-        int bx, by, bz, id;   // one block placed first
-        int x, y, z;          // trunk base
+        int bx, by, bz, id;  // one block placed first
+        int x, y, z;         // trunk base
     } cases[] = {
         {"a wall beside the crown", 10, 9, 8, BLOCK_STONE, 8, 4, 8},
         {"a block above the trunk", 8, 6, 8, BLOCK_GLASS, 8, 4, 8},

@@ -11,7 +11,7 @@
 static const uint8_t levelMagic[4] = {0x27, 0x1B, 0xB7, 0x88};
 static const size_t primitiveShown = 32;  // array elements printed unless --all
 static const size_t referenceShown = 64;
-static const size_t textShown = 200;      // string bytes printed
+static const size_t textShown = 200;  // string bytes printed
 
 struct Dumper {
     FILE* out;
@@ -60,11 +60,17 @@ static void printPrimitive(FILE* out, char code, int64_t integer, double floatin
     }
 }
 
-static const char* className(const ClassDesc* c) { return c && c->name ? c->name : "(no class)"; }
+static const char* className(const ClassDesc* c)
+{
+    return c && c->name ? c->name : "(no class)";
+}
 
 static void printValue(Dumper* d, const StreamValue* v, int depth);
 
-static const char* plural(long long n) { return n == 1 ? "" : "s"; }
+static const char* plural(long long n)
+{
+    return n == 1 ? "" : "s";
+}
 
 static void printArray(Dumper* d, const StreamValue* v, int depth)
 {
@@ -178,8 +184,14 @@ static void printFlags(FILE* out, uint8_t flags)
 {
     fprintf(out, "flags 0x%02X", flags);
     const char* sep = " (";
-    if (flags & SC_SERIALIZABLE) { fprintf(out, "%sserializable", sep); sep = ", "; }
-    if (flags & SC_WRITE_METHOD) { fprintf(out, "%scustom data", sep); sep = ", "; }
+    if (flags & SC_SERIALIZABLE) {
+        fprintf(out, "%sserializable", sep);
+        sep = ", ";
+    }
+    if (flags & SC_WRITE_METHOD) {
+        fprintf(out, "%scustom data", sep);
+        sep = ", ";
+    }
     if (sep[0] == ',') fputc(')', out);
 }
 
@@ -198,10 +210,8 @@ void ObjectDump_printGraph(FILE* out, const ObjectReader* r, const StreamValue* 
             if (f.className && f.className[0]) fprintf(out, " %s", f.className);
             fputc('\n', out);
         }
-        if (c->superclass)
-            fprintf(out, "    superclass @%d %s\n", c->superclass->handle, className(c->superclass));
-        else
-            fputs("    superclass none\n", out);
+        if (c->superclass) fprintf(out, "    superclass @%d %s\n", c->superclass->handle, className(c->superclass));
+        else fputs("    superclass none\n", out);
     }
     fputs("root: ", out);
     printValue(&d, root, 0);

@@ -83,15 +83,7 @@ void shape(Image& img, int x0, int y0, const char* const rows[9], char key, Rgba
 }
 
 const char* const kHeart[9] = {
-    ".XX...XX.",
-    "XooX.XooX",
-    "XoHoXoooX",
-    "XoooooooX",
-    "XoooooosX",
-    ".XooooSX.",
-    "..XoosX..",
-    "...XoX...",
-    "....X....",
+    ".XX...XX.", "XooX.XooX", "XoHoXoooX", "XoooooooX", "XoooooosX", ".XooooSX.", "..XoosX..", "...XoX...", "....X....",
 };
 
 void drawHeart(Image& img, int x0, bool flashing, bool half, bool background)
@@ -117,27 +109,11 @@ void drawHeart(Image& img, int x0, bool flashing, bool half, bool background)
 }
 
 const char* const kBubble[9] = {
-    "..ooooo..",
-    ".oWWiiio.",
-    "oWWiiiiDo",
-    "oWiiiiiio",
-    "oiiiiiiio",
-    "oiiiiiiDo",
-    "oDiiiiDDo",
-    ".oDDDDDo.",
-    "..ooooo..",
+    "..ooooo..", ".oWWiiio.", "oWWiiiiDo", "oWiiiiiio", "oiiiiiiio", "oiiiiiiDo", "oDiiiiDDo", ".oDDDDDo.", "..ooooo..",
 };
 
 const char* const kPopping[9] = {
-    ".........",
-    "..o...o..",
-    ".o.W.....",
-    ".........",
-    "o.......o",
-    ".........",
-    ".oD...Do.",
-    "..o...o..",
-    ".........",
+    ".........", "..o...o..", ".o.W.....", ".........", "o.......o", ".........", ".oD...Do.", "..o...o..", ".........",
 };
 
 }  // namespace

@@ -51,9 +51,8 @@ int main(int argc, char** argv)
         return 1;
     }
     std::vector<NamedImage> surfaces = {
-        {"dirt.png", Surface_dirt()},           {"rock.png", Surface_rock()},
-        {"water.png", Surface_water()},         {"clouds.png", Surface_clouds()},
-        {"rain.png", Surface_rain()},           {"particles.png", Surface_particles()},
+        {"dirt.png", Surface_dirt()},          {"rock.png", Surface_rock()}, {"water.png", Surface_water()},
+        {"clouds.png", Surface_clouds()},      {"rain.png", Surface_rain()}, {"particles.png", Surface_particles()},
         {"item/arrows.png", Surface_arrows()},
     };
     std::vector<NamedImage> skins = Skins_drawAll();

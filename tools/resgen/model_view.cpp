@@ -47,9 +47,12 @@ void addPart(std::vector<Quad>& out, const PartDef& p)
         int ua, va, ub, vb;
     };
     const Poly polys[6] = {
-        {l1, u1, u2, l2, d + w, d, d + w + d, d + h}, {u0, l0, l3, u3, 0, d, d, d + h},
-        {l1, l0, u0, u1, d, 0, d + w, d},             {u2, u3, l3, l2, d + w, 0, d + w + w, d},
-        {u1, u0, u3, u2, d, d, d + w, d + h},         {l0, l1, l2, l3, d + w + d, d, d + w + d + w, d + h},
+        {l1, u1, u2, l2, d + w, d, d + w + d, d + h},
+        {u0, l0, l3, u3, 0, d, d, d + h},
+        {l1, l0, u0, u1, d, 0, d + w, d},
+        {u2, u3, l3, l2, d + w, 0, d + w + w, d},
+        {u1, u0, u3, u2, d, d, d + w, d + h},
+        {l0, l1, l2, l3, d + w + d, d, d + w + d + w, d + h},
     };
     // Rotation z, then y, then x (applied to the vertex in reverse), then the pivot.
     auto place = [&](Vertex v) {
@@ -75,8 +78,8 @@ void addPart(std::vector<Quad>& out, const PartDef& p)
     }
 }
 
-PartDef part(int tx, int ty, double x0, double y0, double z0, int w, int h, int d, double px, double py,
-             double pz, int layer = 0)
+PartDef part(int tx, int ty, double x0, double y0, double z0, int w, int h, int d, double px, double py, double pz,
+             int layer = 0)
 {
     return PartDef{tx, ty, x0, y0, z0, w, h, d, 0, px, py, pz, 0, 0, 0, false, layer};
 }
@@ -88,8 +91,10 @@ std::vector<Quad> buildModel(ModelKind kind)
     auto humanoid = [&](bool thin, bool armsForward, int layer, double grow) {
         PartDef head = part(0, 0, -4, -8, -4, 8, 8, 8, 0, 0, 0, layer);
         PartDef body = part(16, 16, -4, 0, -2, 8, 12, 4, 0, 0, 0, layer);
-        PartDef ra = thin ? part(40, 16, -1, -2, -1, 2, 12, 2, -5, 2, 0, layer) : part(40, 16, -3, -2, -2, 4, 12, 4, -5, 2, 0, layer);
-        PartDef la = thin ? part(40, 16, -1, -2, -1, 2, 12, 2, 5, 2, 0, layer) : part(40, 16, -1, -2, -2, 4, 12, 4, 5, 2, 0, layer);
+        PartDef ra = thin ? part(40, 16, -1, -2, -1, 2, 12, 2, -5, 2, 0, layer)
+                          : part(40, 16, -3, -2, -2, 4, 12, 4, -5, 2, 0, layer);
+        PartDef la = thin ? part(40, 16, -1, -2, -1, 2, 12, 2, 5, 2, 0, layer)
+                          : part(40, 16, -1, -2, -2, 4, 12, 4, 5, 2, 0, layer);
         la.mirror = true;
         head.grow = body.grow = ra.grow = la.grow = grow;
         if (armsForward) {
@@ -105,7 +110,8 @@ std::vector<Quad> buildModel(ModelKind kind)
         parts.push_back(ra);
         parts.push_back(la);
         if (layer == 0) {
-            PartDef rl = thin ? part(0, 16, -1, 0, -1, 2, 12, 2, -2, 12, 0) : part(0, 16, -2, 0, -2, 4, 12, 4, -2, 12, 0);
+            PartDef rl =
+                thin ? part(0, 16, -1, 0, -1, 2, 12, 2, -2, 12, 0) : part(0, 16, -2, 0, -2, 4, 12, 4, -2, 12, 0);
             PartDef ll = thin ? part(0, 16, -1, 0, -1, 2, 12, 2, 2, 12, 0) : part(0, 16, -2, 0, -2, 4, 12, 4, 2, 12, 0);
             ll.mirror = true;
             parts.push_back(rl);
@@ -228,8 +234,10 @@ Image ModelView_draw(ModelKind kind, const Image& skin, const Image* skin2, doub
         double light = 0.55 + 0.45 * std::fabs(nz * 0.8 - ny * 0.5 + nx * 0.3);
         for (int t = 0; t < 2; t++) {
             int ia = 0, ib = t == 0 ? 1 : 2, ic = t == 0 ? 2 : 3;
-            double minX = std::fmin(sx[ia], std::fmin(sx[ib], sx[ic])), maxX = std::fmax(sx[ia], std::fmax(sx[ib], sx[ic]));
-            double minY = std::fmin(sy[ia], std::fmin(sy[ib], sy[ic])), maxY = std::fmax(sy[ia], std::fmax(sy[ib], sy[ic]));
+            double minX = std::fmin(sx[ia], std::fmin(sx[ib], sx[ic])),
+                   maxX = std::fmax(sx[ia], std::fmax(sx[ib], sx[ic]));
+            double minY = std::fmin(sy[ia], std::fmin(sy[ib], sy[ic])),
+                   maxY = std::fmax(sy[ia], std::fmax(sy[ib], sy[ic]));
             double den = (sy[ib] - sy[ic]) * (sx[ia] - sx[ic]) + (sx[ic] - sx[ib]) * (sy[ia] - sy[ic]);
             if (std::fabs(den) < 1e-12) continue;
             for (int py = Sm_floor(minY); py <= maxY; py++)

@@ -3,8 +3,16 @@
 #pragma once
 #include "image.h"
 
-enum ModelKind { kModelHumanoid, kModelZombie, kModelSkeleton, kModelCreeper, kModelPig, kModelSheep,
-                 kModelSpider, kModelArmouredZombie };
+enum ModelKind {
+    kModelHumanoid,
+    kModelZombie,
+    kModelSkeleton,
+    kModelCreeper,
+    kModelPig,
+    kModelSheep,
+    kModelSpider,
+    kModelArmouredZombie
+};
 
 // Draws the model in a three-quarter view (yaw in degrees, 0 = facing the viewer)
 // into a size x size image. skin2 is the second layer (wool, armour) or null.

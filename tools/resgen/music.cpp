@@ -43,19 +43,67 @@ struct Style {
 Style styleOf(int piece)
 {
     if (piece == 1)
-        return Style{70, 8, 2, false,
-                     {{2, {0, 4, 7, 11, 14}}, {11, {0, 3, 7, 10}}, {7, {0, 4, 7, 11}}, {9, {0, 4, 7, 14}},
-                      {2, {0, 4, 7, 11}, 6}, {4, {0, 3, 7, 10}}, {7, {0, 4, 7, 11, 14}}, {9, {0, 5, 7, 10}}},
-                     32, kPiano, 0.9, 0.55, 0.8, 0.32, 9001, 0.86};
+        return Style{70,
+                     8,
+                     2,
+                     false,
+                     {{2, {0, 4, 7, 11, 14}},
+                      {11, {0, 3, 7, 10}},
+                      {7, {0, 4, 7, 11}},
+                      {9, {0, 4, 7, 14}},
+                      {2, {0, 4, 7, 11}, 6},
+                      {4, {0, 3, 7, 10}},
+                      {7, {0, 4, 7, 11, 14}},
+                      {9, {0, 5, 7, 10}}},
+                     32,
+                     kPiano,
+                     0.9,
+                     0.55,
+                     0.8,
+                     0.32,
+                     9001,
+                     0.86};
     if (piece == 2)
-        return Style{64, 8, 9, true,
-                     {{9, {0, 3, 7, 10, 14}}, {5, {0, 4, 7, 11}}, {0, {0, 4, 7, 14}}, {7, {0, 4, 7, 9}},
-                      {9, {0, 3, 7, 10}}, {4, {0, 3, 7, 10}}, {5, {0, 4, 7, 11, 14}}, {7, {0, 2, 7}}},
-                     30, kBell, 0.85, 0.5, 0.7, 0.3, 9002, 0.88};
-    return Style{84, 6, 5, false,
-                 {{5, {0, 4, 7, 11}}, {2, {0, 3, 7, 10, 14}}, {10, {0, 4, 7, 11}}, {0, {0, 5, 7}},
-                  {9, {0, 3, 7, 10}}, {2, {0, 3, 7, 10}}, {7, {0, 3, 7, 10}}, {0, {0, 5, 7, 10, 14}}},
-                 48, kPiano, 0.85, 0.5, 0.75, 0.3, 9003, 0.85};
+        return Style{64,
+                     8,
+                     9,
+                     true,
+                     {{9, {0, 3, 7, 10, 14}},
+                      {5, {0, 4, 7, 11}},
+                      {0, {0, 4, 7, 14}},
+                      {7, {0, 4, 7, 9}},
+                      {9, {0, 3, 7, 10}},
+                      {4, {0, 3, 7, 10}},
+                      {5, {0, 4, 7, 11, 14}},
+                      {7, {0, 2, 7}}},
+                     30,
+                     kBell,
+                     0.85,
+                     0.5,
+                     0.7,
+                     0.3,
+                     9002,
+                     0.88};
+    return Style{84,
+                 6,
+                 5,
+                 false,
+                 {{5, {0, 4, 7, 11}},
+                  {2, {0, 3, 7, 10, 14}},
+                  {10, {0, 4, 7, 11}},
+                  {0, {0, 5, 7}},
+                  {9, {0, 3, 7, 10}},
+                  {2, {0, 3, 7, 10}},
+                  {7, {0, 3, 7, 10}},
+                  {0, {0, 5, 7, 10, 14}}},
+                 48,
+                 kPiano,
+                 0.85,
+                 0.5,
+                 0.75,
+                 0.3,
+                 9003,
+                 0.85};
 }
 
 // ---- Composition -------------------------------------------------------------------
@@ -74,10 +122,14 @@ struct Rhythm {
 
 std::vector<std::vector<Rhythm>> barPatterns(int eighths)
 {
-    if (eighths == 6)
-        return {{{0, 4}, {4, 2}}, {{0, 2}, {2, 2}, {4, 2}}, {{0, 6}}, {{2, 4}}, {{0, 3}, {3, 3}}};
-    return {{{0, 3}, {3, 1}, {4, 4}}, {{0, 2}, {2, 2}, {4, 4}}, {{0, 6}, {6, 2}}, {{2, 2}, {4, 2}, {6, 2}},
-            {{0, 8}}, {{0, 3}, {3, 3}, {6, 2}}, {{4, 4}}};
+    if (eighths == 6) return {{{0, 4}, {4, 2}}, {{0, 2}, {2, 2}, {4, 2}}, {{0, 6}}, {{2, 4}}, {{0, 3}, {3, 3}}};
+    return {{{0, 3}, {3, 1}, {4, 4}},
+            {{0, 2}, {2, 2}, {4, 4}},
+            {{0, 6}, {6, 2}},
+            {{2, 2}, {4, 2}, {6, 2}},
+            {{0, 8}},
+            {{0, 3}, {3, 3}, {6, 2}},
+            {{4, 4}}};
 }
 
 struct Motif {
@@ -92,7 +144,8 @@ Motif makeMotif(Rng& r, int eighths, bool busy)
     for (int b = 0; b < 2; b++) {
         int pick = Rng_int(r, (int)pats.size());
         // Busy motifs avoid the one-note bars; the second bar of a calm one rests more.
-        if (busy) while (pats[(size_t)pick].size() < 2) pick = Rng_int(r, (int)pats.size());
+        if (busy)
+            while (pats[(size_t)pick].size() < 2) pick = Rng_int(r, (int)pats.size());
         m.bars[b] = pats[(size_t)pick];
     }
     const int steps[] = {-2, -1, -1, 1, 1, 2, 0, 3, -3};
@@ -154,8 +207,8 @@ void addPadAndBass(Composer& c)
             c.notes.push_back({t, len, (double)m, c.st.bassLevel, kBass, 0});
             // A soft fifth on the second half of the bar now and then.
             if (!last && bar % 2 == 1)
-                c.notes.push_back({t + c.barSeconds * 0.5, c.barSeconds * 0.5, (double)(m + 7), c.st.bassLevel * 0.5,
-                                   kBass, 0});
+                c.notes.push_back(
+                    {t + c.barSeconds * 0.5, c.barSeconds * 0.5, (double)(m + 7), c.st.bassLevel * 0.5, kBass, 0});
         }
     }
 }
@@ -211,7 +264,8 @@ void addArpeggio(Composer& c, int fromBar, int toBar, double level)
             int idx = k < n ? k : cycle - k;
             double t = bar * c.barSeconds + e * c.eighthSeconds + (Rng_unit(c.rng) - 0.5) * 0.01;
             double vel = level * (e % 2 == 0 ? 1.0 : 0.75);
-            c.notes.push_back({t, c.eighthSeconds * 1.5, (double)tones[(size_t)idx], vel, kPluck, -0.4 + 0.8 * idx / n});
+            c.notes.push_back(
+                {t, c.eighthSeconds * 1.5, (double)tones[(size_t)idx], vel, kPluck, -0.4 + 0.8 * idx / n});
         }
     }
 }

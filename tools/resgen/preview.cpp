@@ -57,7 +57,8 @@ void drawText(Image& img, const Image& font, int x, int y, const std::string& te
                 }
             for (int r = 0; r < 8; r++)
                 for (int c = 0; c < 8; c++)
-                    if (Image_get(font, cx + c, cy + r).a > 0) Image_fill(img, x + c * scale, y + r * scale, scale, scale, kLabel);
+                    if (Image_get(font, cx + c, cy + r).a > 0)
+                        Image_fill(img, x + c * scale, y + r * scale, scale, scale, kLabel);
         }
         x += w * scale;
     }

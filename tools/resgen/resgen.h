@@ -49,5 +49,5 @@ std::vector<float> StepSound_make(const std::string& material, int variant);
 std::vector<float> Music_compose(int piece);
 
 // Encodes samples (interleaved when stereo) as Ogg Vorbis with a fixed stream serial.
-bool Ogg_write(const std::string& path, const std::vector<float>& samples, int channels, int rate,
-               float quality, int serial);
+bool Ogg_write(const std::string& path, const std::vector<float>& samples, int channels, int rate, float quality,
+               int serial);

@@ -22,9 +22,8 @@ void box(Image& img, int tx, int ty, int w, int h, int d, const Painter& p)
         int x, y, w, h;
     };
     const Region regions[6] = {
-        {kTop, tx + d, ty, w, d},          {kBottom, tx + d + w, ty, w, d},
-        {kLeft, tx, ty + d, d, h},         {kFront, tx + d, ty + d, w, h},
-        {kRight, tx + d + w, ty + d, d, h}, {kBack, tx + d + w + d, ty + d, w, h},
+        {kTop, tx + d, ty, w, d},       {kBottom, tx + d + w, ty, w, d},    {kLeft, tx, ty + d, d, h},
+        {kFront, tx + d, ty + d, w, h}, {kRight, tx + d + w, ty + d, d, h}, {kBack, tx + d + w + d, ty + d, w, h},
     };
     for (const Region& r : regions)
         for (int y = 0; y < r.h; y++)
@@ -44,8 +43,7 @@ Rgba mottle(Rgba c, int x, int y, uint32_t seed, double amount)
 }
 
 // A face pattern: each character picks a colour from the table, '.' keeps base.
-Rgba fromPattern(const char* const* rows, int x, int y, Rgba base,
-                 std::initializer_list<std::pair<char, Rgba>> colours)
+Rgba fromPattern(const char* const* rows, int x, int y, Rgba base, std::initializer_list<std::pair<char, Rgba>> colours)
 {
     char c = rows[y][x];
     for (auto& e : colours)
@@ -67,14 +65,7 @@ Image drawPlayer()
                hairLight = Rgb(120, 78, 44), tunic = Rgb(46, 120, 118), tunicDark = Rgb(32, 90, 90),
                belt = Rgb(92, 62, 36), trousers = Rgb(70, 64, 98), boots = Rgb(58, 40, 28);
     static const char* const face[8] = {
-        "hhhhhhhh",
-        "hhhhhhhh",
-        "hlhhhhlh",
-        "ssssssss",
-        "sWbssbWs",
-        "ssssSsss",
-        "sssmmsss",
-        "ssssssss",
+        "hhhhhhhh", "hhhhhhhh", "hlhhhhlh", "ssssssss", "sWbssbWs", "ssssSsss", "sssmmsss", "ssssssss",
     };
     box(img, 0, 0, 8, 8, 8, [&](Face f, int x, int y, int w, int h) {
         Rgba hairC = mottle(((x + y) % 3 == 0) ? hairLight : hair, x + f * 8, y, 501, 0.12);
@@ -83,8 +74,12 @@ Image drawPlayer()
         if (f == kBack) return y < 7 ? hairC : skinShade;
         if (f == kFront)
             return fromPattern(face, x, y, mottle(skin, x, y, 502, 0.05),
-                               {{'h', hairC}, {'l', hairLight}, {'W', Rgb(240, 240, 240)}, {'b', Rgb(46, 70, 140)},
-                                {'S', skinShade}, {'m', Rgb(150, 90, 70)}});
+                               {{'h', hairC},
+                                {'l', hairLight},
+                                {'W', Rgb(240, 240, 240)},
+                                {'b', Rgb(46, 70, 140)},
+                                {'S', skinShade},
+                                {'m', Rgb(150, 90, 70)}});
         // Sides: hair down to the ear, sideburn at the front.
         bool front = (f == kLeft) ? x >= 6 : x <= 1;
         if (y < 3 || (!front && y < 6)) return hairC;
@@ -126,21 +121,15 @@ Image drawZombie()
     const Rgba skin = Rgb(92, 138, 74), skinDark = Rgb(70, 108, 56), shirt = Rgb(62, 100, 124),
                shirtDark = Rgb(44, 72, 92), trousers = Rgb(66, 52, 104), trousersDark = Rgb(48, 38, 78);
     static const char* const face[8] = {
-        "dddddddd",
-        "ssdsssss",
-        "ssssssds",
-        "sEEssEEs",
-        "sEkssEks",
-        "ssssdsss",
-        "sMMMMMss",
-        "ssssssss",
+        "dddddddd", "ssdsssss", "ssssssds", "sEEssEEs", "sEkssEks", "ssssdsss", "sMMMMMss", "ssssssss",
     };
     box(img, 0, 0, 8, 8, 8, [&](Face f, int x, int y, int w, int h) {
         Rgba s = mottle(skin, x + f * 8, y, 521, 0.18);
         if (Hash_unit(x + f * 8, y, 522) > 0.86) s = skinDark;
         if (f == kFront)
-            return fromPattern(face, x, y, s,
-                               {{'d', skinDark}, {'E', Rgb(20, 24, 18)}, {'k', Rgb(40, 48, 30)}, {'M', Rgb(40, 56, 32)}});
+            return fromPattern(
+                face, x, y, s,
+                {{'d', skinDark}, {'E', Rgb(20, 24, 18)}, {'k', Rgb(40, 48, 30)}, {'M', Rgb(40, 56, 32)}});
         if (f == kTop) return mottle(skinDark, x, y, 523, 0.2);
         return s;
     });
@@ -177,20 +166,16 @@ Image drawSkeleton()
     Image img = newSkin();
     const Rgba bone = Rgb(214, 210, 196), boneShade = Rgb(176, 172, 158), hollow = Rgb(34, 32, 30);
     static const char* const face[8] = {
-        "........",
-        "........",
-        ".HH..HH.",
-        ".HH..HH.",
-        "...nn...",
-        ".s....s.",
-        ".tTtTtT.",
-        "..ssss..",
+        "........", "........", ".HH..HH.", ".HH..HH.", "...nn...", ".s....s.", ".tTtTtT.", "..ssss..",
     };
     box(img, 0, 0, 8, 8, 8, [&](Face f, int x, int y, int w, int h) {
         Rgba b = mottle(bone, x + f * 8, y, 541, 0.08);
         if (f == kFront)
             return fromPattern(face, x, y, b,
-                               {{'H', hollow}, {'n', Rgb(70, 66, 60)}, {'s', boneShade}, {'t', Rgb(238, 236, 228)},
+                               {{'H', hollow},
+                                {'n', Rgb(70, 66, 60)},
+                                {'s', boneShade},
+                                {'t', Rgb(238, 236, 228)},
                                 {'T', Rgb(90, 86, 78)}});
         if (f == kBottom) return boneShade;
         if (isSide(f) && y == 7) return boneShade;
@@ -237,14 +222,7 @@ Image drawCreeper()
 {
     Image img = newSkin();
     static const char* const face[8] = {
-        "........",
-        "........",
-        "........",
-        ".EE..EE.",
-        ".EE..EE.",
-        "...MM...",
-        "..MMMM..",
-        "..M..M..",
+        "........", "........", "........", ".EE..EE.", ".EE..EE.", "...MM...", "..MMMM..", "..M..M..",
     };
     box(img, 0, 0, 8, 8, 8, [&](Face f, int x, int y, int w, int h) {
         Rgba g = creeperGreen(x + f * 8, y, 551);
@@ -267,20 +245,14 @@ Image drawPig()
     const Rgba pink = Rgb(232, 160, 158), pinkDark = Rgb(206, 130, 130), snout = Rgb(246, 184, 182),
                hoof = Rgb(98, 66, 58);
     static const char* const face[8] = {
-        "........",
-        "........",
-        "WK....KW",
-        "........",
-        "..SSSS..",
-        "..SnnS..",
-        "..SSSS..",
-        "........",
+        "........", "........", "WK....KW", "........", "..SSSS..", "..SnnS..", "..SSSS..", "........",
     };
     box(img, 0, 0, 8, 8, 8, [&](Face f, int x, int y, int w, int h) {
         Rgba p = mottle(pink, x + f * 8, y, 561, 0.06);
         if (f == kFront)
-            return fromPattern(face, x, y, p,
-                               {{'W', Rgb(250, 250, 250)}, {'K', Rgb(30, 24, 24)}, {'S', snout}, {'n', Rgb(150, 80, 84)}});
+            return fromPattern(
+                face, x, y, p,
+                {{'W', Rgb(250, 250, 250)}, {'K', Rgb(30, 24, 24)}, {'S', snout}, {'n', Rgb(150, 80, 84)}});
         if (f == kBottom) return pinkDark;
         return p;
     });
@@ -316,12 +288,7 @@ Image drawSheep()
     const Rgba face = Rgb(222, 200, 182), faceShade = Rgb(196, 172, 154), skin = Rgb(226, 196, 184),
                hoof = Rgb(70, 58, 52);
     static const char* const pattern[6] = {
-        "......",
-        "K....K",
-        "......",
-        "..nn..",
-        "..mm..",
-        "......",
+        "......", "K....K", "......", "..nn..", "..mm..", "......",
     };
     box(img, 0, 0, 6, 6, 8, [&](Face f, int x, int y, int w, int h) {
         Rgba c = mottle(face, x + f * 8, y, 571, 0.05);
@@ -368,22 +335,15 @@ Image drawSpider()
 {
     Image img = newSkin();
     static const char* const eyes[8] = {
-        "........",
-        "........",
-        ".e....e.",
-        "..RR.RR.",
-        ".rRR.RRr",
-        "..r..r..",
-        "...ff...",
-        "..f..f..",
+        "........", "........", ".e....e.", "..RR.RR.", ".rRR.RRr", "..r..r..", "...ff...", "..f..f..",
     };
     // Head.
     box(img, 32, 4, 8, 8, 8, [&](Face f, int x, int y, int w, int h) {
         Rgba c = spiderHair(x + f * 8, y, 591);
         if (f == kFront)
-            return fromPattern(eyes, x, y, c,
-                               {{'R', Rgb(210, 30, 30)}, {'r', Rgb(150, 20, 20)}, {'e', Rgb(230, 80, 60)},
-                                {'f', Rgb(90, 70, 56)}});
+            return fromPattern(
+                eyes, x, y, c,
+                {{'R', Rgb(210, 30, 30)}, {'r', Rgb(150, 20, 20)}, {'e', Rgb(230, 80, 60)}, {'f', Rgb(90, 70, 56)}});
         return c;
     });
     // Neck.
@@ -461,8 +421,14 @@ Image drawArmor()
 std::vector<NamedImage> Skins_drawAll()
 {
     return {
-        {"char.png", drawPlayer()},          {"mob/zombie.png", drawZombie()},   {"mob/skeleton.png", drawSkeleton()},
-        {"mob/creeper.png", drawCreeper()},  {"mob/pig.png", drawPig()},         {"mob/sheep.png", drawSheep()},
-        {"mob/sheep_fur.png", drawSheepFur()}, {"mob/spider.png", drawSpider()}, {"armor/plate.png", drawArmor()},
+        {"char.png", drawPlayer()},
+        {"mob/zombie.png", drawZombie()},
+        {"mob/skeleton.png", drawSkeleton()},
+        {"mob/creeper.png", drawCreeper()},
+        {"mob/pig.png", drawPig()},
+        {"mob/sheep.png", drawSheep()},
+        {"mob/sheep_fur.png", drawSheepFur()},
+        {"mob/spider.png", drawSpider()},
+        {"armor/plate.png", drawArmor()},
     };
 }

@@ -99,14 +99,7 @@ Image Surface_particles()
     }
     // The drop: pointed top, round belly, a highlight.
     const char* drop[8] = {
-        "........",
-        "...b....",
-        "...bb...",
-        "..bLbb..",
-        "..bWbbd.",
-        "..bbbbd.",
-        "...ddd..",
-        "........",
+        "........", "...b....", "...bb...", "..bLbb..", "..bWbbd.", "..bbbbd.", "...ddd..", "........",
     };
     for (int y = 0; y < 8; y++)
         for (int x = 0; x < 8; x++) {
@@ -130,7 +123,8 @@ Image Surface_arrows()
         Rgba shaft, shaftDark, feather, featherDark, head, headDark;
     };
     const Look looks[2] = {
-        {Rgb(150, 112, 66), Rgb(110, 80, 46), Rgb(236, 236, 230), Rgb(196, 60, 50), Rgb(196, 198, 204), Rgb(120, 122, 128)},
+        {Rgb(150, 112, 66), Rgb(110, 80, 46), Rgb(236, 236, 230), Rgb(196, 60, 50), Rgb(196, 198, 204),
+         Rgb(120, 122, 128)},
         {Rgb(96, 84, 70), Rgb(66, 58, 48), Rgb(70, 70, 74), Rgb(40, 40, 44), Rgb(150, 150, 156), Rgb(90, 90, 96)},
     };
     for (int type = 0; type < 2; type++) {
@@ -138,11 +132,7 @@ Image Surface_arrows()
         int top = type * 10;
         // Side view: fletching at the left end (the tail), head at the right.
         const char* side[5] = {
-            ".ff.f...........",
-            "..ffff.......hH.",
-            "ssssssssssssshhH",
-            "..FFFF.......hH.",
-            ".FF.F...........",
+            ".ff.f...........", "..ffff.......hH.", "ssssssssssssshhH", "..FFFF.......hH.", ".FF.F...........",
         };
         for (int y = 0; y < 5; y++)
             for (int x = 0; x < 16; x++) {
@@ -157,11 +147,7 @@ Image Surface_arrows()
             }
         // Tail from behind: the four vanes around the nock.
         const char* tail[5] = {
-            "f...F",
-            ".f.F.",
-            "..s..",
-            ".F.f.",
-            "F...f",
+            "f...F", ".f.F.", "..s..", ".F.f.", "F...f",
         };
         for (int y = 0; y < 5; y++)
             for (int x = 0; x < 5; x++) {

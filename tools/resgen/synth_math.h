@@ -10,7 +10,7 @@ constexpr double kPi = 3.14159265358979323846;
 double Sm_sin(double x);
 double Sm_cos(double x);
 double Sm_exp(double x);
-double Sm_log2(double x);  // x > 0
+double Sm_log2(double x);           // x > 0
 double Sm_pow(double x, double y);  // x > 0
 double Sm_tanh(double x);
 double Sm_clamp(double v, double lo, double hi);
@@ -28,10 +28,10 @@ struct Rng {
 };
 Rng Rng_make(uint64_t seed);
 uint32_t Rng_next(Rng& r);
-double Rng_unit(Rng& r);              // [0, 1)
+double Rng_unit(Rng& r);  // [0, 1)
 double Rng_range(Rng& r, double lo, double hi);
-int Rng_int(Rng& r, int n);           // 0 .. n-1
-double Rng_gauss(Rng& r);             // roughly normal, mean 0, deviation 1
+int Rng_int(Rng& r, int n);  // 0 .. n-1
+double Rng_gauss(Rng& r);    // roughly normal, mean 0, deviation 1
 
 // Value noise in 0..1 on a lattice of cell pixels, repeating every wrap pixels
 // (wrap a multiple of cell).

@@ -13,13 +13,47 @@ constexpr int T = 16;
 
 // Tile indices the block table names.
 enum : int {
-    kGrassTop = 0, kStone = 1, kDirt = 2, kGrassSide = 3, kPlanks = 4, kSlabSide = 5, kSlabTop = 6,
-    kBricks = 7, kTntSide = 8, kTntTop = 9, kTntBottom = 10, kFlower2 = 12, kFlower1 = 13,
-    kWater = 14, kSapling = 15, kRubble = 16, kBaseRock = 17, kSand = 18, kGravel = 19,
-    kLogSide = 20, kLogTop = 21, kLeaves = 22, kMetal2Top = 23, kMetal1Top = 24,
-    kMushroom2 = 28, kMushroom1 = 29, kLava = 30, kOre1 = 32, kOre2 = 33, kOre3 = 34,
-    kShelf = 35, kMossy = 36, kHard = 37, kMetal2Side = 39, kMetal1Side = 40, kSponge = 48,
-    kGlass = 49, kMetal2Bottom = 55, kMetal1Bottom = 56, kCloth = 64, kCrack = 240,
+    kGrassTop = 0,
+    kStone = 1,
+    kDirt = 2,
+    kGrassSide = 3,
+    kPlanks = 4,
+    kSlabSide = 5,
+    kSlabTop = 6,
+    kBricks = 7,
+    kTntSide = 8,
+    kTntTop = 9,
+    kTntBottom = 10,
+    kFlower2 = 12,
+    kFlower1 = 13,
+    kWater = 14,
+    kSapling = 15,
+    kRubble = 16,
+    kBaseRock = 17,
+    kSand = 18,
+    kGravel = 19,
+    kLogSide = 20,
+    kLogTop = 21,
+    kLeaves = 22,
+    kMetal2Top = 23,
+    kMetal1Top = 24,
+    kMushroom2 = 28,
+    kMushroom1 = 29,
+    kLava = 30,
+    kOre1 = 32,
+    kOre2 = 33,
+    kOre3 = 34,
+    kShelf = 35,
+    kMossy = 36,
+    kHard = 37,
+    kMetal2Side = 39,
+    kMetal1Side = 40,
+    kSponge = 48,
+    kGlass = 49,
+    kMetal2Bottom = 55,
+    kMetal1Bottom = 56,
+    kCloth = 64,
+    kCrack = 240,
 };
 
 const int kBayer[4][4] = {{0, 8, 2, 10}, {12, 4, 14, 6}, {3, 11, 1, 9}, {15, 7, 13, 5}};
@@ -259,7 +293,8 @@ void drawLog(Atlas& a)
 
 void drawShelf(Atlas& a)
 {
-    const std::vector<Rgba> bookCols = hexes({0x7d2b25, 0x2f4d7a, 0x3c6b35, 0x8a6a2a, 0x5a3a66, 0x8e4a1e, 0x2d6a6a, 0x6b2f45});
+    const std::vector<Rgba> bookCols =
+        hexes({0x7d2b25, 0x2f4d7a, 0x3c6b35, 0x8a6a2a, 0x5a3a66, 0x8e4a1e, 0x2d6a6a, 0x6b2f45});
     paint(a, kShelf, [&](int x, int y) {
         if (y < 1 || y > 14 || y == 7 || y == 8) {
             double v = 0.35 + grain(x, y, 101) * 0.35 + (y == 0 || y == 8 ? 0.15 : 0) - (y == 15 || y == 7 ? 0.2 : 0);
@@ -369,8 +404,13 @@ void drawFlowers(Atlas& a)
                 ".....llsll......",
                 ".......s........",
             },
-            {{'y', 0xd9b01c}, {'Y', 0xf2d233}, {'W', 0xfbe77a}, {'o', 0xb86a12}, {'d', 0x9a7a12},
-             {'s', 0x3d7a26}, {'l', 0x4f9432}});
+            {{'y', 0xd9b01c},
+             {'Y', 0xf2d233},
+             {'W', 0xfbe77a},
+             {'o', 0xb86a12},
+             {'d', 0x9a7a12},
+             {'s', 0x3d7a26},
+             {'l', 0x4f9432}});
     // Flower 2: a red rose.
     pattern(a, kFlower2, 0, 0,
             {

@@ -19,19 +19,20 @@
 #include <stb_image_write.h>
 #pragma GCC diagnostic pop
 
-#include "app/game.h"
-#include "app/math_tables.h"
-#include "app/progress.h"
+#include "base/math_tables.h"
+#include "game/game.h"
+#include "mesh/block_shapes.h"
 #include "render/frame.h"
-#include "render/tessellator.h"
+#include "render/tessellator_gl.h"
 #include "render/textures.h"
+#include "ui/progress_screen.h"
 #include "world/block.h"
-#include "world/block_shapes.h"
 
 static void usage()
 {
-    fputs("usage: stonewick-view OUT.png [--seed S] [--at X Y Z] [--look YAW PITCH] [--anaglyph] [--progress] [--half]\n",
-          stderr);
+    fputs(
+        "usage: stonewick-view OUT.png [--seed S] [--at X Y Z] [--look YAW PITCH] [--anaglyph] [--progress] [--half]\n",
+        stderr);
     exit(2);
 }
 
@@ -106,22 +107,23 @@ int main(int argc, char** argv)
     if (progress) {
         // The page as generation shows it part way through its first phase.
         Progress_setTitle("Generating level");
-        snprintf(game.progressText, sizeof game.progressText, "%s", "Raising..");
-        game.progressLastDraw = 0;
+        snprintf(progressScreen.text, sizeof progressScreen.text, "%s", "Raising..");
+        progressScreen.lastDraw = 0;
         Progress_setPercent(40);
         // The draw swapped; draw once more into the back buffer to read it.
-        game.progressLastDraw = 0;
+        progressScreen.lastDraw = 0;
         Progress_setPercent(40);
         bool ok = save(out);
         glfwTerminate();
         return ok ? 0 : 1;
     }
 
-    levelGenConfig.fixedSeed = 1;
-    levelGenConfig.seed = seed;
+    LevelGenConfig config = LevelGenConfig_defaults();
+    config.fixedSeed = 1;
+    config.seed = seed;
     Level_init(&game.level, 8, 8, 8);
     game.level.growTrees = 1;
-    Level_generateNew(&game.level, 256, 256, 64);
+    Level_generateNew(&game.level, 256, 256, 64, &config);
     ChunkRenderer_init(&game.chunkRenderer, &game.level, (int)game.textureTerrain);
     Player_init(&game.player, &game.level);
     if (at) Entity_setPos(&game.player.e, pos[0], pos[1], pos[2]);
@@ -139,10 +141,10 @@ int main(int argc, char** argv)
     printf("player at %.2f %.2f %.2f, spawn %d %d %d\n", game.player.e.x, game.player.e.y, game.player.e.z,
            game.level.xSpawn, game.level.ySpawn, game.level.zSpawn);
     do {
-        Frame_render(0.0f);
+        Game_renderFrame(0.0f);
         glfwPollEvents();
     } while (game.chunkRenderer.dirtyCount > 0);
-    Frame_render(0.0f);
+    Game_renderFrame(0.0f);
     bool ok = save(out);
     glfwTerminate();
     return ok ? 0 : 1;

@@ -1,0 +1,45 @@
+// The sine table is built once by the process entry and only read afterwards.
+#include "base/math_tables.h"
+
+#include <cmath>
+
+static float sinTable[65536];
+static bool tablesBuilt = false;
+
+void Math_initTables()
+{
+    if (tablesBuilt) return;
+    sinTable[0] = 0.0f;
+    for (int i = 1; i < 65536; i++) {
+        sinTable[i] = (float)std::sin((double)i * M_PI * 2.0 * (1.0 / 65536.0));
+    }
+    tablesBuilt = true;
+}
+
+int32_t Math_toIntSaturating(float x)
+{
+    if (std::isnan(x)) return 0;
+    if (x >= 2147483648.0f) return 2147483647;
+    if (x <= -2147483648.0f) return (int32_t)-2147483648LL;
+    return (int32_t)x;
+}
+
+float Math_sin(float x)
+{
+    return sinTable[(uint32_t)Math_toIntSaturating(x * 10430.378f) & 0xFFFF];
+}
+
+float Math_cos(float x)
+{
+    return sinTable[(uint32_t)Math_toIntSaturating(x * 10430.378f + 16384.0f) & 0xFFFF];
+}
+
+float Math_sqrt(float x)
+{
+    return sqrtf(x);
+}
+
+float Math_sinTableEntry(int index)
+{
+    return sinTable[index & 0xFFFF];
+}

@@ -1,0 +1,428 @@
+// Start-up, the main loop and shutdown. The start-up sequence below is kept
+// in one place, step by step, so the order of everything the game sets up can
+// be read top to bottom.
+#include "game/game.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include <GL/glew.h>
+#include <GL/glu.h>
+#include <GLFW/glfw3.h>
+
+#include "audio/sound.h"
+#include "entity/entity_sound.h"
+#include "entity/pick.h"
+#include "mesh/animated_texture.h"
+#include "mesh/block_shapes.h"
+#include "platform/clock.h"
+#include "platform/signals.h"
+#include "render/chunk_renderer.h"
+#include "render/font.h"
+#include "render/frame.h"
+#include "render/tessellator_gl.h"
+#include "render/textures.h"
+#include "ui/progress_screen.h"
+#include "world/block.h"
+
+Game game;
+
+unsigned Gl_checkError(const char* label)
+{
+    GLenum err = glGetError();
+    if (err != GL_NO_ERROR) {
+        // A broken renderer is a failure: scripts and launchers must see it as one.
+        fprintf(stderr, "########## GL ERROR ##########\n");
+        fprintf(stderr, "@ %s\n", label);
+        fprintf(stderr, "%d: %s\n", (int)err, (const char*)gluErrorString(err));
+        fflush(stderr);
+        exit(1);
+    }
+    return GL_NO_ERROR;
+}
+
+// Start-up failed before any level existed: report, release what was made, exit 1.
+[[noreturn]] static void failStartup(const char* message)
+{
+    fputs(message, stderr);
+    fputs("Failed to initialize game\n", stderr);
+    if (game.window) glfwDestroyWindow(game.window);
+    game.window = nullptr;
+    glfwTerminate();
+    exit(1);
+}
+
+// The seed of the frame-rate probe's level.
+static const int64_t kBenchSeed = 20260101;
+
+static void progressTitle(void*, const char* title)
+{
+    Progress_setTitle(title);
+}
+
+static void progressText(void*, const char* text)
+{
+    Progress_setText(text);
+}
+
+static void progressPercent(void*, int percent)
+{
+    Progress_setPercent(percent);
+}
+
+void Game_setFixedGlState()
+{
+    glEnable(GL_TEXTURE_2D);
+    glShadeModel(GL_SMOOTH);
+    glDisable(GL_LIGHTING);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glClearColor(0.5f, 0.8f, 1.0f, 0.0f);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glCullFace(GL_BACK);
+    glFrontFace(GL_CCW);
+    glEnable(GL_ALPHA_TEST);
+    glAlphaFunc(GL_GREATER, 0.0f);
+}
+
+void Game_loadTextures()
+{
+    game.textureTerrain = Textures_get("resources/terrain.png");
+    game.textureDirt = Textures_get("resources/dirt.png");
+    game.textureRock = Textures_get("resources/rock.png");
+    game.textureWater = Textures_get("resources/water.png");
+    game.textureGui = Textures_get("resources/gui.png");
+    game.textureIcons = Textures_get("resources/icons.png");
+    Font_init(&game.font, "resources/default.png");
+    // The progress screen draws into the game's window with its dirt and font.
+    progressScreen.window = game.window;
+    progressScreen.textureDirt = game.textureDirt;
+    progressScreen.font = &game.font;
+}
+
+void Game_initAnimatedTextures()
+{
+    LavaTexture_init(&game.lavaTexture, (int)blockTypes[BLOCK_LAVA]->textureId);
+    WaterTexture_init(&game.waterTexture, (int)blockTypes[BLOCK_WATER]->textureId);
+    game.animatedTextures[0] = &game.lavaTexture;
+    game.animatedTextures[1] = &game.waterTexture;
+    game.animatedTextureCount = 2;
+}
+
+// The inventory a new player starts with: ten TNT in the last hotbar slot.
+static void giveStartingTnt()
+{
+    game.player.inventory.slots[8] = BLOCK_TNT;
+    game.player.inventory.count[8] = 10;
+}
+
+static void grabMouse()
+{
+    int w = 0, h = 0;
+    glfwGetWindowSize(game.window, &w, &h);
+    glfwSetInputMode(game.window, GLFW_CURSOR, GLFW_CURSOR_DISABLED);
+    glfwSetCursorPos(game.window, w * 0.5, h * 0.5);
+}
+
+static void startUp()
+{
+    // 1. Progress time stamp.
+    progressScreen.lastDraw = Clock_millis();
+    // 2. Options.
+    Options_setDefaults(&game.options);
+    // 3. Audio output and the music loader: not yet.
+    // 4. Connect thread when a host is given: not yet.
+
+    // 5. GLFW.
+    if (!glfwInit()) failStartup("Failed to initialize GLFW\n");
+    // 6. An OpenGL 2.0 context.
+    glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 2);
+    glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 0);
+    // 7. The window.
+    game.window = glfwCreateWindow(854, 480, "Stonewick 0.30", nullptr, nullptr);
+    if (!game.window) {
+        glfwTerminate();
+        failStartup("Failed to create GLFW window\n");
+    }
+    // 8. Context, no vertical sync, GL entry points.
+    glfwMakeContextCurrent(game.window);
+    glHint(GL_PERSPECTIVE_CORRECTION_HINT, GL_NICEST);
+    glfwSwapInterval(0);
+    GLenum glewErr = glewInit();
+    if (glewErr != GLEW_OK) {
+        char msg[256];
+        snprintf(msg, sizeof msg, "GLEW init failed: %s\n", (const char*)glewGetErrorString(glewErr));
+        failStartup(msg);
+    }
+    // 9. Drop whatever error GLEW left behind.
+    glGetError();
+    Gl_checkError("Pre startup");
+
+    // 10. Fixed GL state.
+    Game_setFixedGlState();
+    Gl_checkError("Startup");
+
+    // 11. Grab the mouse (the frame-rate probe keeps its fixed view instead).
+    if (game.benchFrameSeconds <= 0) grabMouse();
+    // 12. Input callbacks.
+    Input_install(game.window);
+
+    // 13. Block table with the block shapes; anaglyph colours from the options.
+    BlockTypes_init();
+    BlockShapes_install();
+    Tessellator_installGl();
+    Textures_setAnaglyph(game.options.anaglyph3d != 0);
+    // 14. The player's name.
+    snprintf(game.playerName, sizeof game.playerName, "%s", CommandLine_playerName(&game.cmd));
+    // 15. The start-up textures and the font.
+    Game_loadTextures();
+    // 16. The animated lava and water tiles, each updated once.
+    Game_initAnimatedTextures();
+    for (int i = 0; i < game.animatedTextureCount; i++) AnimatedTexture_update(game.animatedTextures[i]);
+    // 17. Empty entity tables (sounds have nothing to detach from yet); entity
+    //     sounds go to the mixer.
+    EntityTables_clear(&game.entities);
+    entityTables = &game.entities;
+    entitySoundHooks.playAtEntity = Sound_playAtEntity;
+    entitySoundHooks.moveSource = Sound_moveSource;
+    // 18. The level: read or generated behind the progress screen.
+    game.levelGen = LevelGenConfig_defaults();
+    game.levelGen.progress = ProgressSink{nullptr, progressTitle, progressText, progressPercent};
+    snprintf(game.levelGen.creator, sizeof game.levelGen.creator, "%s", game.playerName);
+    if (game.cmd.host[0]) {
+        Level_initEmpty(&game.level);
+    } else if (game.benchFrameSeconds > 0) {
+        // The frame-rate probe measures one fixed level, never the player's own.
+        LevelGenConfig probe = game.levelGen;
+        probe.fixedSeed = 1;
+        probe.seed = kBenchSeed;
+        Level_init(&game.level, 8, 8, 8);
+        Level_generateNew(&game.level, 256, 256, 64, &probe);
+    } else {
+        // "level.dat" is read here once the level file is; until then every start generates.
+        Level_init(&game.level, 8, 8, 8);
+        Level_generateNew(&game.level, 256, 256, 64, &game.levelGen);
+        Progress_setText("Spawning..");
+        // Mobs are spawned here (width * height * depth / 800 of them) once they exist.
+    }
+    // 19. Chunk renderer, light depths and the player at the spawn.
+    ChunkRenderer_init(&game.chunkRenderer, &game.level, (int)game.textureTerrain);
+    game.chunkRenderer.viewDistance = game.options.viewDistance;
+    Level_calcLightDepths(&game.level, 0, 0, game.level.width, game.level.height);
+    Player_init(&game.player, &game.level);
+    if (game.benchFrameSeconds > 0) {
+        game.player.e.yRot = 45.0f;  // the probe's fixed view: diagonally across the island
+        game.player.e.xRot = 15.0f;
+    }
+    Entity_beginTick(&game.player.e);  // the first frames interpolate from where it stands
+    game.level.player = &game.player;
+    // 20. Entities from the level file: once the level file is read.
+    // 21. Rules of play.
+    game.level.creativeMode = 0;
+    game.level.growTrees = 1;
+    // 22. The default inventory: ten TNT in the last slot.
+    giveStartingTnt();
+    // 23. Particles: not yet.
+    game.noHit = 1;
+    game.heldBlockShown = -1;
+    game.swingTime = -1;
+
+    // 24. The game timer.
+    Timer_init(&game.timer, 20.0f);
+    // 25. Multiplayer connection wait: not yet.
+    // 26.
+    Gl_checkError("Post startup");
+    // The pointer moved into the grabbed window while the level was made: take
+    // those events now and centre again, so the first frame's mouse look is still.
+    if (game.benchFrameSeconds <= 0) {
+        glfwPollEvents();
+        game.inputCount = 0;
+        grabMouse();
+    }
+}
+
+void Game_tick()
+{
+    // 1.
+    game.tickCount += 1;
+    // 2. Mob spawning: once mobs exist.
+    // 3. Animated lava and water tiles into the terrain atlas.
+    AnimatedTextures_tick(game.animatedTextures, game.animatedTextureCount, game.textureTerrain,
+                          game.options.anaglyph3d != 0);
+    // 4-9. HUD, music, network, input and the hand arrive with their own parts of the
+    //      game; until then queued input is only emptied.
+    game.inputCount = 0;
+    // 10.
+    ChunkRenderer_tick(&game.chunkRenderer);
+    // 11. Entities. The player's own tick (walking, jumping) comes with the player's
+    //     movement; until then its tick only starts, so drawing interpolates from where it is.
+    Entity_beginTick(&game.player.e);
+    // 12. The level's scheduled and random block ticks.
+    if (!game.noLevelTicks) Level_tick(&game.level);
+    // 13. Particles: not yet.
+}
+
+void Game_renderFrame(float pt)
+{
+    // Screens (and their clicks and the game menu on focus loss) arrive with
+    // the menus; the focus state is kept already.
+    game.windowWasFocused = glfwGetWindowAttrib(game.window, GLFW_FOCUSED) != 0;
+    game.chunkRenderer.viewDistance = game.options.viewDistance;
+    Input_mouseLook();
+    game.noHit =
+        Pick_underCrosshair(&game.player.e, pt, &game.level, &game.entities, &game.hitResult, &game.pickedEntity) ? 0
+                                                                                                                  : 1;
+
+    FrameView view{};
+    view.player = &game.player;
+    view.level = &game.level;
+    view.chunks = &game.chunkRenderer;
+    view.entities = &game.entities;
+    view.partialTick = pt;
+    glfwGetFramebufferSize(game.window, &view.framebufferWidth, &view.framebufferHeight);
+    view.viewDistance = game.options.viewDistance;
+    view.anaglyph = game.options.anaglyph3d != 0;
+    view.bobView = game.options.bobView != 0;
+    view.hit = &game.hitResult;
+    view.noHit = game.noHit != 0;
+    view.breakProgress = game.breakProgress;
+    view.breakHardness = game.breakHardness;
+    view.swinging = game.swinging != 0;
+    view.swingTime = game.swingTime;
+    view.itemHeight = game.itemHeight;
+    view.itemHeightO = game.itemHeightO;
+    view.heldBlock = game.heldBlockShown;
+    view.raining = game.raining != 0;
+    view.rainTick = game.rainTick;
+    view.textureTerrain = game.textureTerrain;
+    view.textureRock = game.textureRock;
+    view.textureWater = game.textureWater;
+    FrameResult drawn = Frame_render(&view);
+    game.fogRed = drawn.fogRed;
+    game.fogGreen = drawn.fogGreen;
+    game.fogBlue = drawn.fogBlue;
+    game.chunkUpdates += drawn.chunkUpdates;
+}
+
+// The frame-rate probe: waits until every chunk is compiled, then times each
+// frame for the given number of seconds and prints the figures.
+struct FrameProbe {
+    bool measuring;
+    int64_t start;
+    int64_t last;
+    std::vector<double> millis;
+};
+
+static void probeFrame(FrameProbe* probe)
+{
+    int64_t now = Clock_nanos();
+    if (!probe->measuring) {
+        if (game.chunkRenderer.dirtyCount > 0) return;
+        probe->measuring = true;
+        probe->start = probe->last = now;
+        probe->millis.reserve((size_t)game.benchFrameSeconds * 4096);
+        return;
+    }
+    probe->millis.push_back((double)(now - probe->last) / 1.0e6);
+    probe->last = now;
+    if (now - probe->start < (int64_t)game.benchFrameSeconds * 1000000000LL) return;
+    std::vector<double> sorted = probe->millis;
+    std::sort(sorted.begin(), sorted.end());
+    size_t n = sorted.size();
+    double median = n ? sorted[n / 2] : 0.0;
+    double p99 = n ? sorted[std::min(n - 1, (size_t)((double)n * 0.99))] : 0.0;
+    printf("frames %zu\nmedian_ms %.3f\np99_ms %.3f\nfps %.1f\n", n, median, p99,
+           (double)n / (double)game.benchFrameSeconds);
+    fflush(stdout);
+    glfwSetWindowShouldClose(game.window, GLFW_TRUE);
+}
+
+static void mainLoop()
+{
+    FrameProbe probe{};
+    int64_t lastSecond = Clock_millis();
+    int frames = 0;
+    while (!glfwWindowShouldClose(game.window)) {
+        // 2. Events (the callbacks queue input).
+        glfwPollEvents();
+        if (Platform_quitRequested()) {
+            // Ctrl-C or SIGTERM: leave exactly as if the window were closed.
+            glfwSetWindowShouldClose(game.window, GLFW_TRUE);
+        }
+        // 3. Timer and the due ticks.
+        Timer_advance(&game.timer);
+        for (int i = 0; i < game.timer.ticks; i++) Game_tick();
+        // 4.
+        Gl_checkError("Pre render");
+        // 5. The game-over screen arrives with the menus.
+        // 6.
+        glEnable(GL_TEXTURE_2D);
+        // 7-8. The frame, unless a connection is being set up. The HUD and
+        //      screens are drawn after the world once they exist.
+        if (!game.connecting) {
+            Game_renderFrame(game.timer.partialTick);
+            glfwSwapBuffers(game.window);
+            if (game.options.limitFramerate) Platform_sleepMillis(5);
+            Gl_checkError("Post render");
+        }
+        if (game.benchFrameSeconds > 0) probeFrame(&probe);
+        // 9. Frame-rate line, once a second.
+        frames++;
+        while (Clock_millis() >= lastSecond + 1000) {
+            snprintf(game.fpsText, sizeof game.fpsText, "%d fps, %d chunk updates", frames, game.chunkUpdates);
+            game.chunkUpdates = 0;
+            frames = 0;
+            lastSecond += 1000;
+        }
+    }
+}
+
+void Game_newLevel(int sizeIndex)
+{
+    // 1. Nothing of the old level stays: sounds have nothing to follow yet.
+    EntityTables_clear(&game.entities);
+    // 2-3. A new level of 128, 256 or 512 blocks square, 64 high.
+    ChunkRenderer_destroy(&game.chunkRenderer);
+    int size = 128 << sizeIndex;
+    Level_generateNew(&game.level, size, size, 64, &game.levelGen);
+    // 4. Mobs are spawned behind "Spawning.." once they exist.
+    Progress_setText("Spawning..");
+    // 5.
+    game.level.creativeMode = 0;
+    game.level.growTrees = 1;
+    // 6.
+    ChunkRenderer_init(&game.chunkRenderer, &game.level, (int)game.textureTerrain);
+    game.chunkRenderer.viewDistance = game.options.viewDistance;
+    // 7. A new player at the new spawn, with ten TNT.
+    game.player = Player{};
+    Player_init(&game.player, &game.level);
+    Entity_beginTick(&game.player.e);
+    game.level.player = &game.player;
+    giveStartingTnt();
+    // 8. Particles: not yet.
+}
+
+void Game_shutdown()
+{
+    // 1. Save the level (single-player; never the frame-rate probe's level): once
+    //    the level file is written.
+    // 2. Close the connection: not yet.
+    // 3. Free the level and what draws it.
+    ChunkRenderer_destroy(&game.chunkRenderer);
+    Level_destroy(&game.level);
+    // 4. Audio: not yet.
+    // 5. The window.
+    glfwDestroyWindow(game.window);
+    game.window = nullptr;
+    glfwTerminate();
+}
+
+void Game_run()
+{
+    startUp();
+    mainLoop();
+    Game_shutdown();
+}

@@ -1,0 +1,136 @@
+// The one Game record that owns all run-time state, and the start-up,
+// main loop and shutdown that drive it.
+#pragma once
+#include <cstdint>
+
+#include "entity/entity_tables.h"
+#include "entity/player.h"
+#include "game/command_line.h"
+#include "game/options.h"
+#include "game/timer.h"
+#include "mesh/animated_texture.h"
+#include "render/chunk_renderer.h"
+#include "render/font.h"
+#include "world/hit_result.h"
+#include "world/level.h"
+
+struct GLFWwindow;
+
+enum { INPUT_QUEUE_CAPACITY = 256 };
+
+enum InputKind { INPUT_KEY = 0, INPUT_MOUSE = 1, INPUT_SCROLL = 2 };
+
+struct InputEvent {
+    int32_t kind;     // InputKind
+    int32_t code;     // GLFW key, mouse button 0/1/2, or scroll +1/-1
+    uint8_t pressed;  // 1 press, 0 release; always 1 for scroll
+};
+
+struct Game {
+    // Window
+    GLFWwindow* window;
+    bool windowWasFocused;
+
+    // Command line
+    CommandLine cmd;
+    char playerName[64];
+
+    Options options;
+    Timer timer;
+
+    // World
+    Level level;
+    ChunkRenderer chunkRenderer;
+    Player player;
+    EntityTables entities;  // mobs, items, arrows, primed TNT, remote players
+
+    // Picking (per frame)
+    HitResult hitResult;
+    int32_t noHit;
+    Entity* pickedEntity;
+
+    // Frame colours
+    float fogRed, fogGreen, fogBlue;
+
+    // Input and block editing
+    InputEvent inputQueue[INPUT_QUEUE_CAPACITY];
+    int32_t inputCount;
+    int32_t tickCount;
+    int32_t lastClickTick;
+    int32_t attackCooldown;
+    int32_t breakProgress;  // digging ticks on the current block
+    int32_t breakHardness;
+    uint8_t swinging;
+    int32_t swingTime;
+    float itemHeight, itemHeightO;
+    int32_t heldBlockShown;  // block id shown in the hand, -1 none
+    uint8_t raining;
+    int32_t rainTick;
+
+    // How new levels are made: progress on the progress screen, the player as creator.
+    LevelGenConfig levelGen;
+
+    // Texture ids
+    uint32_t textureTerrain;
+    uint32_t textureDirt;
+    uint32_t textureRock;
+    uint32_t textureWater;
+    uint32_t textureGui;
+    uint32_t textureIcons;
+    uint32_t textureChar;  // loaded on first use
+    uint32_t textureRain;  // loaded on first use
+
+    Font font;
+
+    // The animated tiles, in the order they are updated: lava, then water.
+    AnimatedTexture lavaTexture;
+    AnimatedTexture waterTexture;
+    AnimatedTexture* animatedTextures[2];
+    int32_t animatedTextureCount;
+
+    // HUD
+    char fpsText[64];
+    int32_t chunkUpdates;
+
+    // Network
+    bool connecting;
+    bool awaitingConnection;
+    bool netActive;
+    bool noLevelTicks;
+    bool abortTick;
+
+    // --bench-frames SECONDS: measure frame times on a fixed level, then quit.
+    int32_t benchFrameSeconds;
+};
+
+extern Game game;
+
+// Start-up and main loop; returns once the window has closed and the game has shut down.
+// Start-up failures end the process with exit code 1.
+void Game_run();
+void Game_shutdown();
+// Replaces the level by a newly generated one of 128 << sizeIndex blocks square
+// (sizeIndex 0, 1, 2), behind the progress screen.
+void Game_newLevel(int sizeIndex);
+// Pieces of start-up that tools drawing with the game's renderer share:
+// the fixed GL state, the start-up textures and font (and the progress screen
+// pointed at them), the lava and water tiles.
+void Game_setFixedGlState();
+void Game_loadTextures();
+void Game_initAnimatedTextures();
+// One fixed 1/20 s step of the game.
+void Game_tick();
+// The world part of one frame: mouse look, the pick under the crosshair, then
+// the renderer with what it needs; its fog colour and chunk updates come back here.
+void Game_renderFrame(float pt);
+
+// Reports a pending OpenGL error on standard error and ends the process with
+// exit code 1; otherwise returns GL_NO_ERROR.
+unsigned Gl_checkError(const char* label);
+
+// Input callbacks (input.cpp) queue events for the next tick.
+void Input_install(GLFWwindow* window);
+void Input_queue(int32_t kind, int32_t code, bool pressed);
+// Mouse look: while the pointer is grabbed, its offset from the window centre
+// turns the player, and the pointer goes back to the centre.
+void Input_mouseLook();
