@@ -11,6 +11,7 @@
 #include "mesh/animated_texture.h"
 #include "render/chunk_renderer.h"
 #include "render/font.h"
+#include "ui/screen.h"
 #include "world/hit_result.h"
 #include "world/level.h"
 
@@ -43,6 +44,10 @@ struct Game {
     ChunkRenderer chunkRenderer;
     Player player;
     EntityTables entities;  // mobs, items, arrows, primed TNT, remote players
+
+    // The open screen, or null: at most one is open. While one is open the
+    // cursor is free and the player's movement keys are released.
+    Screen* currentScreen;
 
     // Picking (per frame)
     HitResult hitResult;
@@ -127,6 +132,12 @@ void Game_renderFrame(float pt);
 // Reports a pending OpenGL error on standard error and ends the process with
 // exit code 1; otherwise returns GL_NO_ERROR.
 unsigned Gl_checkError(const char* label);
+
+// Opening and closing screens (screen_control.cpp). Opening releases the
+// player's movement keys and frees the cursor; closing captures it again at
+// the window centre.
+void Game_openScreen(Screen* screen);
+void Game_closeScreen();
 
 // Input callbacks (input.cpp) queue events for the next tick.
 void Input_install(GLFWwindow* window);

@@ -1,6 +1,8 @@
-// Chunk grid, dirty marking, the three-per-frame rebuild, distance-sorted
-// drawing and the fixed geometry around the level.
+// Chunk grid, dirty marking, the three-per-frame rebuild and distance-sorted
+// drawing of the chunks.
 #include "render/chunk_renderer.h"
+
+#include "render/sky.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -15,15 +17,16 @@
 #include "mesh/anaglyph.h"
 #include "mesh/block_shapes.h"
 #include "mesh/frustum.h"
-#include "mesh/tessellator.h"
 #include "platform/clock.h"
+#include "render/tessellator_gl.h"
 #include "render/textures.h"
 #include "world/block.h"
 #include "world/hit_result.h"
 #include "world/level.h"
 
+// Immediate drawing goes through the shared batch.
+static Tessellator& tess = *Tessellator_shared();
 static Tessellator compiler;  // chunk geometry, compiled into display lists
-static Tessellator tess;      // everything else drawn here
 
 // ---- Chunks ----
 
@@ -192,85 +195,6 @@ static void onAllChanged(void* r)
     ChunkRenderer_allChanged((ChunkRenderer*)r);
 }
 
-// ---- The world around the level ----
-
-static void compileOutsideLists(ChunkRenderer* r)
-{
-    Level* level = r->level;
-    int w = level->width, h = level->height;
-    int s = std::min(std::min(w, h), 128);
-    if (s <= 0) s = 1;
-    int L = s * (2048 / s);
-    float g = Level_getGroundLevel(level);
-    float fs = (float)s;
-
-    glNewList(r->lists, GL_COMPILE);
-    Tessellator_begin(&tess);
-    Tessellator_color(&tess, 0.5f, 0.5f, 0.5f);
-    for (int x = -L; x < w + L; x += s) {
-        for (int z = -L; z < h + L; z += s) {
-            bool inside = x >= 0 && z >= 0 && x < w && z < h;
-            float gy = inside ? 0.0f : g;
-            float fx = (float)x, fz = (float)z;
-            Tessellator_vertexUV(&tess, fx, gy, fz + fs, 0.0f, fs);
-            Tessellator_vertexUV(&tess, fx + fs, gy, fz + fs, fs, fs);
-            Tessellator_vertexUV(&tess, fx + fs, gy, fz, fs, 0.0f);
-            Tessellator_vertexUV(&tess, fx, gy, fz, 0.0f, 0.0f);
-        }
-    }
-    Tessellator_color(&tess, 0.8f, 0.8f, 0.8f);
-    for (int x = 0; x < w; x += s) {
-        float fx = (float)x, fh = (float)h;
-        Tessellator_vertexUV(&tess, fx, 0.0f, 0.0f, 0.0f, 0.0f);
-        Tessellator_vertexUV(&tess, fx + fs, 0.0f, 0.0f, fs, 0.0f);
-        Tessellator_vertexUV(&tess, fx + fs, g, 0.0f, fs, g);
-        Tessellator_vertexUV(&tess, fx, g, 0.0f, 0.0f, g);
-        Tessellator_vertexUV(&tess, fx, g, fh, 0.0f, g);
-        Tessellator_vertexUV(&tess, fx + fs, g, fh, fs, g);
-        Tessellator_vertexUV(&tess, fx + fs, 0.0f, fh, fs, 0.0f);
-        Tessellator_vertexUV(&tess, fx, 0.0f, fh, 0.0f, 0.0f);
-    }
-    Tessellator_color(&tess, 0.6f, 0.6f, 0.6f);
-    for (int z = 0; z < h; z += s) {
-        float fz = (float)z, fw = (float)w;
-        Tessellator_vertexUV(&tess, 0.0f, g, fz, 0.0f, 0.0f);
-        Tessellator_vertexUV(&tess, 0.0f, g, fz + fs, fs, 0.0f);
-        Tessellator_vertexUV(&tess, 0.0f, 0.0f, fz + fs, fs, g);
-        Tessellator_vertexUV(&tess, 0.0f, 0.0f, fz, 0.0f, g);
-        Tessellator_vertexUV(&tess, fw, 0.0f, fz, 0.0f, g);
-        Tessellator_vertexUV(&tess, fw, 0.0f, fz + fs, fs, g);
-        Tessellator_vertexUV(&tess, fw, g, fz + fs, fs, 0.0f);
-        Tessellator_vertexUV(&tess, fw, g, fz, 0.0f, 0.0f);
-    }
-    Tessellator_end(&tess);
-    glEndList();
-
-    glNewList(r->lists + 1, GL_COMPILE);
-    glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
-    glEnable(GL_BLEND);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    float y = Level_getWaterLevel(level) - 0.1f;
-    Tessellator_begin(&tess);
-    for (int x = -L; x < w + L; x += s) {
-        for (int z = -L; z < h + L; z += s) {
-            if (x >= 0 && z >= 0 && x < w && z < h) continue;
-            float fx = (float)x, fz = (float)z;
-            Tessellator_vertexUV(&tess, fx, y, fz + fs, 0.0f, fs);
-            Tessellator_vertexUV(&tess, fx + fs, y, fz + fs, fs, fs);
-            Tessellator_vertexUV(&tess, fx + fs, y, fz, fs, 0.0f);
-            Tessellator_vertexUV(&tess, fx, y, fz, 0.0f, 0.0f);
-            // And from below.
-            Tessellator_vertexUV(&tess, fx, y, fz, 0.0f, 0.0f);
-            Tessellator_vertexUV(&tess, fx + fs, y, fz, fs, 0.0f);
-            Tessellator_vertexUV(&tess, fx + fs, y, fz + fs, fs, fs);
-            Tessellator_vertexUV(&tess, fx, y, fz + fs, 0.0f, fs);
-        }
-    }
-    Tessellator_end(&tess);
-    glDisable(GL_BLEND);
-    glEndList();
-}
-
 // ---- Set-up ----
 
 void ChunkRenderer_init(ChunkRenderer* r, Level* level, int terrainTexture)
@@ -308,7 +232,7 @@ void ChunkRenderer_init(ChunkRenderer* r, Level* level, int terrainTexture)
     r->viewDistance = 0;
     r->lastSortX = r->lastSortY = r->lastSortZ = -9999.0f;
     r->lists = glGenLists(2);
-    compileOutsideLists(r);
+    Sky_compileOutsideLists(r);
     r->cloudTicks = 0;
     r->cloudsTexture = (int32_t)Textures_get("resources/clouds.png");
     ChunkRenderer_setDirty(r, 0, 0, 0, level->width, level->depth, level->height);
@@ -368,16 +292,6 @@ void ChunkRenderer_render(ChunkRenderer* r, const Entity* player, int pass)
     }
 }
 
-void ChunkRenderer_renderGround(ChunkRenderer* r)
-{
-    glCallList(r->lists);
-}
-
-void ChunkRenderer_renderOuterWater(ChunkRenderer* r)
-{
-    glCallList(r->lists + 1);
-}
-
 void ChunkRenderer_tick(ChunkRenderer* r)
 {
     r->cloudTicks += 1;
@@ -386,153 +300,4 @@ void ChunkRenderer_tick(ChunkRenderer* r)
 float ChunkRenderer_getViewDistance(const ChunkRenderer* r)
 {
     return (float)(512 >> (2 * r->viewDistance));
-}
-
-static void splitColour(int32_t rgb, bool anaglyph, float* r, float* g, float* b)
-{
-    *r = (float)((rgb >> 16) & 255) / 255.0f;
-    *g = (float)((rgb >> 8) & 255) / 255.0f;
-    *b = (float)(rgb & 255) / 255.0f;
-    if (anaglyph) Anaglyph_convertFloat(r, g, b);
-}
-
-void ChunkRenderer_renderClouds(ChunkRenderer* r, float partialTick, bool anaglyph)
-{
-    Level* level = r->level;
-    glBindTexture(GL_TEXTURE_2D, (GLuint)r->cloudsTexture);
-    glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
-    float cr, cg, cb;
-    splitColour(level->cloudColor, anaglyph, &cr, &cg, &cb);
-    float y = (float)(level->depth + 2);
-    float t = ((float)r->cloudTicks + partialTick) * 0.00048828125f * 0.03f;
-    const int w = level->width, h = level->height;
-    Tessellator_begin(&tess);
-    Tessellator_color(&tess, cr, cg, cb);
-    for (int x = -2048; x < w + 2048; x += 512) {
-        for (int z = -2048; z < h + 2048; z += 512) {
-            float x0 = (float)x, x1 = (float)(x + 512), z0 = (float)z, z1 = (float)(z + 512);
-            float u0 = x0 / 2048.0f + t, u1 = x1 / 2048.0f + t, v0 = z0 / 2048.0f, v1 = z1 / 2048.0f;
-            Tessellator_vertexUV(&tess, x0, y, z1, u0, v1);
-            Tessellator_vertexUV(&tess, x1, y, z1, u1, v1);
-            Tessellator_vertexUV(&tess, x1, y, z0, u1, v0);
-            Tessellator_vertexUV(&tess, x0, y, z0, u0, v0);
-            Tessellator_vertexUV(&tess, x0, y, z0, u0, v0);
-            Tessellator_vertexUV(&tess, x1, y, z0, u1, v0);
-            Tessellator_vertexUV(&tess, x1, y, z1, u1, v1);
-            Tessellator_vertexUV(&tess, x0, y, z1, u0, v1);
-        }
-    }
-    Tessellator_end(&tess);
-
-    glDisable(GL_TEXTURE_2D);
-    float sr, sg, sb;
-    splitColour(level->skyColor, anaglyph, &sr, &sg, &sb);
-    y = (float)(level->depth + 10);
-    Tessellator_begin(&tess);
-    Tessellator_color(&tess, sr, sg, sb);
-    for (int x = -2048; x < w + 2048; x += 512) {
-        for (int z = -2048; z < h + 2048; z += 512) {
-            float x0 = (float)x, x1 = (float)(x + 512), z0 = (float)z, z1 = (float)(z + 512);
-            Tessellator_vertex(&tess, x0, y, z0);
-            Tessellator_vertex(&tess, x1, y, z0);
-            Tessellator_vertex(&tess, x1, y, z1);
-            Tessellator_vertex(&tess, x0, y, z1);
-        }
-    }
-    Tessellator_end(&tess);
-    glEnable(GL_TEXTURE_2D);
-}
-
-// ---- The block under the crosshair ----
-
-void ChunkRenderer_renderHit(ChunkRenderer* r, const HitResult* hit, float progress)
-{
-    glEnable(GL_BLEND);
-    glEnable(GL_ALPHA_TEST);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE);
-    glColor4f(1.0f, 1.0f, 1.0f, (Math_sin((float)Clock_millis() / 100.0f) * 0.2f + 0.4f) * 0.5f);
-    if (progress > 0.0f) {
-        glBlendFunc(GL_DST_COLOR, GL_SRC_COLOR);
-        glBindTexture(GL_TEXTURE_2D, (GLuint)r->terrainTexture);
-        glColor4f(1.0f, 1.0f, 1.0f, 0.5f);
-        glPushMatrix();
-        int id = Level_getTile(r->level, hit->x, hit->y, hit->z);
-        // A block that has gone (the crack outlives it for a frame) cracks as stone.
-        const BlockType* type = id > 0 && blockTypes[id] ? blockTypes[id] : blockTypes[1];
-        float cx = ((float)hit->x + (type->x0 + type->x1) * 0.5f);
-        float cy = ((float)hit->y + (type->y0 + type->y1) * 0.5f);
-        float cz = ((float)hit->z + (type->z0 + type->z1) * 0.5f);
-        glTranslatef(cx, cy, cz);
-        glScalef(1.01f, 1.01f, 1.01f);
-        glTranslatef(-cx, -cy, -cz);
-        glDepthMask(GL_FALSE);
-        Tessellator_begin(&tess);
-        int tile = 240 + (int)(progress * 10.0f);
-        for (int face = 0; face < 6; face++) {
-            Block_renderFaceWithTexture(type, &tess, hit->x, hit->y, hit->z, face, tile);
-        }
-        Tessellator_end(&tess);
-        glDepthMask(GL_TRUE);
-        glPopMatrix();
-    }
-    glDisable(GL_BLEND);
-    glDisable(GL_ALPHA_TEST);
-}
-
-void ChunkRenderer_renderHitOutline(Level* level, const HitResult* hit)
-{
-    glEnable(GL_BLEND);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    glColor4f(0.0f, 0.0f, 0.0f, 0.4f);
-    glLineWidth(2.0f);
-    glDisable(GL_TEXTURE_2D);
-    glDepthMask(GL_FALSE);
-    int id = Level_getTile(level, hit->x, hit->y, hit->z);
-    const BlockType* type = id > 0 ? blockTypes[id] : nullptr;
-    if (type) {
-        float x0 = (float)hit->x + type->x0 - 0.002f, x1 = (float)hit->x + type->x1 + 0.002f;
-        float y0 = (float)hit->y + type->y0 - 0.002f, y1 = (float)hit->y + type->y1 + 0.002f;
-        float z0 = (float)hit->z + type->z0 - 0.002f, z1 = (float)hit->z + type->z1 + 0.002f;
-        for (float y : {y0, y1}) {
-            glBegin(GL_LINE_STRIP);
-            glVertex3f(x0, y, z0);
-            glVertex3f(x1, y, z0);
-            glVertex3f(x1, y, z1);
-            glVertex3f(x0, y, z1);
-            glVertex3f(x0, y, z0);
-            glEnd();
-        }
-        glBegin(GL_LINES);
-        glVertex3f(x0, y0, z0);
-        glVertex3f(x0, y1, z0);
-        glVertex3f(x1, y0, z0);
-        glVertex3f(x1, y1, z0);
-        glVertex3f(x1, y0, z1);
-        glVertex3f(x1, y1, z1);
-        glVertex3f(x0, y0, z1);
-        glVertex3f(x0, y1, z1);
-        glEnd();
-    }
-    glDepthMask(GL_TRUE);
-    glEnable(GL_TEXTURE_2D);
-    glDisable(GL_BLEND);
-}
-
-void ChunkRenderer_renderDarkBlock(ChunkRenderer* r, int x, int y, int z)
-{
-    int id = Level_getTile(r->level, x, y, z);
-    if (id <= 0) return;
-    const BlockType* type = blockTypes[id];
-    if (!type || !type->isOpaque || !type->isOpaque(type)) return;
-    glColor4f(0.2f, 0.2f, 0.2f, 1.0f);
-    glDepthFunc(GL_LESS);
-    for (int side = 0; side < 2; side++) {
-        // Outside faces first, then the inside ones (seen from within the block).
-        if (side == 1) glCullFace(GL_FRONT);
-        Tessellator_begin(&tess);
-        for (int face = 0; face < 6; face++) type->renderFace(type, &tess, x, y, z, face);
-        Tessellator_end(&tess);
-    }
-    glCullFace(GL_BACK);
-    glDepthFunc(GL_LEQUAL);
 }

@@ -1,7 +1,7 @@
 // The chunk renderer: the level cut into 16x16x16 chunks compiled into two
 // display lists each (opaque and translucent pass), rebuilt when the level
-// reports changes; plus the ground, sea, clouds and sky around the level and
-// the highlight of the block under the crosshair.
+// reports changes. What is around the level is in sky.h, the block under the
+// crosshair in selection.h.
 #pragma once
 #include <cstdint>
 
@@ -55,15 +55,9 @@ void ChunkRenderer_cull(ChunkRenderer* r, const Frustum* frustum);
 // Recompiles up to three dirty chunks, the nearest visible ones first.
 int ChunkRenderer_updateDirtyChunks(ChunkRenderer* r, const Entity* player);
 void ChunkRenderer_render(ChunkRenderer* r, const Entity* player, int pass);
-void ChunkRenderer_renderGround(ChunkRenderer* r);
-void ChunkRenderer_renderOuterWater(ChunkRenderer* r);
-void ChunkRenderer_renderClouds(ChunkRenderer* r, float partialTick, bool anaglyph);
 void ChunkRenderer_tick(ChunkRenderer* r);
 // 512, 128, 32 or 8 blocks: the far plane and the fog end.
 float ChunkRenderer_getViewDistance(const ChunkRenderer* r);
-void ChunkRenderer_renderHit(ChunkRenderer* r, const HitResult* hit, float progress);
-void ChunkRenderer_renderHitOutline(Level* level, const HitResult* hit);
-void ChunkRenderer_renderDarkBlock(ChunkRenderer* r, int x, int y, int z);
 
 void Chunk_init(Chunk* c, Level* level, int x0, int y0, int z0, int x1, int y1, int z1);
 void Chunk_rebuild(Chunk* c);

@@ -15,15 +15,18 @@
 #include "entity/entity_tables.h"
 #include "entity/player.h"
 #include "mesh/anaglyph.h"
-#include "mesh/tessellator.h"
 #include "render/chunk_renderer.h"
 #include "render/frustum_gl.h"
+#include "render/selection.h"
+#include "render/sky.h"
+#include "render/tessellator_gl.h"
 #include "render/textures.h"
 #include "world/block.h"
 #include "world/hit_result.h"
 #include "world/level.h"
 
-static Tessellator tess;
+// Immediate drawing goes through the shared batch.
+static Tessellator& tess = *Tessellator_shared();
 static Frustum frustum;
 // The frame being drawn and what it reports back.
 static const FrameView* view;

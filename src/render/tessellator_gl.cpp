@@ -32,3 +32,9 @@ void Tessellator_installGl()
     Tessellator_drawFn = drawArrays;
     Tessellator_normalFn = setNormal;
 }
+
+Tessellator* Tessellator_shared()
+{
+    static Tessellator shared;
+    return &shared;
+}

@@ -6,13 +6,12 @@
 #include <GL/glew.h>
 #include <GLFW/glfw3.h>
 
-#include "mesh/tessellator.h"
+#include "render/tessellator_gl.h"
 #include "platform/clock.h"
 #include "render/font.h"
 
 ProgressScreen progressScreen;
 
-static Tessellator tess;
 
 static int guiWidth()
 {
@@ -48,6 +47,7 @@ void Progress_setPercent(int percent)
     progressScreen.lastDraw = now;
     int w = guiWidth();
     float fw = (float)w;
+    Tessellator& tess = *Tessellator_shared();
 
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     glBindTexture(GL_TEXTURE_2D, progressScreen.textureDirt);
