@@ -125,6 +125,7 @@ static void grabMouse()
     glfwGetWindowSize(game.window, &w, &h);
     glfwSetInputMode(game.window, GLFW_CURSOR, GLFW_CURSOR_DISABLED);
     glfwSetCursorPos(game.window, w * 0.5, h * 0.5);
+    game.mouseGrabbed = 1;
 }
 
 static void startUp()
@@ -229,6 +230,7 @@ static void startUp()
     game.noHit = 1;
     game.heldBlockShown = -1;
     game.swingTime = -1;
+    game.lastBreakX = game.lastBreakY = game.lastBreakZ = -1;
 
     // 24. The game timer.
     Timer_init(&game.timer, 20.0f);
@@ -244,27 +246,6 @@ static void startUp()
     }
 }
 
-void Game_tick()
-{
-    // 1.
-    game.tickCount += 1;
-    // 2. Mob spawning: once mobs exist.
-    // 3. Animated lava and water tiles into the terrain atlas.
-    AnimatedTextures_tick(game.animatedTextures, game.animatedTextureCount, game.textureTerrain,
-                          game.options.anaglyph3d != 0);
-    // 4-9. HUD, music, network, input and the hand arrive with their own parts of the
-    //      game; until then queued input is only emptied.
-    game.inputCount = 0;
-    // 10.
-    ChunkRenderer_tick(&game.chunkRenderer);
-    // 11. Entities. The player's own tick (walking, jumping) comes with the player's
-    //     movement; until then its tick only starts, so drawing interpolates from where it is.
-    Entity_beginTick(&game.player.e);
-    // 12. The level's scheduled and random block ticks.
-    if (!game.noLevelTicks) Level_tick(&game.level);
-    // 13. Particles: not yet.
-}
-
 void Game_renderFrame(float pt)
 {
     // Screens (and their clicks and the game menu on focus loss) arrive with
@@ -275,6 +256,7 @@ void Game_renderFrame(float pt)
     game.noHit =
         Pick_underCrosshair(&game.player.e, pt, &game.level, &game.entities, &game.hitResult, &game.pickedEntity) ? 0
                                                                                                                   : 1;
+    game.pickRemovals = game.entities.removals;
 
     FrameView view{};
     view.player = &game.player;
