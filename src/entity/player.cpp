@@ -15,6 +15,21 @@ void Inventory_init(Inventory* inv)
     inv->selected = 0;
 }
 
+bool Inventory_addResource(Inventory* inv, int32_t id)
+{
+    if (id <= 0) return false;
+    int slot = -1;
+    for (int i = 0; i < INVENTORY_SLOTS && slot < 0; i++)
+        if (inv->slots[i] == id) slot = i;
+    for (int i = 0; i < INVENTORY_SLOTS && slot < 0; i++)
+        if (inv->slots[i] == -1) slot = i;
+    if (slot < 0 || inv->count[slot] > 98) return false;
+    inv->slots[slot] = id;
+    inv->count[slot] += 1;
+    inv->popTime[slot] = 5;
+    return true;
+}
+
 // The living-entity fields every mob starts with (three random draws, in this order).
 static void initMobFields(Entity* e)
 {

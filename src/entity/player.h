@@ -32,3 +32,6 @@ void Player_init(Player* player, Level* level);
 void Player_turn(Player* player, float dx, float dy);
 
 void Inventory_init(Inventory* inventory);
+// One more block of id into its slot, or the first empty one; false when ids
+// <= 0, when nine other kinds fill the hotbar or the slot already holds 99.
+bool Inventory_addResource(Inventory* inventory, int32_t id);
