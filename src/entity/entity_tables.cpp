@@ -145,7 +145,8 @@ static void tickTable(EntityTables* t, T* table, int32_t* count, void (*tick)(T*
     for (int32_t i = 0; i < *count;) {
         T* entry = &table[i];
         Entity_registerOldPos(&entry->e);
-        tick(entry);
+        // One removed earlier this tick (a struck primed TNT) must not act again.
+        if (!entry->e.removed) tick(entry);
         if (entry->e.removed) {
             remove(t, i);  // the entry moved in is visited next
             continue;

@@ -14,6 +14,7 @@
 #include <GLFW/glfw3.h>
 
 #include "audio/sound.h"
+#include "entity/block_effects.h"
 #include "entity/entity_sound.h"
 #include "entity/pick.h"
 #include "mesh/animated_texture.h"
@@ -173,6 +174,7 @@ static void startUp()
 
     // 13. Block table with the block shapes; anaglyph colours from the options.
     BlockTypes_init();
+    BlockEffects_install();
     BlockShapes_install();
     Tessellator_installGl();
     Textures_setAnaglyph(game.options.anaglyph3d != 0);
@@ -226,7 +228,9 @@ static void startUp()
     game.level.growTrees = 1;
     // 22. The default inventory: ten TNT in the last slot.
     giveStartingTnt();
-    // 23. Particles: not yet.
+    // 23. Particles; lit TNT and explosions add theirs to the game's engine.
+    ParticleEngine_init(&game.particles, &game.level, game.textureTerrain, Textures_get("resources/particles.png"));
+    particleEngine = &game.particles;
     game.noHit = 1;
     game.heldBlockShown = -1;
     game.swingTime = -1;
@@ -263,6 +267,7 @@ void Game_renderFrame(float pt)
     view.level = &game.level;
     view.chunks = &game.chunkRenderer;
     view.entities = &game.entities;
+    view.particles = &game.particles;
     view.partialTick = pt;
     glfwGetFramebufferSize(game.window, &view.framebufferWidth, &view.framebufferHeight);
     view.viewDistance = game.options.viewDistance;
@@ -384,7 +389,8 @@ void Game_newLevel(int sizeIndex)
     Entity_beginTick(&game.player.e);
     game.level.player = &game.player;
     giveStartingTnt();
-    // 8. Particles: not yet.
+    // 8. No particle of the old level stays.
+    ParticleEngine_clear(&game.particles);
 }
 
 void Game_shutdown()

@@ -5,6 +5,7 @@
 
 #include "base/random.h"
 #include "entity/entity_tables.h"
+#include "entity/particle.h"
 #include "entity/player.h"
 #include "game/command_line.h"
 #include "game/options.h"
@@ -48,6 +49,7 @@ struct Game {
     ChunkRenderer chunkRenderer;
     Player player;
     EntityTables entities;  // mobs, items, arrows, primed TNT, remote players
+    ParticleEngine particles;
 
     // The open screen, or null: at most one is open. While one is open the
     // cursor is free and the player's movement keys are released.
