@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "audio/sound.h"
+#include "entity/block_effects.h"
 #include "entity/mob.h"
 #include "game/game.h"
 #include "world/block.h"
@@ -41,8 +42,7 @@ static void attackEntity()
     Entity* e = Game_pickedEntity();
     if (!e) return;
     if (isPrimedTnt(e)) {
-        // Struck TNT is defused and lies as an item.
-        Entity_remove(e);
+        PrimedTnt_hit((PrimedTnt*)e, &game.player, true);  // defused, it lies as an item
         return;
     }
     Mob_hurt(e, &game.player.e, 4);
@@ -123,6 +123,7 @@ void Game_destroyBlock(int x, int y, int z)
         Level_netSetTile(&game.level, x, y, z, 0);
         return;
     }
+    Block_dropItems(type, &game.level, x, y, z, 1.0f);  // nothing in creative mode
     if (!Level_netSetTile(&game.level, x, y, z, 0)) return;
     sendSetBlock(x, y, z, 0, Inventory_getSelected(&game.player.inventory));
     if (type->stepSound != STEP_NONE && type->stepSound < STEP_SOUND_COUNT) {
@@ -132,6 +133,7 @@ void Game_destroyBlock(int x, int y, int z)
         float volume = (StepSound_getVolume((int)type->stepSound) + 1.0f) * 0.5f;
         Sound_playAt(name, (float)x, (float)y, (float)z, volume, pitch);
     }
+    Block_destroyEffect(type, &game.level, x, y, z, &game.particles);
 }
 
 bool Game_isFreeOfEntities(const AABB* box)
@@ -198,6 +200,7 @@ void Game_dig()
     const BlockType* type = Block_type(id);
     if (!type) return;
     game.breakHardness = (int32_t)type->hardness;
+    Block_hitEffect(type, &game.level, h.x, h.y, h.z, h.face, &game.particles);
     // A block that turned softer while dug breaks as soon as it is dug enough.
     if (game.breakProgress >= game.breakHardness) {
         Game_destroyBlock(h.x, h.y, h.z);

@@ -50,6 +50,7 @@ static void fireArrow()
 {
     Player* p = &game.player;
     if (p->arrows <= 0 || game.entities.arrowCount >= ARROW_CAPACITY) return;
+    if (Arrow_spawn(&game.level, &p->e, p->e.x, p->e.y, p->e.z, p->e.yRot, p->e.xRot, 1.2f)) p->arrows -= 1;
 }
 
 // Keys that act only with no screen open: the game menu, rain, arrows.
@@ -188,8 +189,9 @@ static void rainSplashes()
         if (h < py - 4 || h > py + 4) continue;
         float fx = Random_nextFloat(&game.rainRandom);
         float fz = Random_nextFloat(&game.rainRandom);
-        (void)fx;
-        (void)fz;
+        Particle drop;
+        WaterDropParticle_init(&drop, &game.level, (float)x + fx, (float)h + 0.1f, (float)z + fz);
+        ParticleEngine_add(&game.particles, &drop);
     }
 }
 
@@ -200,6 +202,10 @@ static void tickEntities()
     Entity_registerOldPos(p);
     Player_tick(&game.player);  // the player is never removed
     Entity_updateBlockMapCell(p);
+    EntityTables_tickArrows(&game.entities, Arrow_tick);
+    EntityTables_tickItems(&game.entities, Item_tick);
+    EntityTables_tickPrimedTnt(&game.entities, PrimedTnt_tick);
+    // Remote players tick with the network client.
 }
 
 void Game_tick()
@@ -235,5 +241,5 @@ void Game_tick()
     // The level's scheduled and random block ticks, unless the server runs them.
     if (!game.noLevelTicks) Level_tick(&game.level);
 
-    // Particles.
+    ParticleEngine_tick(&game.particles);
 }

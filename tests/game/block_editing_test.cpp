@@ -301,3 +301,20 @@ TEST_F(BlockEditing, FreeOfEntitiesCountsOnlyListedEntities)
     item->e.inBlockMap = 0;
     EXPECT_TRUE(Game_isFreeOfEntities(&cell));
 }
+
+TEST_F(BlockEditing, ABrokenBlockDropsItsItemAndFragments)
+{
+    Game_destroyBlock(8, kFloorTop, 8);
+    EXPECT_EQ(tile(8, kFloorTop, 8), BLOCK_AIR);
+    ASSERT_EQ(game.entities.itemCount, 1);
+    EXPECT_EQ(game.entities.items[0].resource, Block_getDroppedId(BLOCK_STONE));
+    EXPECT_EQ(game.particles.layers[PARTICLE_LAYER_TERRAIN].count, 64);
+
+    game.level.creativeMode = 1;
+    Game_destroyBlock(9, kFloorTop, 8);
+    EXPECT_EQ(game.entities.itemCount, 1) << "nothing drops in creative mode";
+
+    // Air breaks to air with nothing else.
+    Game_destroyBlock(9, kFloorTop, 8);
+    EXPECT_EQ(game.particles.layers[PARTICLE_LAYER_TERRAIN].count, 128);
+}

@@ -32,8 +32,14 @@ protected:
         game.swingTime = -1;
         game.lastBreakX = game.lastBreakY = game.lastBreakZ = -1;
         game.mouseGrabbed = 1;
+        ParticleEngine_init(&game.particles, &game.level, 0);
+        particleEngine = &game.particles;
     }
-    void TearDown() override { Level_destroy(&game.level); }
+    void TearDown() override
+    {
+        ParticleEngine_destroy(&game.particles);
+        Level_destroy(&game.level);
+    }
     // A fresh game for the next case of a table.
     void reset()
     {
