@@ -318,3 +318,15 @@ TEST_F(BlockEditing, ABrokenBlockDropsItsItemAndFragments)
     Game_destroyBlock(9, kFloorTop, 8);
     EXPECT_EQ(game.particles.layers[PARTICLE_LAYER_TERRAIN].count, 128);
 }
+
+TEST_F(BlockEditing, ThePlayerCollectsTheBlockItBrokeUnderItself)
+{
+    Entity_setPos(&game.player.e, 8.5f, kFloorTop + 1.0f + 0.9f, 8.5f);
+    Game_destroyBlock(8, kFloorTop, 8);
+    ASSERT_EQ(game.entities.itemCount, 1);
+    for (int t = 0; t < 60; t++) Game_tick();  // no window: the atlas upload is skipped
+    EXPECT_EQ(game.player.inventory.slots[0], BLOCK_RUBBLE);
+    EXPECT_EQ(game.player.inventory.count[0], 1);
+    EXPECT_EQ(game.entities.itemCount, 0) << "the item flew to the player and went";
+    EXPECT_NEAR(game.player.e.y, kFloorTop + 1.62f, 0.01f) << "the eye of a player standing in the hole";
+}
