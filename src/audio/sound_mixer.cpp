@@ -83,26 +83,65 @@ void mixMusic(SoundMixer* m)
     }
 }
 
+// One sample interpolated between s0 and s1 at a 32-bit fraction, truncated
+// toward zero.
+inline int16_t interpolate(int32_t s0, int32_t s1, uint32_t frac)
+{
+    int64_t num = ((int64_t)s0 << 32) + (int64_t)(s1 - s0) * (int64_t)frac;
+    return (int16_t)((num + ((num >> 63) & 0xFFFFFFFFLL)) >> 32);
+}
+
+// Steps from `position` (32.32) before it reaches `limit`, at most `most`.
+int32_t stepsBefore(uint64_t position, uint64_t step, uint64_t limit, int32_t most)
+{
+    if (position >= limit) return 0;
+    uint64_t n = (limit - position + step - 1) / step;
+    return n < (uint64_t)most ? (int32_t)n : most;
+}
+
 // Linear interpolation of the voice's samples into the scratch; the last
 // sample fades toward zero. Returns how many values were made.
 int32_t resample(Voice* v, int16_t* scratch)
 {
-    int32_t i = 0;
-    double position = v->position;
-    const double step = v->step;
-    const double end = (double)v->frames;
-    while (i < SOUND_BLOCK_FRAMES && position < end) {
-        size_t k = (size_t)position;
-        int32_t s0 = v->samples[k];
-        int32_t s1 = k + 1 < v->frames ? v->samples[k + 1] : 0;
-        scratch[i++] = (int16_t)(int32_t)((double)s0 + (double)(s1 - s0) * (position - (double)k));
+    const int16_t* samples = v->samples;
+    const uint64_t frames = v->frames;
+    const uint64_t step = v->step;
+    uint64_t position = v->position;
+    // While a next sample exists the loop needs no check; the last one fades to 0.
+    int32_t inner = stepsBefore(position, step, (frames - 1) << 32, SOUND_BLOCK_FRAMES);
+    int32_t count = stepsBefore(position, step, frames << 32, SOUND_BLOCK_FRAMES);
+    for (int32_t i = 0; i < inner; i++) {
+        const int16_t* pair = samples + (size_t)(position >> 32);
+        scratch[i] = interpolate(pair[0], pair[1], (uint32_t)position);
+        position += step;
+    }
+    for (int32_t i = inner; i < count; i++) {
+        scratch[i] = interpolate(samples[(size_t)(position >> 32)], 0, (uint32_t)position);
         position += step;
     }
     v->position = position;
-    return i;
+    return count;
 }
 
-void mixVoice(SoundMixer* m, Voice* v)
+// i / 4410 in 0.32 fixed point, rounded up: (d * fraction[i]) >> 32 is then
+// exactly d * i / 4410 rounded down for every 0 <= d <= 65536 and i < 4410
+// (the remainder of a true quotient is never within 2^-16 of the next integer).
+const uint32_t* rampFractions()
+{
+    static const struct Table {
+        uint32_t f[SOUND_BLOCK_FRAMES];
+        Table()
+        {
+            for (uint64_t i = 0; i < SOUND_BLOCK_FRAMES; i++)
+                f[i] = (uint32_t)(((i << 32) + SOUND_BLOCK_FRAMES - 1) / SOUND_BLOCK_FRAMES);
+        }
+    } table;
+    return table.f;
+}
+
+// The hottest loops of the game's audio: built twice, and the wider vectors
+// are taken where the processor has them.
+__attribute__((target_clones("avx2", "default"))) void mixVoice(SoundMixer* m, Voice* v)
 {
     int32_t count = resample(v, m->scratch);
     float pan = clampPan(Sound_pan(v->x, v->z));
@@ -111,19 +150,24 @@ void mixVoice(SoundMixer* m, Voice* v)
     channelGains(v->gain, v->pan, &left0, &right0);
     channelGains(gain, pan, &left1, &right1);
     const int16_t* s = m->scratch;
+    int32_t* accLeft = m->accLeft;
+    int32_t* accRight = m->accRight;
     if (left1 == left0 && right1 == right0) {
         for (int32_t i = 0; i < count; i++) {
-            m->accLeft[i] += (s[i] * left0) >> 16;
-            m->accRight[i] += (s[i] * right0) >> 16;
+            accLeft[i] += (s[i] * left0) >> 16;
+            accRight[i] += (s[i] * right0) >> 16;
         }
     } else {
-        // Ramp from the previous block's gains to this block's across the block.
-        int32_t dl = left1 - left0, dr = right1 - right0;
+        // Ramp from the previous block's gains to this block's across the block:
+        // gain i = gain0 + (gain1 - gain0) * i / 4410, the division truncating.
+        const uint32_t* fraction = rampFractions();
+        uint32_t al = (uint32_t)std::abs(left1 - left0), ar = (uint32_t)std::abs(right1 - right0);
+        int32_t ml = left1 < left0 ? -1 : 0, mr = right1 < right0 ? -1 : 0;
         for (int32_t i = 0; i < count; i++) {
-            int32_t l = left0 + dl * i / SOUND_BLOCK_FRAMES;
-            int32_t r = right0 + dr * i / SOUND_BLOCK_FRAMES;
-            m->accLeft[i] += (s[i] * l) >> 16;
-            m->accRight[i] += (s[i] * r) >> 16;
+            int32_t ql = (int32_t)(((uint64_t)al * fraction[i]) >> 32);
+            int32_t qr = (int32_t)(((uint64_t)ar * fraction[i]) >> 32);
+            accLeft[i] += (s[i] * (left0 + ((ql ^ ml) - ml))) >> 16;
+            accRight[i] += (s[i] * (right0 + ((qr ^ mr) - mr))) >> 16;
         }
     }
     v->pan = pan;
@@ -183,7 +227,11 @@ bool Sound_startVoice(const int16_t* samples, size_t frames, float sampleRate, f
 {
     float step = pitch * sampleRate / (float)SOUND_RATE;
     // A step that is not positive would never end the voice, or read before its samples.
-    if (!samples || frames == 0 || !(step > 0.0f) || !std::isfinite(step)) return false;
+    if (!samples || frames == 0 || frames > SOUND_VOICE_MAX_FRAMES || !(step > 0.0f) || !std::isfinite(step))
+        return false;
+    // In 32.32 fixed point; a step past the end of any sound ends it after one sample.
+    uint64_t fixedStep = step < 2147483648.0f ? (uint64_t)((double)step * 4294967296.0) : (uint64_t)1 << 63;
+    if (fixedStep == 0) return false;
     SoundMixer* m = &soundMixer;
     std::lock_guard<std::mutex> hold(m->lock);
     takeListenerSnapshot(m);
@@ -193,12 +241,12 @@ bool Sound_startVoice(const int16_t* samples, size_t frames, float sampleRate, f
         v.frames = frames;
         v.sampleRate = sampleRate;
         v.volume = volume;
-        v.step = step;
+        v.step = fixedStep;
         v.source = source;
         v.x = x;
         v.y = y;
         v.z = z;
-        v.position = 0.0;
+        v.position = 0;
         v.pan = Sound_pan(x, z);
         v.gain = distanceGain(m, volume, x, y, z);
         v.active = 1;

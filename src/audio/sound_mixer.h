@@ -18,6 +18,9 @@ enum {
     SOUND_MUSIC_COUNT = 4,
 };
 
+// Longest sound a voice plays (the position's integer part is 32 bits).
+const size_t SOUND_VOICE_MAX_FRAMES = (size_t)1 << 31;
+
 // One playing effect. It keeps its own copy of what it plays (the samples
 // stay owned by the sound cache, which outlives every voice).
 struct Voice {
@@ -25,8 +28,8 @@ struct Voice {
     const int16_t* samples;     // mono
     size_t frames;
     float sampleRate;
-    double position;            // next source sample; double, so long sounds keep advancing
-    float step;                 // source samples per output frame
+    uint64_t position;          // next source sample, 32.32 fixed point: long sounds keep advancing
+    uint64_t step;              // source samples per output frame, 32.32
     float volume;
     Entity* source;             // followed entity, or null
     float x, y, z;

@@ -238,11 +238,11 @@ TEST_F(Mixer, ALongSoundAtASmallStepKeepsAdvancing)
     ASSERT_TRUE(start(s, 22050, 1.0f, 1.0f, nullptr, 0, 0, 0));
     {
         std::lock_guard<std::mutex> hold(soundMixer.lock);
-        soundMixer.voices[0].position = (double)far + 10.0;
+        soundMixer.voices[0].position = (uint64_t)(far + 10) << 32;
     }
     std::vector<int16_t> out = Audio_pull(BLOCK);
     EXPECT_EQ(left(out, BLOCK - 1), 1000);
-    EXPECT_DOUBLE_EQ(soundMixer.voices[0].position, (double)far + 10.0 + BLOCK * 0.5);
+    EXPECT_EQ(soundMixer.voices[0].position, ((uint64_t)(far + 10) << 32) + ((uint64_t)BLOCK << 31));
 }
 
 TEST_F(Mixer, MovedSourcesCarryTheirVoicesAndDetachedOnesStay)
@@ -307,7 +307,7 @@ TEST_F(Mixer, BothSwitchesOffGiveSilenceWhileVoicesAdvance)
     Sound_setOptions(false, false);
     std::vector<int16_t> out = Audio_pull(BLOCK);
     EXPECT_TRUE(std::all_of(out.begin(), out.end(), [](int16_t v) { return v == 0; }));
-    EXPECT_DOUBLE_EQ(soundMixer.voices[0].position, (double)BLOCK);
+    EXPECT_EQ(soundMixer.voices[0].position, (uint64_t)BLOCK << 32);
     // Sound off alone still lets music and playing voices through.
     Sound_setOptions(true, false);
     out = Audio_pull(BLOCK);

@@ -3,6 +3,9 @@
 // file for the price of one short encode).
 #pragma once
 #include <vorbis/vorbisenc.h>
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
 
 #include <cmath>
 #include <cstdio>
@@ -17,10 +20,19 @@ struct OggPacketCopy {
 };
 
 // Encodes interleaved samples in [-1, 1] and writes them `links` times, each
-// link a complete stream with its own serial number. False on any failure.
+// link a complete stream with its own serial number (from `serial` up). False
+// on any failure.
 inline bool OggFixture_write(const std::string& path, const std::vector<float>& samples, int channels, int rate,
-                             int links = 1)
+                             int links = 1, int serial = 1000)
 {
+#if defined(__SANITIZE_ADDRESS__)
+    // The encoder keeps a setup table it never frees for more than two
+    // channels; that is the encoder's, not the game's.
+    __lsan_disable();
+    struct Enable {
+        ~Enable() { __lsan_enable(); }
+    } enableAgain;
+#endif
     vorbis_info vi;
     vorbis_info_init(&vi);
     if (vorbis_encode_init_vbr(&vi, channels, rate, 0.3f) != 0) {
@@ -72,7 +84,7 @@ inline bool OggFixture_write(const std::string& path, const std::vector<float>& 
     bool ok = true;
     for (int link = 0; link < links && ok; link++) {
         ogg_stream_state os;
-        ogg_stream_init(&os, 1000 + link);
+        ogg_stream_init(&os, serial + link);
         for (size_t i = 0; i < packets.size() && ok; i++) {
             ogg_packet p{};
             p.packet = packets[i].data.data();
