@@ -13,6 +13,7 @@
 #include <GL/glu.h>
 #include <GLFW/glfw3.h>
 
+#include "audio/music.h"
 #include "audio/sound.h"
 #include "entity/entity_sound.h"
 #include "entity/pick.h"
@@ -49,6 +50,7 @@ unsigned Gl_checkError(const char* label)
 {
     fputs(message, stderr);
     fputs("Failed to initialize game\n", stderr);
+    Sound_shutdown();
     if (game.window) glfwDestroyWindow(game.window);
     game.window = nullptr;
     glfwTerminate();
@@ -133,7 +135,8 @@ static void startUp()
     progressScreen.lastDraw = Clock_millis();
     // 2. Options.
     Options_setDefaults(&game.options);
-    // 3. Audio output and the music loader: not yet.
+    // 3. Audio output and the music loader (audio stays off without a device).
+    Sound_init(game.options.music != 0, game.options.sound != 0);
     // 4. Connect thread when a host is given: not yet.
 
     // 5. GLFW.
@@ -182,8 +185,8 @@ static void startUp()
     // 16. The animated lava and water tiles, each updated once.
     Game_initAnimatedTextures();
     for (int i = 0; i < game.animatedTextureCount; i++) AnimatedTexture_update(game.animatedTextures[i]);
-    // 17. Empty entity tables (sounds have nothing to detach from yet); entity
-    //     sounds go to the mixer.
+    // 17. No sound follows an entity; empty entity tables; entity sounds go to the mixer.
+    Sound_detachSources();
     EntityTables_clear(&game.entities);
     entityTables = &game.entities;
     entitySoundHooks.playAtEntity = Sound_playAtEntity;
@@ -252,6 +255,8 @@ void Game_tick()
     // 3. Animated lava and water tiles into the terrain atlas.
     AnimatedTextures_tick(game.animatedTextures, game.animatedTextureCount, game.textureTerrain,
                           game.options.anaglyph3d != 0);
+    // 5. Music scheduling.
+    Music_tick();
     // 4-9. HUD, music, network, input and the hand arrive with their own parts of the
     //      game; until then queued input is only emptied.
     game.inputCount = 0;
@@ -270,7 +275,9 @@ void Game_renderFrame(float pt)
     // Screens (and their clicks and the game menu on focus loss) arrive with
     // the menus; the focus state is kept already.
     game.windowWasFocused = glfwGetWindowAttrib(game.window, GLFW_FOCUSED) != 0;
+    Sound_setListener(&game.player.e);
     game.chunkRenderer.viewDistance = game.options.viewDistance;
+    Sound_setOptions(game.options.music != 0, game.options.sound != 0);
     Input_mouseLook();
     game.noHit =
         Pick_underCrosshair(&game.player.e, pt, &game.level, &game.entities, &game.hitResult, &game.pickedEntity) ? 0
@@ -382,7 +389,8 @@ static void mainLoop()
 
 void Game_newLevel(int sizeIndex)
 {
-    // 1. Nothing of the old level stays: sounds have nothing to follow yet.
+    // 1. Sounds stop following the old level's entities, which all go.
+    Sound_detachSources();
     EntityTables_clear(&game.entities);
     // 2-3. A new level of 128, 256 or 512 blocks square, 64 high.
     ChunkRenderer_destroy(&game.chunkRenderer);
@@ -413,7 +421,8 @@ void Game_shutdown()
     // 3. Free the level and what draws it.
     ChunkRenderer_destroy(&game.chunkRenderer);
     Level_destroy(&game.level);
-    // 4. Audio: not yet.
+    // 4. Audio: the loader and the output stopped, every sound freed.
+    Sound_shutdown();
     // 5. The window.
     glfwDestroyWindow(game.window);
     game.window = nullptr;
