@@ -73,6 +73,14 @@ void NetworkClient_start(NetworkClient* c, const char* host, int port, const cha
     }
 }
 
+void NetworkClient_startWithSocket(NetworkClient* c, int socket, const char* userName)
+{
+    reset(c);
+    copyCut(c->userName, sizeof c->userName, userName);
+    c->threadSocket = socket;
+    c->connectState.store(CONNECT_DONE, std::memory_order_release);
+}
+
 void NetworkClient_attach(NetworkClient* c, Level* level, Player* player, EntityTables* entities,
                           const NetworkHooks* hooks)
 {

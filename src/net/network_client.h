@@ -84,6 +84,9 @@ struct NetworkClient {
 // port and user name (64 characters) and starts the connect thread, which is
 // never joined: the record must outlive it (the game's lives for the process).
 void NetworkClient_start(NetworkClient* c, const char* host, int port, const char* userName);
+// Starts from a socket that is already connected and non-blocking, as if the
+// connect thread had made it (no thread): the next poll takes it.
+void NetworkClient_startWithSocket(NetworkClient* c, int socket, const char* userName);
 // Where the packets act. Call after start, before the first poll.
 void NetworkClient_attach(NetworkClient* c, Level* level, Player* player, EntityTables* entities,
                           const NetworkHooks* hooks);

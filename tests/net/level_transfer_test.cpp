@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "net/level_transfer.h"
+#include "test_sessions.h"
 
 namespace {
 
@@ -188,31 +189,11 @@ TEST_F(LevelTransfer, ASecondTransferReplacesTheLevelAndItsPlayers)
     EXPECT_TRUE(client->connected);
 }
 
-// A hostile session: every server packet, garbage included. Cut off after
-// any byte, the client ends in an error screen or carries on, never more.
-Bytes hostileSession()
-{
-    Bytes s = TestPacket_identification("Host", "motd", 0);
-    TestPacket_append(&s, TestPacket_ping());
-    TestPacket_append(&s, TestPacket_levelTransfer(TestPacket_gzip(flatLevel(16, 8, 16)), 16, 8, 16, 64));
-    TestPacket_append(&s, TestPacket_spawnPlayer(3, "&cRed", 100, 200, 100, 10, 20));
-    TestPacket_append(&s, TestPacket_spawnPlayer(-1 & 255, "me", 64, 200, 64, 0, 0));
-    TestPacket_append(&s, TestPacket_position(3, 120, 220, 90, 1, 2));
-    TestPacket_append(&s, TestPacket_moveRotate(3, -5, 6, 7, 8, 9));
-    TestPacket_append(&s, TestPacket_move(3, 1, 2, 3));
-    TestPacket_append(&s, TestPacket_rotate(3, 99, 98));
-    TestPacket_append(&s, TestPacket_setBlock(1, 1, 1, 255));
-    TestPacket_append(&s, TestPacket_message(-1 & 255, "Welcome"));
-    TestPacket_append(&s, TestPacket_despawnPlayer(3));
-    TestPacket_append(&s, TestPacket_levelFinalize(2048, 2048, 2048));
-    TestPacket_append(&s, TestPacket_userType(100));
-    TestPacket_append(&s, TestPacket_disconnect("Bye"));
-    return s;
-}
-
+// Every server packet, garbage included. Cut off after any byte, the client
+// ends in an error screen, never more.
 TEST_F(LevelTransfer, ASessionCutOffAtAnyByteEndsInAnErrorScreen)
 {
-    Bytes session = hostileSession();
+    Bytes session = TestSession_everyPacket();
     TestServer server;
     ASSERT_TRUE(server.listen());
     for (size_t cut = 0; cut <= session.size(); cut++) {
