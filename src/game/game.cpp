@@ -259,7 +259,9 @@ void Game_tick()
     // 6. The network: the connect result, packets, the position packet.
     if (!NetPlay_tick()) return;
     // 7-9. Input and the hand arrive with their own parts of the game; until
-    //      then queued input is only emptied.
+    //      then queued input is only emptied. Placing and destroying a block
+    //      call Net_sendSetBlock just before their local change; the chat
+    //      screen sends with Game_sendChat.
     game.inputCount = 0;
     // 10.
     ChunkRenderer_tick(&game.chunkRenderer);
