@@ -55,7 +55,7 @@ static void releaseSlot(NetworkClient* c, int slot)
 void NetworkClient_spawnPlayer(NetworkClient* c, int id, const char* name, int x, int y, int z, float yaw,
                                float pitch)
 {
-    if (id < 0 || id >= PLAYER_ID_COUNT) return;
+    if (id < 0 || id >= PLAYER_ID_COUNT || !c->level) return;
     int slot = -1;
     for (int i = 0; i < NET_PLAYER_SLOTS; i++) {
         if (!c->players[i].present && !c->players[i].listed) {
