@@ -17,6 +17,7 @@
 #include "audio/sound.h"
 #include "entity/entity_sound.h"
 #include "entity/pick.h"
+#include "game/net_play.h"
 #include "mesh/animated_texture.h"
 #include "mesh/block_shapes.h"
 #include "platform/clock.h"
@@ -137,7 +138,8 @@ static void startUp()
     Options_setDefaults(&game.options);
     // 3. Audio output and the music loader (audio stays off without a device).
     Sound_init(game.options.music != 0, game.options.sound != 0);
-    // 4. Connect thread when a host is given: not yet.
+    // 4. The connect thread when a host is given: it connects while start-up goes on.
+    NetPlay_start();
 
     // 5. GLFW.
     if (!glfwInit()) failStartup("Failed to initialize GLFW\n");
@@ -235,7 +237,8 @@ static void startUp()
 
     // 24. The game timer.
     Timer_init(&game.timer, 20.0f);
-    // 25. Multiplayer connection wait: not yet.
+    // 25. Multiplayer: "Connecting.." until the server's level is in.
+    if (game.cmd.host[0]) NetPlay_showConnecting();
     // 26.
     Gl_checkError("Post startup");
     // The pointer moved into the grabbed window while the level was made: take
@@ -255,16 +258,22 @@ void Game_tick()
     // 3. Animated lava and water tiles into the terrain atlas.
     AnimatedTextures_tick(game.animatedTextures, game.animatedTextureCount, game.textureTerrain,
                           game.options.anaglyph3d != 0);
+    // 4. HUD and chat ageing: with the screens.
     // 5. Music scheduling.
     Music_tick();
-    // 4-9. HUD, music, network, input and the hand arrive with their own parts of the
-    //      game; until then queued input is only emptied.
+    // 6. The network: the connect result, packets, the position packet.
+    if (!NetPlay_tick()) return;
+    // 7-9. Input and the hand arrive with their own parts of the game; until
+    //      then queued input is only emptied. Placing and destroying a block
+    //      call Net_sendSetBlock just before their local change; the chat
+    //      screen sends with Game_sendChat.
     game.inputCount = 0;
     // 10.
     ChunkRenderer_tick(&game.chunkRenderer);
     // 11. Entities. The player's own tick (walking, jumping) comes with the player's
     //     movement; until then its tick only starts, so drawing interpolates from where it is.
     Entity_beginTick(&game.player.e);
+    NetPlay_tickPlayers();
     // 12. The level's scheduled and random block ticks.
     if (!game.noLevelTicks) Level_tick(&game.level);
     // 13. Particles: not yet.
@@ -417,7 +426,8 @@ void Game_shutdown()
 {
     // 1. Save the level (single-player; never the frame-rate probe's level): once
     //    the level file is written.
-    // 2. Close the connection: not yet.
+    // 2. Close the connection.
+    NetPlay_shutdown();
     // 3. Free the level and what draws it.
     ChunkRenderer_destroy(&game.chunkRenderer);
     Level_destroy(&game.level);
