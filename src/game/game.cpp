@@ -61,21 +61,6 @@ unsigned Gl_checkError(const char* label)
 // The seed of the frame-rate probe's level.
 static const int64_t kBenchSeed = 20260101;
 
-static void progressTitle(void*, const char* title)
-{
-    Progress_setTitle(title);
-}
-
-static void progressText(void*, const char* text)
-{
-    Progress_setText(text);
-}
-
-static void progressPercent(void*, int percent)
-{
-    Progress_setPercent(percent);
-}
-
 void Game_setFixedGlState()
 {
     glEnable(GL_TEXTURE_2D);
@@ -195,7 +180,7 @@ static void startUp()
     entitySoundHooks.moveSource = Sound_moveSource;
     // 18. The level: read or generated behind the progress screen.
     game.levelGen = LevelGenConfig_defaults();
-    game.levelGen.progress = ProgressSink{nullptr, progressTitle, progressText, progressPercent};
+    game.levelGen.progress = ProgressScreen_sink();
     snprintf(game.levelGen.creator, sizeof game.levelGen.creator, "%s", game.playerName);
     if (game.cmd.host[0]) {
         Level_initEmpty(&game.level);

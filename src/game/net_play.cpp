@@ -77,21 +77,6 @@ static void levelInstalled(void*)
     game.connecting = false;
 }
 
-static void progressTitle(void*, const char* title)
-{
-    Progress_setTitle(title);
-}
-
-static void progressText(void*, const char* text)
-{
-    Progress_setText(text);
-}
-
-static void progressPercent(void*, int percent)
-{
-    Progress_setPercent(percent);
-}
-
 void NetPlay_start()
 {
     if (!game.cmd.host[0]) return;
@@ -107,7 +92,7 @@ void NetPlay_showConnecting()
     hooks.enableLevelTicks = enableLevelTicks;
     hooks.addChatLine = addChatLine;
     hooks.levelInstalled = levelInstalled;
-    hooks.progress = ProgressSink{nullptr, progressTitle, progressText, progressPercent};
+    hooks.progress = ProgressScreen_sink();
     NetworkClient_attach(&game.net, &game.level, &game.player, &game.entities, &hooks);
     game.noLevelTicks = true;
     NetworkClient_showConnecting(&game.net);
