@@ -20,7 +20,7 @@ static void setUpGame()
     Math_initTables();
     BlockTypes_init();
     BlockEffects_install();
-    memset(&game, 0, sizeof game);
+    memset((void*)&game, 0, sizeof game);  // zero as at process start; no other thread runs
     Options_setDefaults(&game.options);
     Timer_init(&game.timer, 20.0f);
     LevelGenConfig config = LevelGenConfig_defaults();

@@ -7,13 +7,8 @@
 #include "entity/block_effects.h"
 #include "entity/mob.h"
 #include "game/game.h"
+#include "game/net_play.h"
 #include "world/block.h"
-
-// Set-block messages to the server go out here once the network client sends them.
-static void sendSetBlock(int /*x*/, int /*y*/, int /*z*/, int /*mode*/, int /*id*/)
-{
-    if (!game.netActive) return;
-}
 
 static bool insideLevel(int x, int y, int z)
 {
@@ -103,7 +98,7 @@ static void clickRight()
     AABB box;
     if (type->getAABB && type->getAABB(type, x, y, z, &box) && !Game_isFreeOfEntities(&box)) return;
     if (!Inventory_removeResource(&game.player.inventory, id)) return;
-    sendSetBlock(x, y, z, 1, id);
+    Net_sendSetBlock(x, y, z, 1, id);  // while connected
     Level_netSetTile(&game.level, x, y, z, id);
     game.itemHeight = 0.0f;
     if (type->onPlacedByPlayer) type->onPlacedByPlayer(type, &game.level, x, y, z);
@@ -125,7 +120,7 @@ void Game_destroyBlock(int x, int y, int z)
     }
     Block_dropItems(type, &game.level, x, y, z, 1.0f);  // nothing in creative mode
     if (!Level_netSetTile(&game.level, x, y, z, 0)) return;
-    sendSetBlock(x, y, z, 0, Inventory_getSelected(&game.player.inventory));
+    Net_sendSetBlock(x, y, z, 0, Inventory_getSelected(&game.player.inventory));
     if (type->stepSound != STEP_NONE && type->stepSound < STEP_SOUND_COUNT) {
         char name[32];
         snprintf(name, sizeof name, "step.%s", stepSounds[type->stepSound].name);

@@ -4,8 +4,10 @@
 // the particles.
 #include <GLFW/glfw3.h>
 
+#include "audio/music.h"
 #include "entity/mob.h"
 #include "game/game.h"
+#include "game/net_play.h"
 #include "render/textures.h"
 #include "world/block.h"
 
@@ -205,7 +207,7 @@ static void tickEntities()
     EntityTables_tickArrows(&game.entities, Arrow_tick);
     EntityTables_tickItems(&game.entities, Item_tick);
     EntityTables_tickPrimedTnt(&game.entities, PrimedTnt_tick);
-    // Remote players tick with the network client.
+    NetPlay_tickPlayers();
 }
 
 void Game_tick()
@@ -223,7 +225,11 @@ void Game_tick()
     // HUD: the heart shake counter (chat lines age with the chat).
     game.hudTick += 1;
 
-    // Music, the connection and the position message: with the audio and network clients.
+    Music_tick();
+
+    // The network: the connect result, the server's packets, our position. A
+    // broken connection ends the tick here.
+    if (!NetPlay_tick()) return;
 
     // Queued input, clicks, held buttons and digging, or the open screen.
     Game_tickInput();
@@ -235,7 +241,7 @@ void Game_tick()
 
     ChunkRenderer_tick(&game.chunkRenderer);
 
-    // Entities, table by table: mobs, the player, arrows, items, primed TNT.
+    // Entities, table by table: mobs, the player, arrows, items, primed TNT, remote players.
     tickEntities();
 
     // The level's scheduled and random block ticks, unless the server runs them.

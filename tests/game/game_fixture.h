@@ -17,7 +17,8 @@ protected:
     {
         Math_initTables();
         BlockTypes_init();
-        memset(&game, 0, sizeof game);
+        // Every field zero as at process start (no thread uses the record in these tests).
+        memset((void*)&game, 0, sizeof game);
         Options_setDefaults(&game.options);
         Timer_init(&game.timer, 20.0f);
         Level_init(&game.level, 16, 16, 16);
