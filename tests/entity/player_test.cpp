@@ -191,8 +191,11 @@ TEST_F(PlayerTick, AnglesFromFilesWrapInOneStep)
         EXPECT_TRUE(std::isfinite(m.e.yBodyRot));
         EXPECT_LE(std::fabs(m.e.yBodyRot - m.e.yBodyRotO), 180.0f);
         EXPECT_LE(std::fabs(m.e.yRot - m.e.yRotO), 180.0f);
-        if (c.reset) EXPECT_FLOAT_EQ(m.e.yRotO, c.yRot);
-        else if (c.yRotO < 1.0e20f) EXPECT_NEAR(m.e.yRotO, c.expectO, 1e-3f);
+        if (c.reset) {
+            EXPECT_FLOAT_EQ(m.e.yRotO, c.yRot);
+        } else if (c.yRotO < 1.0e20f) {
+            EXPECT_NEAR(m.e.yRotO, c.expectO, 1e-3f);
+        }
     }
 }
 

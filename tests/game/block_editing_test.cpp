@@ -98,8 +98,7 @@ TEST_F(BlockEditing, BaseRockYieldsOnlyToUserType100)
         game.buttonHeld[0] = 1;
         game.lastClickTick = 1 << 30;
         int broke = ticksToBreak(this, 8, kFloorTop, 8, 20000);
-        if (userType >= 100) EXPECT_EQ(broke, 1 + 19981);
-        else EXPECT_EQ(broke, -1);
+        EXPECT_EQ(broke, userType >= 100 ? 1 + 19981 : -1);
     }
 }
 
@@ -193,7 +192,9 @@ TEST_F(BlockEditing, PlacingNeedsAFreeReplaceableCellInsideTheLevel)
             EXPECT_EQ(game.player.inventory.count[0], 2);
             EXPECT_EQ(game.itemHeight, 0.0f);
         } else {
-            if (c.targetY < 16) EXPECT_EQ(tile(8, c.targetY, 8), c.there);
+            if (c.targetY < 16) {
+                EXPECT_EQ(tile(8, c.targetY, 8), c.there);
+            }
             EXPECT_EQ(game.player.inventory.count[0], 3) << "the hotbar keeps its block";
         }
     }
