@@ -13,6 +13,7 @@ void EntityTables_clear(EntityTables* t)
     t->itemCount = 0;
     t->primedTntCount = 0;
     t->networkPlayerCount = 0;
+    t->removals++;
 }
 
 bool EntityTables_isGhost(const EntityTables* t, const Entity* e)
@@ -102,6 +103,7 @@ void EntityTables_removeMob(EntityTables* t, int32_t index)
     }
     EntitySound_moveSource(gone, nullptr);
 
+    t->removals++;
     int32_t last = --t->mobCount;
     if (index == last) return;
     Mob* hole = &t->mobs[index];
@@ -113,26 +115,27 @@ void EntityTables_removeMob(EntityTables* t, int32_t index)
 }
 
 template <typename T>
-static void removeBySwap(T* table, int32_t* count, int32_t index)
+static void removeBySwap(T* table, int32_t* count, uint32_t* removals, int32_t index)
 {
     if (index < 0 || index >= *count) return;
     int32_t last = --*count;
+    ++*removals;
     if (index != last) table[index] = table[last];
 }
 
 void EntityTables_removeArrow(EntityTables* t, int32_t index)
 {
-    removeBySwap(t->arrows, &t->arrowCount, index);
+    removeBySwap(t->arrows, &t->arrowCount, &t->removals, index);
 }
 
 void EntityTables_removeItem(EntityTables* t, int32_t index)
 {
-    removeBySwap(t->items, &t->itemCount, index);
+    removeBySwap(t->items, &t->itemCount, &t->removals, index);
 }
 
 void EntityTables_removePrimedTnt(EntityTables* t, int32_t index)
 {
-    removeBySwap(t->primedTnt, &t->primedTntCount, index);
+    removeBySwap(t->primedTnt, &t->primedTntCount, &t->removals, index);
 }
 
 template <typename T>
