@@ -108,7 +108,9 @@ TEST_F(Behaviours, PlacingASpongeTakesTheWaterWithinTwoBlocks)
     for (int x = 6; x <= 10; x++)
         for (int y = 1; y <= 5; y++)
             for (int z = 6; z <= 10; z++)
-                if (x != 8 || y != 3 || z != 8) EXPECT_EQ(at(x, y, z), BLOCK_AIR);
+                if (x != 8 || y != 3 || z != 8) {
+                    EXPECT_EQ(at(x, y, z), BLOCK_AIR);
+                }
     EXPECT_EQ(at(5, 3, 8), BLOCK_STILL_WATER);
     EXPECT_EQ(at(8, 3, 11), BLOCK_STILL_WATER);
 }
