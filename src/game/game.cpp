@@ -117,8 +117,12 @@ static void grabMouse()
     game.mouseGrabbed = 1;
 }
 
+// When start-up began: the probe's "launch to fully drawn" counts from here.
+static int64_t launchNanos;
+
 static void startUp()
 {
+    launchNanos = Clock_nanos();
     // 1. Progress time stamp.
     progressScreen.lastDraw = Clock_millis();
     // 2. Options.
@@ -209,9 +213,20 @@ static void startUp()
     if (game.benchFrameSeconds > 0) {
         game.player.e.yRot = 45.0f;  // the probe's fixed view: diagonally across the island
         game.player.e.xRot = 15.0f;
+        if (game.benchAt) {
+            Entity_setPos(&game.player.e, game.benchX, game.benchY, game.benchZ);
+            game.player.e.yRot = game.benchYaw;
+            game.player.e.xRot = game.benchPitch;
+        }
     }
     Entity_beginTick(&game.player.e);  // the first frames interpolate from where it stands
     game.level.player = &game.player;
+    if (game.benchFrameSeconds > 0) {
+        game.chunkRenderer.cullBackFaces = (game.benchCull & 1) != 0;
+        game.chunkRenderer.cullHidden = (game.benchCull & 2) != 0;
+    }
+    // Every chunk compiled before the first frame, so it shows no holes.
+    ChunkRenderer_buildAll(&game.chunkRenderer, game.player.e.x, game.player.e.y, game.player.e.z);
     // 20. Entities from the level file: once the level file is read.
     // 21. Rules of play.
     game.level.creativeMode = 0;
@@ -285,6 +300,8 @@ void Game_renderFrame(float pt)
     game.fogGreen = drawn.fogGreen;
     game.fogBlue = drawn.fogBlue;
     game.chunkUpdates += drawn.chunkUpdates;
+    game.quadsDrawn = drawn.quadsDrawn;
+    game.chunksDrawn = drawn.chunksDrawn;
 }
 
 // The frame-rate probe: waits until every chunk is compiled, then times each
@@ -294,28 +311,55 @@ struct FrameProbe {
     int64_t start;
     int64_t last;
     std::vector<double> millis;
+    std::vector<int32_t> quads;
+    std::vector<int32_t> chunks;
 };
+
+template <typename T>
+static T median(std::vector<T> v)
+{
+    if (v.empty()) return T{};
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+// Resident memory in MB, from /proc (0 where it cannot be read).
+static double residentMegabytes()
+{
+    FILE* f = fopen("/proc/self/statm", "r");
+    if (!f) return 0.0;
+    long pages = 0, resident = 0;
+    int n = fscanf(f, "%ld %ld", &pages, &resident);
+    fclose(f);
+    return n == 2 ? (double)resident * 4096.0 / (1024.0 * 1024.0) : 0.0;
+}
 
 static void probeFrame(FrameProbe* probe)
 {
     int64_t now = Clock_nanos();
     if (!probe->measuring) {
         if (game.chunkRenderer.dirtyCount > 0) return;
+        printf("launch to fully drawn %.3f s\n", (double)(now - launchNanos) / 1.0e9);
         probe->measuring = true;
         probe->start = probe->last = now;
         probe->millis.reserve((size_t)game.benchFrameSeconds * 4096);
+        probe->quads.reserve((size_t)game.benchFrameSeconds * 4096);
+        probe->chunks.reserve((size_t)game.benchFrameSeconds * 4096);
         return;
     }
     probe->millis.push_back((double)(now - probe->last) / 1.0e6);
+    probe->quads.push_back(game.quadsDrawn);
+    probe->chunks.push_back(game.chunksDrawn);
     probe->last = now;
     if (now - probe->start < (int64_t)game.benchFrameSeconds * 1000000000LL) return;
     std::vector<double> sorted = probe->millis;
     std::sort(sorted.begin(), sorted.end());
     size_t n = sorted.size();
-    double median = n ? sorted[n / 2] : 0.0;
     double p99 = n ? sorted[std::min(n - 1, (size_t)((double)n * 0.99))] : 0.0;
-    printf("frames %zu\nmedian_ms %.3f\np99_ms %.3f\nfps %.1f\n", n, median, p99,
+    printf("frames %zu\nmedian_ms %.3f\np99_ms %.3f\nfps %.1f\n", n, median(probe->millis), p99,
            (double)n / (double)game.benchFrameSeconds);
+    printf("quads_median %d\nchunks_drawn_median %d\nresident_mb %.1f\n", median(probe->quads), median(probe->chunks),
+           residentMegabytes());
     fflush(stdout);
     glfwSetWindowShouldClose(game.window, GLFW_TRUE);
 }
@@ -382,6 +426,7 @@ void Game_newLevel(int sizeIndex)
     Player_init(&game.player, &game.level);
     Entity_beginTick(&game.player.e);
     game.level.player = &game.player;
+    ChunkRenderer_buildAll(&game.chunkRenderer, game.player.e.x, game.player.e.y, game.player.e.z);
     giveStartingTnt();
     // 8. No particle of the old level stays.
     ParticleEngine_clear(&game.particles);

@@ -115,6 +115,7 @@ struct Game {
     // HUD
     char fpsText[64];
     int32_t chunkUpdates;
+    int32_t quadsDrawn, chunksDrawn;  // by the last frame
 
     // Network: the connection and the remote players (net_play.cpp).
     NetworkClient net;
@@ -126,6 +127,11 @@ struct Game {
 
     // --bench-frames SECONDS: measure frame times on a fixed level, then quit.
     int32_t benchFrameSeconds;
+    // --bench-at X Y Z YAW PITCH: where the probe stands and looks.
+    bool benchAt;
+    float benchX, benchY, benchZ, benchYaw, benchPitch;
+    // --bench-cull: bit 0 back faces, bit 1 hidden chunks left out (default both).
+    int32_t benchCull;
 };
 
 extern Game game;

@@ -16,6 +16,7 @@
 #include "entity/entity.h"
 #include "mesh/anaglyph.h"
 #include "mesh/block_shapes.h"
+#include "mesh/face_groups.h"
 #include "mesh/frustum.h"
 #include "platform/clock.h"
 #include "render/tessellator_gl.h"
@@ -27,6 +28,16 @@
 // Immediate drawing goes through the shared batch.
 static Tessellator& tess = *Tessellator_shared();
 static Tessellator compiler;  // chunk geometry, compiled into display lists
+
+// Back-face slack in blocks. A list holds the groups facing an eye within
+// kCompileMargin of where it was built; it is rebuilt in the background once the
+// eye comes within kSoonMargin of a group it lacks, or has moved kDropMargin
+// away from one it holds, and at once when a lacking group faces the eye
+// (kNeedMargin absorbs rounding, so a face GL would draw is never left out).
+static const float kCompileMargin = 1.0f;
+static const float kSoonMargin = 0.5f;
+static const float kDropMargin = 2.0f;
+static const float kNeedMargin = 0.05f;
 
 // ---- Chunks ----
 
@@ -48,6 +59,17 @@ void Chunk_init(Chunk* c, Level* level, int x0, int y0, int z0, int x1, int y1, 
     c->skipPass[0] = c->skipPass[1] = 1;
     c->dirtiedTime = Clock_millis();
     c->lists = glGenLists(2);
+    for (int pass = 0; pass < 2; pass++) {
+        for (int g = 0; g < 6; g++) c->groupPlane[pass][g] = 0.0f;
+        c->groups[pass] = FACE_GROUP_ALL;
+        c->quads[pass] = 0;
+    }
+    c->query = 0;
+    glGenQueries(1, &c->query);
+    c->queryPending = 0;
+    c->occluded = 0;
+    c->wasVisible = 0;
+    c->drawn = 0;
 }
 
 void Chunk_setDirty(Chunk* c)
@@ -64,7 +86,7 @@ float Chunk_distanceSq(const Chunk* c, const Entity* player)
     return dx * dx + dy * dy + dz * dz;
 }
 
-void Chunk_rebuild(Chunk* c)
+void Chunk_rebuild(Chunk* c, float eyeX, float eyeY, float eyeZ, bool backFaces)
 {
     c->skipPass[0] = c->skipPass[1] = 1;
     bool layerOneSeen = false;
@@ -74,6 +96,13 @@ void Chunk_rebuild(Chunk* c)
         bool other = false;
         bool emitted =
             BlockShapes_tessellateRange(c->level, &compiler, c->x0, c->y0, c->z0, c->x1, c->y1, c->z1, pass, &other);
+        // The quads stay in the order they were made, so what is drawn is what
+        // the whole list draws with back faces culled.
+        FaceGroups_measure(&compiler, c->groupPlane[pass]);
+        unsigned groups = backFaces ? FaceGroups_facing(c->groupPlane[pass], eyeX, eyeY, eyeZ, kCompileMargin)
+                                    : (unsigned)FACE_GROUP_ALL;
+        c->groups[pass] = (uint8_t)groups;
+        c->quads[pass] = FaceGroups_keep(&compiler, groups);
         Tessellator_end(&compiler);
         glEndList();
         if (emitted) c->skipPass[pass] = 0;
@@ -83,6 +112,11 @@ void Chunk_rebuild(Chunk* c)
             if (!layerOneSeen) break;
         }
     }
+}
+
+unsigned Chunk_groupsFacing(const Chunk* c, int pass, float x, float y, float z, float margin)
+{
+    return FaceGroups_facing(c->groupPlane[pass], x, y, z, margin);
 }
 
 void Chunk_render(const Chunk* c, int pass)
@@ -230,6 +264,8 @@ void ChunkRenderer_init(ChunkRenderer* r, Level* level, int terrainTexture)
         }
     }
     r->viewDistance = 0;
+    r->cullBackFaces = true;
+    r->cullHidden = true;
     r->lastSortX = r->lastSortY = r->lastSortZ = -9999.0f;
     r->lists = glGenLists(2);
     Sky_compileOutsideLists(r);
@@ -240,7 +276,10 @@ void ChunkRenderer_init(ChunkRenderer* r, Level* level, int terrainTexture)
 
 void ChunkRenderer_destroy(ChunkRenderer* r)
 {
-    for (int i = 0; i < r->chunkCount; i++) glDeleteLists(r->chunks[i].lists, 2);
+    for (int i = 0; i < r->chunkCount; i++) {
+        glDeleteLists(r->chunks[i].lists, 2);
+        glDeleteQueries(1, &r->chunks[i].query);
+    }
     if (r->lists) glDeleteLists(r->lists, 2);
     free(r->chunks);
     free(r->sortedChunks);
@@ -251,11 +290,83 @@ void ChunkRenderer_destroy(ChunkRenderer* r)
 
 // ---- Per frame ----
 
+void ChunkRenderer_beginFrame(ChunkRenderer* r, float x, float y, float z)
+{
+    r->eyeX = x;
+    r->eyeY = y;
+    r->eyeZ = z;
+    r->quadsDrawn = 0;
+    r->chunksDrawn = 0;
+    for (int i = 0; i < r->chunkCount; i++) {
+        Chunk* c = &r->chunks[i];
+        c->drawn = 0;
+        if (!r->cullHidden) {
+            c->occluded = 0;
+            continue;
+        }
+        if (!c->queryPending) continue;
+        // Never waits: an answer not there yet draws the chunk.
+        GLuint available = 0;
+        glGetQueryObjectuiv(c->query, GL_QUERY_RESULT_AVAILABLE, &available);
+        if (!available) {
+            c->occluded = 0;
+            continue;
+        }
+        GLuint samples = 0;
+        glGetQueryObjectuiv(c->query, GL_QUERY_RESULT, &samples);
+        c->queryPending = 0;
+        c->occluded = samples == 0;
+    }
+}
+
 void ChunkRenderer_cull(ChunkRenderer* r, const Frustum* frustum)
 {
     for (int i = 0; i < r->chunkCount; i++) {
         Chunk* c = &r->chunks[i];
         c->visible = Frustum_isVisible(frustum, &c->box) ? 1 : 0;
+        // Just come into view: drawn without waiting for a query.
+        if (c->visible && !c->wasVisible) c->occluded = 0;
+        c->wasVisible = c->visible;
+    }
+}
+
+int ChunkRenderer_updateFaceGroups(ChunkRenderer* r)
+{
+    if (!r->cullBackFaces) return 0;
+    int rebuilt = 0;
+    const float x = r->eyeX, y = r->eyeY, z = r->eyeZ;
+    for (int i = 0; i < r->chunkCount; i++) {
+        Chunk* c = &r->chunks[i];
+        if (!c->visible) continue;
+        unsigned lacking = 0, soon = 0, spare = 0;
+        for (int pass = 0; pass < 2; pass++) {
+            if (c->skipPass[pass]) continue;
+            unsigned held = c->groups[pass];
+            lacking |= Chunk_groupsFacing(c, pass, x, y, z, kNeedMargin) & ~held;
+            soon |= Chunk_groupsFacing(c, pass, x, y, z, kSoonMargin) & ~held;
+            spare |= held & ~Chunk_groupsFacing(c, pass, x, y, z, kDropMargin);
+        }
+        if (lacking) {
+            // A dirty chunk stays listed (and marked) for its own rebuild.
+            Chunk_rebuild(c, x, y, z, true);
+            rebuilt++;
+        } else if ((soon || spare) && !c->dirty) {
+            Chunk_setDirty(c);
+            r->dirtyChunks[r->dirtyCount++] = c;
+        }
+    }
+    return rebuilt;
+}
+
+void ChunkRenderer_buildAll(ChunkRenderer* r, float eyeX, float eyeY, float eyeZ)
+{
+    r->eyeX = eyeX;
+    r->eyeY = eyeY;
+    r->eyeZ = eyeZ;
+    while (r->dirtyCount > 0) {
+        Chunk* c = r->dirtyChunks[--r->dirtyCount];
+        Chunk_rebuild(c, eyeX, eyeY, eyeZ, r->cullBackFaces);
+        c->dirty = 0;
     }
 }
 
@@ -265,7 +376,7 @@ int ChunkRenderer_updateDirtyChunks(ChunkRenderer* r, const Entity* player)
     int k = std::min(r->dirtyCount, 3);
     for (int i = 0; i < k; i++) {
         Chunk* c = r->dirtyChunks[--r->dirtyCount];
-        Chunk_rebuild(c);
+        Chunk_rebuild(c, r->eyeX, r->eyeY, r->eyeZ, r->cullBackFaces);
         c->dirty = 0;
     }
     return k;
@@ -287,9 +398,68 @@ void ChunkRenderer_render(ChunkRenderer* r, const Entity* player, int pass)
     if (!any) return;
     glBindTexture(GL_TEXTURE_2D, (GLuint)r->terrainTexture);
     for (int i = 0; i < r->chunkCount; i++) {
-        const Chunk* c = r->sortedChunks[i];
-        if (c->visible && !c->skipPass[pass]) Chunk_render(c, pass);
+        Chunk* c = r->sortedChunks[i];
+        if (!c->visible || c->skipPass[pass] || c->occluded || c->quads[pass] == 0) continue;
+        Chunk_render(c, pass);
+        r->quadsDrawn += c->quads[pass];
+        if (!c->drawn) r->chunksDrawn++;
+        c->drawn = 1;
     }
+}
+
+// The box of a chunk, grown so that its front lies nearer than anything in
+// it even where far depths round together.
+static void queryBox(const Chunk* c, float grow)
+{
+    float x0 = c->box.x0 - grow, y0 = c->box.y0 - grow, z0 = c->box.z0 - grow;
+    float x1 = c->box.x1 + grow, y1 = c->box.y1 + grow, z1 = c->box.z1 + grow;
+    glBegin(GL_QUADS);
+    glVertex3f(x0, y0, z0), glVertex3f(x1, y0, z0), glVertex3f(x1, y0, z1), glVertex3f(x0, y0, z1);
+    glVertex3f(x0, y1, z0), glVertex3f(x0, y1, z1), glVertex3f(x1, y1, z1), glVertex3f(x1, y1, z0);
+    glVertex3f(x0, y0, z0), glVertex3f(x0, y1, z0), glVertex3f(x1, y1, z0), glVertex3f(x1, y0, z0);
+    glVertex3f(x0, y0, z1), glVertex3f(x1, y0, z1), glVertex3f(x1, y1, z1), glVertex3f(x0, y1, z1);
+    glVertex3f(x0, y0, z0), glVertex3f(x0, y0, z1), glVertex3f(x0, y1, z1), glVertex3f(x0, y1, z0);
+    glVertex3f(x1, y0, z0), glVertex3f(x1, y1, z0), glVertex3f(x1, y1, z1), glVertex3f(x1, y0, z1);
+    glEnd();
+}
+
+void ChunkRenderer_queryHidden(ChunkRenderer* r)
+{
+    if (!r->cullHidden) return;
+    GLboolean colorMask[4];
+    glGetBooleanv(GL_COLOR_WRITEMASK, colorMask);
+    GLboolean depthMask = GL_TRUE;
+    glGetBooleanv(GL_DEPTH_WRITEMASK, &depthMask);
+    glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+    glDepthMask(GL_FALSE);
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_TEXTURE_2D);
+    glDisable(GL_ALPHA_TEST);
+    glDisable(GL_FOG);
+    for (int i = 0; i < r->chunkCount; i++) {
+        Chunk* c = &r->chunks[i];
+        if (!c->visible || c->queryPending || (c->skipPass[0] && c->skipPass[1])) continue;
+        float cx = std::clamp(r->eyeX, c->box.x0, c->box.x1);
+        float cy = std::clamp(r->eyeY, c->box.y0, c->box.y1);
+        float cz = std::clamp(r->eyeZ, c->box.z0, c->box.z1);
+        float dx = cx - r->eyeX, dy = cy - r->eyeY, dz = cz - r->eyeZ;
+        float nearSq = dx * dx + dy * dy + dz * dz;
+        if (nearSq < 1.0f) {
+            // The near plane would cut the box: a chunk this close always counts as seen.
+            c->occluded = 0;
+            continue;
+        }
+        glBeginQuery(GL_SAMPLES_PASSED, c->query);
+        queryBox(c, 0.1f + nearSq * 4.0e-6f);
+        glEndQuery(GL_SAMPLES_PASSED);
+        c->queryPending = 1;
+    }
+    glColorMask(colorMask[0], colorMask[1], colorMask[2], colorMask[3]);
+    glDepthMask(depthMask);
+    glEnable(GL_CULL_FACE);
+    glEnable(GL_TEXTURE_2D);
+    glEnable(GL_ALPHA_TEST);
+    glEnable(GL_FOG);
 }
 
 void ChunkRenderer_tick(ChunkRenderer* r)

@@ -1,7 +1,8 @@
 // The chunk renderer: the level cut into 16x16x16 chunks compiled into two
 // display lists each (opaque and translucent pass), rebuilt when the level
-// reports changes. What is around the level is in sky.h, the block under the
-// crosshair in selection.h.
+// reports changes. A list leaves out the face directions that cannot face the
+// eye, and chunks found hidden behind others last frame are not drawn. What is
+// around the level is in sky.h, the block under the crosshair in selection.h.
 #pragma once
 #include <cstdint>
 
@@ -19,9 +20,20 @@ struct Chunk {
     uint32_t lists;  // pass 0 and pass 1
     uint8_t dirty;
     int64_t dirtiedTime;
-    uint8_t visible;
+    uint8_t visible;  // in the frustum this frame
     uint8_t skipPass[2];
     double originX, originY, originZ;
+    // Back faces: per pass the lowest signed plane of each direction's quads
+    // (mesh/face_groups.h); groups: which face groups the list holds.
+    float groupPlane[2][6];
+    uint8_t groups[2];
+    int32_t quads[2];  // quads in each list
+    // Hidden chunks: an occlusion query on the box, read a frame later.
+    uint32_t query;
+    uint8_t queryPending;
+    uint8_t occluded;    // the last query saw no sample: not drawn
+    uint8_t wasVisible;  // in the frustum last frame
+    uint8_t drawn;       // a list of it was called this frame
 };
 
 struct ChunkRenderer {
@@ -39,6 +51,12 @@ struct ChunkRenderer {
     int32_t cloudTicks;
     int32_t cloudsTexture;
     LevelListener listener;  // how the level reaches this renderer
+    // What is left out (both on unless switched off for comparison).
+    bool cullBackFaces;
+    bool cullHidden;
+    float eyeX, eyeY, eyeZ;  // the camera of this frame, in level coordinates
+    // Counted per frame (reset by ChunkRenderer_beginFrame).
+    int32_t quadsDrawn, chunksDrawn;
 };
 
 void ChunkRenderer_init(ChunkRenderer* r, Level* level, int terrainTexture);
@@ -51,7 +69,19 @@ void ChunkRenderer_allChanged(ChunkRenderer* r);
 // Marks every chunk touching the block range (both corners inclusive) dirty.
 void ChunkRenderer_setDirty(ChunkRenderer* r, int x0, int y0, int z0, int x1, int y1, int z1);
 
+// Starts a frame seen from (x, y, z): resets the counters and takes the
+// occlusion results of the last frame that have arrived.
+void ChunkRenderer_beginFrame(ChunkRenderer* r, float x, float y, float z);
 void ChunkRenderer_cull(ChunkRenderer* r, const Frustum* frustum);
+// Rebuilds now every visible chunk whose list lacks a face group that can
+// face the eye, and queues those the eye is about to need. Returns how many
+// were rebuilt.
+int ChunkRenderer_updateFaceGroups(ChunkRenderer* r);
+// Depth-tests the boxes of the chunks in the frustum against what the opaque
+// pass drew; the answers decide next frame which chunks are drawn.
+void ChunkRenderer_queryHidden(ChunkRenderer* r);
+// Compiles every dirty chunk at once (start-up, behind the progress screen).
+void ChunkRenderer_buildAll(ChunkRenderer* r, float eyeX, float eyeY, float eyeZ);
 // Recompiles up to three dirty chunks, the nearest visible ones first.
 int ChunkRenderer_updateDirtyChunks(ChunkRenderer* r, const Entity* player);
 void ChunkRenderer_render(ChunkRenderer* r, const Entity* player, int pass);
@@ -60,7 +90,12 @@ void ChunkRenderer_tick(ChunkRenderer* r);
 float ChunkRenderer_getViewDistance(const ChunkRenderer* r);
 
 void Chunk_init(Chunk* c, Level* level, int x0, int y0, int z0, int x1, int y1, int z1);
-void Chunk_rebuild(Chunk* c);
+// Tessellates the chunk and compiles the face groups that can face a camera
+// near (eyeX, eyeY, eyeZ) (every group when backFaces is false).
+void Chunk_rebuild(Chunk* c, float eyeX, float eyeY, float eyeZ, bool backFaces);
+// The face groups of a pass that can face the eye at (x, y, z) with `margin`
+// blocks of slack.
+unsigned Chunk_groupsFacing(const Chunk* c, int pass, float x, float y, float z, float margin);
 void Chunk_render(const Chunk* c, int pass);
 void Chunk_setDirty(Chunk* c);
 float Chunk_distanceSq(const Chunk* c, const Entity* player);

@@ -270,6 +270,15 @@ static void drawSimpleEntities(float pt, float cx, float cy, float cz)
             PrimedTntRenderer_render(&t->primedTnt[i], pt);
 }
 
+// Where the camera is, in level coordinates: from the model-view matrix, so
+// the walking bob and the hurt tilt are in it.
+static void eyePosition(float eye[3])
+{
+    double m[16];
+    glGetDoublev(GL_MODELVIEW_MATRIX, m);
+    for (int c = 0; c < 3; c++) eye[c] = (float)-(m[c * 4] * m[12] + m[c * 4 + 1] * m[13] + m[c * 4 + 2] * m[14]);
+}
+
 static void drawPass(float pt, int pass, int fbw, int fbh)
 {
     Entity* p = &view->player->e;
@@ -304,13 +313,19 @@ static void drawPass(float pt, int pass, int fbw, int fbh)
 
     // 5. Visibility and the chunk rebuilds of this frame.
     Frustum_calculate(&frustum);
+    float eye[3];
+    eyePosition(eye);
+    ChunkRenderer_beginFrame(cr, eye[0], eye[1], eye[2]);
     ChunkRenderer_cull(cr, &frustum);
+    result.chunkUpdates += ChunkRenderer_updateFaceGroups(cr);
     result.chunkUpdates += ChunkRenderer_updateDirtyChunks(cr, p);
 
-    // 6. Opaque blocks.
+    // 6. Opaque blocks, then which chunks they hide (the two anaglyph eyes
+    //    see different things: every chunk in view is drawn for them).
     Render_setupFog();
     glEnable(GL_FOG);
     ChunkRenderer_render(cr, p, 0);
+    if (!anaglyph) ChunkRenderer_queryHidden(cr);
 
     // 7. A camera inside a solid block sees the blocks around it dark, from inside.
     for (int i = 0; i < 8; i++) {
@@ -399,6 +414,8 @@ FrameResult Frame_render(const FrameView* v)
     if (view->anaglyph) glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_FALSE);
     glClear(GL_DEPTH_BUFFER_BIT);
     glDisable(GL_FOG);
+    result.quadsDrawn = v->chunks->quadsDrawn;
+    result.chunksDrawn = v->chunks->chunksDrawn;
     view = nullptr;
     return result;
 }

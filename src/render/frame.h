@@ -49,6 +49,8 @@ struct FrameView {
 struct FrameResult {
     float fogRed, fogGreen, fogBlue;  // the clear colour of the last pass
     int32_t chunkUpdates;             // chunks recompiled this frame
+    int32_t quadsDrawn;               // quads handed to OpenGL by the chunk passes
+    int32_t chunksDrawn;              // chunks with a list called
 };
 
 FrameResult Frame_render(const FrameView* view);

@@ -257,7 +257,8 @@ TEST(Frame, NewLevelReplacesLevelRendererAndPlayer)
     EXPECT_EQ(game.level.height, 128);
     EXPECT_EQ(game.level.depth, 64);
     EXPECT_EQ(game.chunkRenderer.chunkCount, 8 * 4 * 8);
-    EXPECT_EQ(game.chunkRenderer.dirtyCount, 8 * 4 * 8);
+    EXPECT_EQ(game.chunkRenderer.dirtyCount, 0);  // compiled behind the progress screen
+    for (int i = 0; i < game.chunkRenderer.chunkCount; i++) EXPECT_FALSE(game.chunkRenderer.chunks[i].dirty);
     EXPECT_EQ(game.level.renderer, &game.chunkRenderer.listener);
     EXPECT_EQ(game.level.player, &game.player);
     EXPECT_GT(game.player.e.y, 0.0f);
