@@ -38,6 +38,10 @@ static const float kCompileMargin = 1.0f;
 static const float kSoonMargin = 0.5f;
 static const float kDropMargin = 2.0f;
 static const float kNeedMargin = 0.05f;
+// Chunks being drawn are asked whether they are hidden every this many frames.
+static const uint32_t kDrawnQueryPeriod = 4;
+// An eye moving further than this (squared) between frames has jumped.
+static const float kJumpSq = 4.0f;
 
 // ---- Chunks ----
 
@@ -67,8 +71,12 @@ void Chunk_init(Chunk* c, Level* level, int x0, int y0, int z0, int x1, int y1, 
     c->query = 0;
     glGenQueries(1, &c->query);
     c->queryPending = 0;
+    c->queryDone = 0;
+    c->querySamples = 0;
+    c->answeredBy = -1;
     c->occluded = 0;
     c->wasVisible = 0;
+    c->askNow = 0;
     c->drawn = 0;
 }
 
@@ -292,6 +300,10 @@ void ChunkRenderer_destroy(ChunkRenderer* r)
 
 void ChunkRenderer_beginFrame(ChunkRenderer* r, float x, float y, float z)
 {
+    // A jump of the eye (a respawn, a new place) makes what hid what last
+    // frame meaningless: everything in view is drawn again and asked anew.
+    float jx = x - r->eyeX, jy = y - r->eyeY, jz = z - r->eyeZ;
+    bool jumped = jx * jx + jy * jy + jz * jz > kJumpSq;
     r->eyeX = x;
     r->eyeY = y;
     r->eyeZ = z;
@@ -300,22 +312,31 @@ void ChunkRenderer_beginFrame(ChunkRenderer* r, float x, float y, float z)
     for (int i = 0; i < r->chunkCount; i++) {
         Chunk* c = &r->chunks[i];
         c->drawn = 0;
-        if (!r->cullHidden) {
-            c->occluded = 0;
-            continue;
-        }
+        c->queryDone = 0;
         if (!c->queryPending) continue;
-        // Never waits: an answer not there yet draws the chunk.
+        // Never waits: an answer not there yet is taken a frame later.
         GLuint available = 0;
         glGetQueryObjectuiv(c->query, GL_QUERY_RESULT_AVAILABLE, &available);
-        if (!available) {
-            c->occluded = 0;
-            continue;
-        }
+        if (!available) continue;
         GLuint samples = 0;
         glGetQueryObjectuiv(c->query, GL_QUERY_RESULT, &samples);
         c->queryPending = 0;
-        c->occluded = samples == 0;
+        c->queryDone = 1;
+        c->querySamples = samples;
+    }
+    for (int i = 0; i < r->chunkCount; i++) {
+        Chunk* c = &r->chunks[i];
+        if (!r->cullHidden || jumped) {
+            c->occluded = 0;
+            c->answeredBy = -1;
+            c->askNow = 1;
+            continue;
+        }
+        if (c->answeredBy < 0) continue;
+        const Chunk* asked = &r->chunks[c->answeredBy];
+        // An answer still on its way draws the chunk meanwhile.
+        c->occluded = asked->queryDone && asked->querySamples == 0;
+        c->answeredBy = -1;
     }
 }
 
@@ -325,7 +346,7 @@ void ChunkRenderer_cull(ChunkRenderer* r, const Frustum* frustum)
         Chunk* c = &r->chunks[i];
         c->visible = Frustum_isVisible(frustum, &c->box) ? 1 : 0;
         // Just come into view: drawn without waiting for a query.
-        if (c->visible && !c->wasVisible) c->occluded = 0;
+        if (c->visible && !c->wasVisible) c->occluded = 0, c->askNow = 1;
         c->wasVisible = c->visible;
     }
 }
@@ -407,12 +428,12 @@ void ChunkRenderer_render(ChunkRenderer* r, const Entity* player, int pass)
     }
 }
 
-// The box of a chunk, grown so that its front lies nearer than anything in
-// it even where far depths round together.
-static void queryBox(const Chunk* c, float grow)
+// A box grown so that its front lies nearer than anything in it even where
+// far depths round together.
+static void queryBox(float x0, float y0, float z0, float x1, float y1, float z1, float grow)
 {
-    float x0 = c->box.x0 - grow, y0 = c->box.y0 - grow, z0 = c->box.z0 - grow;
-    float x1 = c->box.x1 + grow, y1 = c->box.y1 + grow, z1 = c->box.z1 + grow;
+    x0 -= grow, y0 -= grow, z0 -= grow;
+    x1 += grow, y1 += grow, z1 += grow;
     glBegin(GL_QUADS);
     glVertex3f(x0, y0, z0), glVertex3f(x1, y0, z0), glVertex3f(x1, y0, z1), glVertex3f(x0, y0, z1);
     glVertex3f(x0, y1, z0), glVertex3f(x0, y1, z1), glVertex3f(x1, y1, z1), glVertex3f(x1, y1, z0);
@@ -421,6 +442,33 @@ static void queryBox(const Chunk* c, float grow)
     glVertex3f(x0, y0, z0), glVertex3f(x0, y0, z1), glVertex3f(x0, y1, z1), glVertex3f(x0, y1, z0);
     glVertex3f(x1, y0, z0), glVertex3f(x1, y1, z0), glVertex3f(x1, y1, z1), glVertex3f(x1, y0, z1);
     glEnd();
+}
+
+static bool hasGeometry(const Chunk* c)
+{
+    return !(c->skipPass[0] && c->skipPass[1]);
+}
+
+// Asks through `asker`'s query whether the box (x0..z1) shows, for the chunks
+// `members`. A box the eye is in or near is taken as seen without asking.
+static void askBox(ChunkRenderer* r, Chunk* asker, Chunk* const* members, int count, const AABB& box)
+{
+    float cx = std::clamp(r->eyeX, box.x0, box.x1);
+    float cy = std::clamp(r->eyeY, box.y0, box.y1);
+    float cz = std::clamp(r->eyeZ, box.z0, box.z1);
+    float dx = cx - r->eyeX, dy = cy - r->eyeY, dz = cz - r->eyeZ;
+    float nearSq = dx * dx + dy * dy + dz * dz;
+    if (nearSq < 1.0f) {
+        // The near plane would cut the box.
+        for (int k = 0; k < count; k++) members[k]->occluded = 0;
+        return;
+    }
+    glBeginQuery(GL_SAMPLES_PASSED, asker->query);
+    queryBox(box.x0, box.y0, box.z0, box.x1, box.y1, box.z1, 0.1f + nearSq * 4.0e-6f);
+    glEndQuery(GL_SAMPLES_PASSED);
+    asker->queryPending = 1;
+    int32_t index = (int32_t)(asker - r->chunks);
+    for (int k = 0; k < count; k++) members[k]->answeredBy = index;
 }
 
 void ChunkRenderer_queryHidden(ChunkRenderer* r)
@@ -432,27 +480,64 @@ void ChunkRenderer_queryHidden(ChunkRenderer* r)
     glGetBooleanv(GL_DEPTH_WRITEMASK, &depthMask);
     glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
     glDepthMask(GL_FALSE);
-    glDisable(GL_CULL_FACE);
+    // The eye is outside every box asked about: its front faces cover it.
+    glEnable(GL_CULL_FACE);
     glDisable(GL_TEXTURE_2D);
     glDisable(GL_ALPHA_TEST);
     glDisable(GL_FOG);
+    r->queryFrame++;
+    // Chunks being drawn, each on its own, every fourth frame (drawing one that
+    // has just become hidden a few frames longer changes no pixel).
     for (int i = 0; i < r->chunkCount; i++) {
         Chunk* c = &r->chunks[i];
-        if (!c->visible || c->queryPending || (c->skipPass[0] && c->skipPass[1])) continue;
-        float cx = std::clamp(r->eyeX, c->box.x0, c->box.x1);
-        float cy = std::clamp(r->eyeY, c->box.y0, c->box.y1);
-        float cz = std::clamp(r->eyeZ, c->box.z0, c->box.z1);
-        float dx = cx - r->eyeX, dy = cy - r->eyeY, dz = cz - r->eyeZ;
-        float nearSq = dx * dx + dy * dy + dz * dz;
-        if (nearSq < 1.0f) {
-            // The near plane would cut the box: a chunk this close always counts as seen.
-            c->occluded = 0;
-            continue;
+        if (!c->visible || c->occluded || !hasGeometry(c) || c->queryPending) continue;
+        if (!c->askNow && ((uint32_t)i + r->queryFrame) % kDrawnQueryPeriod != 0) continue;
+        c->askNow = 0;
+        askBox(r, c, &c, 1, c->box);
+    }
+    // Hidden chunks every frame, so they show a frame after they come into
+    // view: together per 2x2x2 block when they fill a box of it, since every
+    // query costs the software renderer far more than its pixels.
+    for (int bx = 0; bx < r->xChunks; bx += 2) {
+        for (int by = 0; by < r->yChunks; by += 2) {
+            for (int bz = 0; bz < r->zChunks; bz += 2) {
+                Chunk* members[8];
+                int count = 0;
+                int lo[3] = {bx + 1, by + 1, bz + 1}, hi[3] = {bx, by, bz};
+                Chunk* asker = nullptr;
+                for (int cx = bx; cx < std::min(bx + 2, r->xChunks); cx++) {
+                    for (int cy = by; cy < std::min(by + 2, r->yChunks); cy++) {
+                        for (int cz = bz; cz < std::min(bz + 2, r->zChunks); cz++) {
+                            Chunk* c = &r->chunks[(cy * r->xChunks + cx) * r->zChunks + cz];
+                            if (!c->visible || !c->occluded || !hasGeometry(c)) continue;
+                            members[count++] = c;
+                            if (!c->queryPending && !asker) asker = c;
+                            lo[0] = std::min(lo[0], cx), lo[1] = std::min(lo[1], cy), lo[2] = std::min(lo[2], cz);
+                            hi[0] = std::max(hi[0], cx), hi[1] = std::max(hi[1], cy), hi[2] = std::max(hi[2], cz);
+                        }
+                    }
+                }
+                if (count == 0) continue;
+                int span = (hi[0] - lo[0] + 1) * (hi[1] - lo[1] + 1) * (hi[2] - lo[2] + 1);
+                if (span == count && asker) {
+                    AABB box = members[0]->box;
+                    for (int k = 1; k < count; k++) {
+                        const AABB& b = members[k]->box;
+                        box = AABB{std::min(box.x0, b.x0), std::min(box.y0, b.y0), std::min(box.z0, b.z0),
+                                   std::max(box.x1, b.x1), std::max(box.y1, b.y1), std::max(box.z1, b.z1)};
+                    }
+                    askBox(r, asker, members, count, box);
+                    continue;
+                }
+                // Scattered among others: each asks on its own, or is drawn
+                // while its last query is still out.
+                for (int k = 0; k < count; k++) {
+                    Chunk* c = members[k];
+                    if (c->queryPending) c->occluded = 0;
+                    else askBox(r, c, &c, 1, c->box);
+                }
+            }
         }
-        glBeginQuery(GL_SAMPLES_PASSED, c->query);
-        queryBox(c, 0.1f + nearSq * 4.0e-6f);
-        glEndQuery(GL_SAMPLES_PASSED);
-        c->queryPending = 1;
     }
     glColorMask(colorMask[0], colorMask[1], colorMask[2], colorMask[3]);
     glDepthMask(depthMask);

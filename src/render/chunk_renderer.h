@@ -29,10 +29,16 @@ struct Chunk {
     uint8_t groups[2];
     int32_t quads[2];  // quads in each list
     // Hidden chunks: an occlusion query on the box, read a frame later.
+    // Hidden chunks are asked together, in one box, through one of their
+    // queries: answeredBy is the chunk whose query answers for this one.
     uint32_t query;
-    uint8_t queryPending;
+    uint8_t queryPending;  // this chunk's query is in flight
+    uint8_t queryDone;     // ...and its answer came in this frame
+    uint32_t querySamples;
+    int32_t answeredBy;  // -1: nothing asked
     uint8_t occluded;    // the last query saw no sample: not drawn
     uint8_t wasVisible;  // in the frustum last frame
+    uint8_t askNow;      // just come into the frustum: asked without waiting its turn
     uint8_t drawn;       // a list of it was called this frame
 };
 
@@ -55,6 +61,7 @@ struct ChunkRenderer {
     bool cullBackFaces;
     bool cullHidden;
     float eyeX, eyeY, eyeZ;  // the camera of this frame, in level coordinates
+    uint32_t queryFrame;     // staggers the queries of chunks being drawn
     // Counted per frame (reset by ChunkRenderer_beginFrame).
     int32_t quadsDrawn, chunksDrawn;
 };

@@ -1,0 +1,199 @@
+// What the chunk renderer leaves out: the same pictures with and without it
+// on the probe's level (still and turning), and hand-built scenes of chunks
+// behind a wall, behind glass, and coming into view.
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "base/math_tables.h"
+#include "entity/player.h"
+#include "mesh/block_shapes.h"
+#include "render/chunk_renderer.h"
+#include "render/frame.h"
+#include "render/textures.h"
+#include "support/gl_window.h"
+#include "support/png_fixture.h"
+#include "support/process.h"
+#include "world/block.h"
+#include "world/hit_result.h"
+#include "world/level.h"
+
+namespace {
+
+struct Place {
+    const char* what;
+    float x, y, z, yaw, pitch;
+};
+
+uint32_t terrain, rock, water;
+
+// The game's fixed GL state and its start-up textures.
+void setUpGl()
+{
+    glEnable(GL_TEXTURE_2D);
+    glShadeModel(GL_SMOOTH);
+    glDisable(GL_LIGHTING);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glCullFace(GL_BACK);
+    glFrontFace(GL_CCW);
+    glEnable(GL_ALPHA_TEST);
+    glAlphaFunc(GL_GREATER, 0.0f);
+    terrain = Textures_get("resources/terrain.png");
+    rock = Textures_get("resources/rock.png");
+    water = Textures_get("resources/water.png");
+}
+
+void place(Player* p, const Place& at)
+{
+    Entity_setPos(&p->e, at.x, at.y, at.z);
+    p->e.yRot = at.yaw;
+    p->e.xRot = at.pitch;
+    Entity_beginTick(&p->e);
+}
+
+// One frame of the game's renderer, read back as RGBA.
+std::vector<uint8_t> drawFrame(ChunkRenderer* r, Player* p, Level* level, int32_t* quads = nullptr)
+{
+    HitResult hit{};
+    FrameView v{};
+    v.player = p;
+    v.level = level;
+    v.chunks = r;
+    v.framebufferWidth = 854;
+    v.framebufferHeight = 480;
+    v.hit = &hit;
+    v.noHit = true;
+    v.heldBlock = -1;
+    v.textureTerrain = terrain;
+    v.textureRock = rock;
+    v.textureWater = water;
+    FrameResult result = Frame_render(&v);
+    if (quads) *quads = result.quadsDrawn;
+    if (getenv("CULL_DEBUG")) {
+        int vis = 0, occ = 0, pend = 0, geo = 0;
+        for (int i = 0; i < r->chunkCount; i++) {
+            const Chunk* c = &r->chunks[i];
+            if (!c->visible || (c->skipPass[0] && c->skipPass[1])) continue;
+            vis++, occ += c->occluded, pend += c->queryPending;
+        }
+        fprintf(stderr, "visible %d occluded %d pending %d drawn %d quads %d\n", vis, occ, pend, result.chunksDrawn,
+                result.quadsDrawn);
+        (void)geo;
+    }
+    std::vector<uint8_t> rgba(854 * 480 * 4);
+    glReadBuffer(GL_BACK);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, 854, 480, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+    return rgba;
+}
+
+int differingPixels(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b)
+{
+    int n = 0;
+    for (size_t i = 0; i < a.size(); i += 4) n += memcmp(&a[i], &b[i], 3) != 0;
+    return n;
+}
+
+// Keeps a picture that did not match for whoever looks into the failure.
+void keep(const std::string& name, const std::vector<uint8_t>& rgba)
+{
+    std::vector<uint8_t> flipped(rgba.size());
+    for (int y = 0; y < 480; y++) memcpy(&flipped[(size_t)y * 854 * 4], &rgba[(size_t)(479 - y) * 854 * 4], 854 * 4);
+    for (size_t i = 3; i < flipped.size(); i += 4) flipped[i] = 255;
+    std::string path = Test_tempDir("culling") + "/" + name + ".png";
+    Png_write(path, 854, 480, flipped);
+    fprintf(stderr, "kept %s\n", path.c_str());
+}
+
+// The probe's level with two renderers: one leaving nothing out, one culling.
+class ProbeLevel : public ::testing::Test {
+protected:
+    static Level level;
+    static ChunkRenderer plain, culled;
+    static Player player;
+    static void SetUpTestSuite()
+    {
+        if (!GlWindow_get()) return;
+        Math_initTables();
+        BlockTypes_init();
+        BlockShapes_install();
+        setUpGl();
+        LevelGenConfig config = LevelGenConfig_defaults();
+        config.fixedSeed = 1;
+        config.seed = 20260101;  // the frame-rate probe's level
+        Level_init(&level, 8, 8, 8);
+        Level_generateNew(&level, 256, 256, 64, &config);
+        Level_calcLightDepths(&level, 0, 0, level.width, level.height);
+        ChunkRenderer_init(&plain, &level, (int)terrain);
+        plain.cullBackFaces = plain.cullHidden = false;
+        ChunkRenderer_init(&culled, &level, (int)terrain);
+        Player_init(&player, &level);
+        ChunkRenderer_buildAll(&plain, player.e.x, player.e.y, player.e.z);
+        ChunkRenderer_buildAll(&culled, player.e.x, player.e.y, player.e.z);
+    }
+    static void TearDownTestSuite()
+    {
+        if (!GlWindow_get()) return;
+        ChunkRenderer_destroy(&plain);
+        ChunkRenderer_destroy(&culled);
+        Level_destroy(&level);
+    }
+};
+Level ProbeLevel::level;
+ChunkRenderer ProbeLevel::plain, ProbeLevel::culled;
+Player ProbeLevel::player;
+
+}  // namespace
+
+TEST_F(ProbeLevel, StillViewsAreTheSamePixelForPixel)
+{
+    REQUIRE_GL_WINDOW();
+    const Place places[] = {
+        {"spawn", player.e.x, player.e.y, player.e.z, 45.0f, 15.0f},
+        {"spawn, turned round", player.e.x, player.e.y, player.e.z, 200.0f, 25.0f},
+        {"water", 40.5f, 38.0f, 200.5f, 225.0f, 30.0f},
+        {"cave", 150.5f, 13.6f, 166.5f, 30.0f, 10.0f},
+        {"mountain top", 53.5f, 49.6f, 155.5f, 70.0f, 10.0f},
+    };
+    for (const Place& at : places) {
+        place(&player, at);
+        int32_t plainQuads = 0, culledQuads = 0;
+        drawFrame(&plain, &player, &level);
+        std::vector<uint8_t> want = drawFrame(&plain, &player, &level, &plainQuads);
+        // The first frames rebuild lists for the new eye and find what is
+        // hidden; every one of them must already be the same picture.
+        for (int frame = 0; frame < 3; frame++) {
+            std::vector<uint8_t> got = drawFrame(&culled, &player, &level, &culledQuads);
+            int diff = differingPixels(want, got);
+            EXPECT_EQ(diff, 0) << at.what << ", frame " << frame;
+            if (diff || (frame == 2 && getenv("CULLING_KEEP"))) {
+                keep(std::string(at.what) + "-plain", want);
+                keep(std::string(at.what) + "-culled", got);
+            }
+        }
+        EXPECT_LT(culledQuads, plainQuads / 2) << at.what;
+    }
+    EXPECT_EQ(glGetError(), (GLenum)GL_NO_ERROR);
+}
+
+TEST_F(ProbeLevel, TurningNoChunkIsMissingForMoreThanAFrame)
+{
+    REQUIRE_GL_WINDOW();
+    Place at{"turning", player.e.x, player.e.y, player.e.z, 0.0f, 5.0f};
+    place(&player, at);
+    drawFrame(&culled, &player, &level);
+    drawFrame(&culled, &player, &level);
+    for (int step = 1; step <= 12; step++) {
+        at.yaw = 35.0f * (float)step;
+        place(&player, at);
+        std::vector<uint8_t> first = drawFrame(&culled, &player, &level);
+        std::vector<uint8_t> second = drawFrame(&culled, &player, &level);
+        std::vector<uint8_t> want = drawFrame(&plain, &player, &level);
+        (void)first;  // may lack a chunk that was out of sight a moment ago
+        int diff = differingPixels(want, second);
+        EXPECT_EQ(diff, 0) << "yaw " << at.yaw;
+        if (diff) keep("turning-" + std::to_string(step), second);
+    }
+}
