@@ -197,3 +197,93 @@ TEST_F(ProbeLevel, TurningNoChunkIsMissingForMoreThanAFrame)
         if (diff) keep("turning-" + std::to_string(step), second);
     }
 }
+
+namespace {
+
+// A 48-block cube of a level seen from z = 44.5 looking toward -z, with a
+// wall across the whole level at z = 32 and one stone block far behind it.
+class WallScene : public ::testing::Test {
+protected:
+    Level level{};
+    ChunkRenderer renderer{};
+    Player player{};
+    void SetUp() override
+    {
+        ASSERT_NE(GlWindow_get(), nullptr) << "these tests need an X display; run scripts/test";
+        Math_initTables();
+        BlockTypes_init();
+        BlockShapes_install();
+        setUpGl();
+        Level_init(&level, 48, 48, 48);
+        ChunkRenderer_init(&renderer, &level, (int)terrain);
+        Player_init(&player, &level);
+        look(0.0f);
+    }
+    void TearDown() override
+    {
+        ChunkRenderer_destroy(&renderer);
+        Level_destroy(&level);
+    }
+    void wall(int id)
+    {
+        for (int x = 0; x < 48; x++)
+            for (int y = 0; y < 48; y++) Level_setTileRaw(&level, x, y, 32, id);
+        Level_setTileRaw(&level, 24, 24, 8, BLOCK_STONE);
+        Level_calcLightDepths(&level, 0, 0, 48, 48);
+        ChunkRenderer_allChanged(&renderer);
+        ChunkRenderer_buildAll(&renderer, 24.5f, 24.5f, 44.5f);
+    }
+    void look(float yaw) { place(&player, Place{"", 24.5f, 24.5f, 44.5f, yaw, 0.0f}); }
+    void frame() { drawFrame(&renderer, &player, &level); }
+    Chunk* behind() { return &renderer.chunks[(1 * 3 + 1) * 3 + 0]; }  // holds the block at z = 8
+    Chunk* wallChunk() { return &renderer.chunks[(1 * 3 + 1) * 3 + 2]; }
+};
+
+}  // namespace
+
+TEST_F(WallScene, AChunkBehindAWallIsNotDrawnOneBehindGlassIs)
+{
+    struct Case {
+        const char* what;
+        int wallId;
+        bool drawn;
+    } cases[] = {{"stone", BLOCK_STONE, false}, {"glass", BLOCK_GLASS, true}};
+    for (const Case& c : cases) {
+        wall(c.wallId);
+        for (int i = 0; i < 3; i++) frame();
+        EXPECT_TRUE(behind()->visible) << c.what;
+        EXPECT_EQ(behind()->drawn != 0, c.drawn) << c.what;
+        EXPECT_TRUE(wallChunk()->drawn) << c.what;
+    }
+    // With the culling switched off the hidden chunk is drawn again.
+    wall(BLOCK_STONE);
+    renderer.cullHidden = false;
+    frame();
+    EXPECT_TRUE(behind()->drawn);
+}
+
+TEST_F(WallScene, AChunkComingIntoViewIsDrawnByTheNextFrame)
+{
+    wall(BLOCK_STONE);
+    for (int i = 0; i < 3; i++) frame();
+    ASSERT_FALSE(behind()->drawn);
+    // A hole through the wall: the frame after the wall's own rebuild shows it.
+    for (int x = 22; x < 27; x++)
+        for (int y = 22; y < 27; y++) Level_setTile(&level, x, y, 32, 0);
+    frame();  // the wall rebuilt with its hole, the hidden chunk asked about again
+    frame();
+    EXPECT_TRUE(behind()->drawn);
+
+    // Turned away, then back: a chunk entering the view is drawn at once.
+    wall(BLOCK_STONE);
+    for (int x = 22; x < 27; x++)
+        for (int y = 22; y < 27; y++) Level_setTileRaw(&level, x, y, 32, 0);
+    ChunkRenderer_allChanged(&renderer);
+    ChunkRenderer_buildAll(&renderer, 24.5f, 24.5f, 44.5f);
+    look(180.0f);
+    for (int i = 0; i < 3; i++) frame();
+    EXPECT_FALSE(behind()->visible);
+    look(0.0f);
+    frame();
+    EXPECT_TRUE(behind()->drawn);
+}
