@@ -338,7 +338,7 @@ static void probeFrame(FrameProbe* probe)
 {
     int64_t now = Clock_nanos();
     if (!probe->measuring) {
-        if (game.chunkRenderer.dirtyCount > 0) return;
+        if (!ChunkRenderer_allBuilt(&game.chunkRenderer)) return;
         printf("launch to fully drawn %.3f s\n", (double)(now - launchNanos) / 1.0e9);
         probe->measuring = true;
         probe->start = probe->last = now;

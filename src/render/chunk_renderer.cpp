@@ -2,6 +2,7 @@
 // drawing of the chunks.
 #include "render/chunk_renderer.h"
 
+#include "render/chunk_workers.h"
 #include "render/sky.h"
 
 #include <algorithm>
@@ -40,6 +41,8 @@ static const float kDropMargin = 2.0f;
 static const float kNeedMargin = 0.05f;
 // Chunks being drawn are asked whether they are hidden every this many frames.
 static const uint32_t kDrawnQueryPeriod = 4;
+// Time the main thread spends a frame turning workers' geometry into lists.
+static const int64_t kUploadBudgetNanos = 3000000;
 // An eye moving further than this (squared) between frames has jumped.
 static const float kJumpSq = 4.0f;
 
@@ -59,6 +62,8 @@ void Chunk_init(Chunk* c, Level* level, int x0, int y0, int z0, int x1, int y1, 
     c->originY = y0;
     c->originZ = z0;
     c->dirty = 0;
+    c->generation = 0;
+    c->building = 0;
     c->visible = 0;
     c->skipPass[0] = c->skipPass[1] = 1;
     c->dirtiedTime = Clock_millis();
@@ -83,6 +88,7 @@ void Chunk_init(Chunk* c, Level* level, int x0, int y0, int z0, int x1, int y1, 
 void Chunk_setDirty(Chunk* c)
 {
     c->dirty = 1;
+    c->generation++;
     c->dirtiedTime = Clock_millis();
 }
 
@@ -125,6 +131,38 @@ void Chunk_rebuild(Chunk* c, float eyeX, float eyeY, float eyeZ, bool backFaces)
 unsigned Chunk_groupsFacing(const Chunk* c, int pass, float x, float y, float z, float margin)
 {
     return FaceGroups_facing(c->groupPlane[pass], x, y, z, margin);
+}
+
+void Chunk_upload(Chunk* c, const ChunkGeometry* g)
+{
+    c->skipPass[0] = 1;
+    for (int pass = 0; pass < 2; pass++) {
+        // Without a translucent block the old pass-1 list stays untouched and skipped.
+        if (pass == 1 && !g->layerOneSeen) {
+            c->skipPass[1] = 1;
+            break;
+        }
+        int n = g->vertices[pass];
+        glNewList(c->lists + (uint32_t)pass, GL_COMPILE);
+        if (n > 0) {
+            const float* data = g->data[pass];
+            glVertexPointer(3, GL_FLOAT, 0, data);
+            glTexCoordPointer(2, GL_FLOAT, 0, data + n * 3);
+            glColorPointer(3, GL_FLOAT, 0, data + n * 5);
+            glEnableClientState(GL_VERTEX_ARRAY);
+            glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+            glEnableClientState(GL_COLOR_ARRAY);
+            glDrawArrays(GL_QUADS, 0, n);
+            glDisableClientState(GL_VERTEX_ARRAY);
+            glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+            glDisableClientState(GL_COLOR_ARRAY);
+        }
+        glEndList();
+        c->skipPass[pass] = g->emitted[pass] ? 0 : 1;
+        memcpy(c->groupPlane[pass], g->groupPlane[pass], sizeof c->groupPlane[pass]);
+        c->groups[pass] = g->groups[pass];
+        c->quads[pass] = n / 4;
+    }
 }
 
 void Chunk_render(const Chunk* c, int pass)
@@ -274,6 +312,7 @@ void ChunkRenderer_init(ChunkRenderer* r, Level* level, int terrainTexture)
     r->viewDistance = 0;
     r->cullBackFaces = true;
     r->cullHidden = true;
+    r->workerThreads = ChunkWorkers_defaultThreads();
     r->lastSortX = r->lastSortY = r->lastSortZ = -9999.0f;
     r->lists = glGenLists(2);
     Sky_compileOutsideLists(r);
@@ -284,6 +323,7 @@ void ChunkRenderer_init(ChunkRenderer* r, Level* level, int terrainTexture)
 
 void ChunkRenderer_destroy(ChunkRenderer* r)
 {
+    ChunkWorkers_stop(r->workers);
     for (int i = 0; i < r->chunkCount; i++) {
         glDeleteLists(r->chunks[i].lists, 2);
         glDeleteQueries(1, &r->chunks[i].query);
@@ -379,20 +419,81 @@ int ChunkRenderer_updateFaceGroups(ChunkRenderer* r)
     return rebuilt;
 }
 
+// Takes what the workers finished, in the order handed out, for up to
+// `budgetNanos` (every one with wait set). Returns how many got lists.
+static int takeFinished(ChunkRenderer* r, int64_t budgetNanos, bool wait)
+{
+    if (!r->workers) return 0;
+    int64_t start = Clock_nanos();
+    int uploaded = 0;
+    while (const ChunkGeometry* g = ChunkWorkers_next(r->workers, wait)) {
+        Chunk* c = g->chunk;
+        c->building = 0;
+        r->buildingCount--;
+        // Made dirty since the copy was taken: it is listed again and this
+        // geometry is older than the level.
+        if (g->generation != c->generation) continue;
+        Chunk_upload(c, g);
+        uploaded++;
+        if (!wait && Clock_nanos() - start > budgetNanos) break;
+    }
+    return uploaded;
+}
+
+// Hands the last dirty chunks of the list (the nearest visible ones once
+// sorted) to idle workers.
+static void dispatch(ChunkRenderer* r)
+{
+    if (r->workerThreads <= 0 || r->dirtyCount == 0) return;
+    if (!r->workers) r->workers = ChunkWorkers_start(r->workerThreads);
+    if (!ChunkWorkers_idle(r->workers)) return;
+    Chunk* batch[CHUNK_BATCH];
+    uint32_t generations[CHUNK_BATCH];
+    int n = std::min(r->dirtyCount, (int)CHUNK_BATCH);
+    for (int i = 0; i < n; i++) {
+        batch[i] = r->dirtyChunks[r->dirtyCount - 1 - i];
+        generations[i] = batch[i]->generation;
+    }
+    if (!ChunkWorkers_submit(r->workers, r->level, batch, generations, n, r->eyeX, r->eyeY, r->eyeZ,
+                             r->cullBackFaces)) {
+        return;  // no memory for the copy: this thread keeps rebuilding three a frame
+    }
+    r->dirtyCount -= n;
+    for (int i = 0; i < n; i++) {
+        batch[i]->dirty = 0;
+        batch[i]->building = 1;
+    }
+    r->buildingCount += n;
+}
+
 void ChunkRenderer_buildAll(ChunkRenderer* r, float eyeX, float eyeY, float eyeZ)
 {
     r->eyeX = eyeX;
     r->eyeY = eyeY;
     r->eyeZ = eyeZ;
+    takeFinished(r, 0, true);
     while (r->dirtyCount > 0) {
+        if (r->workerThreads > 0) {
+            dispatch(r);
+            if (r->buildingCount > 0) {
+                takeFinished(r, 0, true);
+                continue;
+            }
+        }
         Chunk* c = r->dirtyChunks[--r->dirtyCount];
         Chunk_rebuild(c, eyeX, eyeY, eyeZ, r->cullBackFaces);
         c->dirty = 0;
     }
 }
 
+bool ChunkRenderer_allBuilt(const ChunkRenderer* r)
+{
+    return r->dirtyCount == 0 && r->buildingCount == 0;
+}
+
 int ChunkRenderer_updateDirtyChunks(ChunkRenderer* r, const Entity* player)
 {
+    int uploaded = takeFinished(r, kUploadBudgetNanos, false);
     Sort_chunks(r->dirtyChunks, r->dirtyCount, Chunk_compareDirtyOrder, player);
     int k = std::min(r->dirtyCount, 3);
     for (int i = 0; i < k; i++) {
@@ -400,7 +501,8 @@ int ChunkRenderer_updateDirtyChunks(ChunkRenderer* r, const Entity* player)
         Chunk_rebuild(c, r->eyeX, r->eyeY, r->eyeZ, r->cullBackFaces);
         c->dirty = 0;
     }
-    return k;
+    dispatch(r);
+    return k + uploaded;
 }
 
 void ChunkRenderer_render(ChunkRenderer* r, const Entity* player, int pass)

@@ -9,6 +9,8 @@
 #include "world/aabb.h"
 #include "world/level.h"
 
+struct ChunkGeometry;
+struct ChunkWorkers;
 struct Entity;
 struct Frustum;
 struct HitResult;
@@ -20,7 +22,9 @@ struct Chunk {
     uint32_t lists;  // pass 0 and pass 1
     uint8_t dirty;
     int64_t dirtiedTime;
-    uint8_t visible;  // in the frustum this frame
+    uint32_t generation;  // counts the times it was made dirty
+    uint8_t building;     // on a worker thread
+    uint8_t visible;      // in the frustum this frame
     uint8_t skipPass[2];
     double originX, originY, originZ;
     // Back faces: per pass the lowest signed plane of each direction's quads
@@ -62,6 +66,11 @@ struct ChunkRenderer {
     bool cullHidden;
     float eyeX, eyeY, eyeZ;  // the camera of this frame, in level coordinates
     uint32_t queryFrame;     // staggers the queries of chunks being drawn
+    // Tessellation on worker threads (none: every rebuild on this thread),
+    // started with the first batch.
+    int32_t workerThreads;
+    ChunkWorkers* workers;
+    int32_t buildingCount;  // chunks on the workers
     // Counted per frame (reset by ChunkRenderer_beginFrame).
     int32_t quadsDrawn, chunksDrawn;
 };
@@ -89,8 +98,13 @@ int ChunkRenderer_updateFaceGroups(ChunkRenderer* r);
 void ChunkRenderer_queryHidden(ChunkRenderer* r);
 // Compiles every dirty chunk at once (start-up, behind the progress screen).
 void ChunkRenderer_buildAll(ChunkRenderer* r, float eyeX, float eyeY, float eyeZ);
-// Recompiles up to three dirty chunks, the nearest visible ones first.
+// Turns what the workers finished into lists (a few milliseconds at most),
+// recompiles up to three dirty chunks here, the nearest visible ones first, so
+// an edit shows in the next frame, and hands the next dirty ones to the
+// workers. Returns the chunks that got new lists.
 int ChunkRenderer_updateDirtyChunks(ChunkRenderer* r, const Entity* player);
+// No chunk waits for a rebuild.
+bool ChunkRenderer_allBuilt(const ChunkRenderer* r);
 void ChunkRenderer_render(ChunkRenderer* r, const Entity* player, int pass);
 void ChunkRenderer_tick(ChunkRenderer* r);
 // 512, 128, 32 or 8 blocks: the far plane and the fog end.
@@ -103,6 +117,8 @@ void Chunk_rebuild(Chunk* c, float eyeX, float eyeY, float eyeZ, bool backFaces)
 // The face groups of a pass that can face the eye at (x, y, z) with `margin`
 // blocks of slack.
 unsigned Chunk_groupsFacing(const Chunk* c, int pass, float x, float y, float z, float margin);
+// Compiles the lists from what a worker made.
+void Chunk_upload(Chunk* c, const ChunkGeometry* g);
 void Chunk_render(const Chunk* c, int pass);
 void Chunk_setDirty(Chunk* c);
 float Chunk_distanceSq(const Chunk* c, const Entity* player);

@@ -317,8 +317,9 @@ static void drawPass(float pt, int pass, int fbw, int fbh)
     eyePosition(eye);
     ChunkRenderer_beginFrame(cr, eye[0], eye[1], eye[2]);
     ChunkRenderer_cull(cr, &frustum);
-    result.chunkUpdates += ChunkRenderer_updateFaceGroups(cr);
+    // (Lists finished elsewhere come first: the face groups are checked on them too.)
     result.chunkUpdates += ChunkRenderer_updateDirtyChunks(cr, p);
+    result.chunkUpdates += ChunkRenderer_updateFaceGroups(cr);
 
     // 6. Opaque blocks, then which chunks they hide (the two anaglyph eyes
     //    see different things: every chunk in view is drawn for them).

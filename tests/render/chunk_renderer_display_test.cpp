@@ -27,6 +27,7 @@ protected:
         Level_init(&level, 48, 48, 48);
         Level_calcLightDepths(&level, 0, 0, 48, 48);
         ChunkRenderer_init(&renderer, &level, 0);
+        renderer.workerThreads = 0;  // every rebuild here, three a frame
         Entity_init(&player, &level);
         for (int i = 0; i < renderer.chunkCount; i++) renderer.chunks[i].visible = 1;
         while (renderer.dirtyCount > 0) ChunkRenderer_updateDirtyChunks(&renderer, &player);

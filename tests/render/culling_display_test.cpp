@@ -287,3 +287,48 @@ TEST_F(WallScene, AChunkComingIntoViewIsDrawnByTheNextFrame)
     frame();
     EXPECT_TRUE(behind()->drawn);
 }
+
+TEST(ChunkWorkers, AnEditDuringARebuildEndsWithTheEditShown)
+{
+    REQUIRE_GL_WINDOW();
+    Math_initTables();
+    BlockTypes_init();
+    BlockShapes_install();
+    Level level{};
+    Level_init(&level, 48, 48, 48);
+    for (int x = 0; x < 48; x++)
+        for (int z = 0; z < 48; z++)
+            for (int y = 0; y < 20; y++) Level_setTileRaw(&level, x, y, z, (x + y + z) % 7 ? BLOCK_STONE : 0);
+    Level_calcLightDepths(&level, 0, 0, 48, 48);
+    ChunkRenderer r{};
+    ChunkRenderer_init(&r, &level, 0);
+    r.workerThreads = 2;  // two even on a small machine, so they race each other too
+    Entity eye{};
+    Entity_init(&eye, &level);
+    Entity_setPos(&eye, 24.5f, 30.5f, 24.5f);
+    ChunkRenderer_beginFrame(&r, eye.x, eye.y, eye.z);
+    ChunkRenderer_buildAll(&r, eye.x, eye.y, eye.z);
+    for (int round = 0; round < 12; round++) {
+        ChunkRenderer_allChanged(&r);
+        ChunkRenderer_updateDirtyChunks(&r, &eye);
+        EXPECT_GT(r.buildingCount, 0);
+        // Edits while the workers tessellate their copy of the level.
+        int x = 3 + (round * 13) % 42, z = 5 + (round * 7) % 40;
+        Level_setTile(&level, x, 30 + round % 10, z, BLOCK_STONE);
+        Level_setTile(&level, 47 - x, 10, 47 - z, 0);
+        for (int frame = 0; frame < 1000 && !ChunkRenderer_allBuilt(&r); frame++) {
+            ChunkRenderer_updateDirtyChunks(&r, &eye);
+        }
+        ASSERT_TRUE(ChunkRenderer_allBuilt(&r));
+        // Every list is what the level holds now.
+        for (int i = 0; i < r.chunkCount; i++) {
+            Chunk* c = &r.chunks[i];
+            int quads[2] = {c->skipPass[0] ? 0 : c->quads[0], c->skipPass[1] ? 0 : c->quads[1]};
+            Chunk_rebuild(c, eye.x, eye.y, eye.z, true);
+            EXPECT_EQ(quads[0], c->skipPass[0] ? 0 : c->quads[0]) << "round " << round << ", chunk " << i;
+            EXPECT_EQ(quads[1], c->skipPass[1] ? 0 : c->quads[1]) << "round " << round << ", chunk " << i;
+        }
+    }
+    ChunkRenderer_destroy(&r);
+    Level_destroy(&level);
+}

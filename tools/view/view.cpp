@@ -234,7 +234,7 @@ int main(int argc, char** argv)
     do {
         Game_renderFrame(0.0f);
         glfwPollEvents();
-    } while (game.chunkRenderer.dirtyCount > 0);
+    } while (!ChunkRenderer_allBuilt(&game.chunkRenderer));
     Game_renderFrame(0.0f);
     bool ok = save(out);
     glfwTerminate();
