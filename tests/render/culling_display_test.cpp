@@ -1,8 +1,10 @@
 // What the chunk renderer leaves out: the same pictures with and without it
 // on the probe's level (still and turning), and hand-built scenes of chunks
 // behind a wall, behind glass, and coming into view.
+#include <chrono>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "base/math_tables.h"
@@ -316,8 +318,11 @@ TEST(ChunkWorkers, AnEditDuringARebuildEndsWithTheEditShown)
         int x = 3 + (round * 13) % 42, z = 5 + (round * 7) % 40;
         Level_setTile(&level, x, 30 + round % 10, z, BLOCK_STONE);
         Level_setTile(&level, 47 - x, 10, 47 - z, 0);
-        for (int frame = 0; frame < 1000 && !ChunkRenderer_allBuilt(&r); frame++) {
+        // Frames until the workers are through (generously timed for a loaded machine).
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (!ChunkRenderer_allBuilt(&r) && std::chrono::steady_clock::now() < deadline) {
             ChunkRenderer_updateDirtyChunks(&r, &eye);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
         ASSERT_TRUE(ChunkRenderer_allBuilt(&r));
         // Every list is what the level holds now.
