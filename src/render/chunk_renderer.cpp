@@ -74,7 +74,7 @@ void Chunk_init(Chunk* c, Level* level, int x0, int y0, int z0, int x1, int y1, 
         c->quads[pass] = 0;
     }
     c->query = 0;
-    glGenQueries(1, &c->query);
+    if (glGenQueries) glGenQueries(1, &c->query);
     c->queryPending = 0;
     c->queryDone = 0;
     c->querySamples = 0;
@@ -311,7 +311,8 @@ void ChunkRenderer_init(ChunkRenderer* r, Level* level, int terrainTexture)
     }
     r->viewDistance = 0;
     r->cullBackFaces = true;
-    r->cullHidden = true;
+    // Occlusion queries are OpenGL 1.5: without them every chunk in view is drawn.
+    r->cullHidden = glGenQueries && glBeginQuery && glEndQuery && glGetQueryObjectuiv;
     r->workerThreads = ChunkWorkers_defaultThreads();
     r->lastSortX = r->lastSortY = r->lastSortZ = -9999.0f;
     r->lists = glGenLists(2);
@@ -326,7 +327,7 @@ void ChunkRenderer_destroy(ChunkRenderer* r)
     ChunkWorkers_stop(r->workers);
     for (int i = 0; i < r->chunkCount; i++) {
         glDeleteLists(r->chunks[i].lists, 2);
-        glDeleteQueries(1, &r->chunks[i].query);
+        if (r->chunks[i].query) glDeleteQueries(1, &r->chunks[i].query);
     }
     if (r->lists) glDeleteLists(r->lists, 2);
     free(r->chunks);
@@ -338,7 +339,7 @@ void ChunkRenderer_destroy(ChunkRenderer* r)
 
 // ---- Per frame ----
 
-void ChunkRenderer_beginFrame(ChunkRenderer* r, float x, float y, float z)
+void ChunkRenderer_beginFrame(ChunkRenderer* r, float x, float y, float z, bool askHidden)
 {
     // A jump of the eye (a respawn, a new place) makes what hid what last
     // frame meaningless: everything in view is drawn again and asked anew.
@@ -347,6 +348,7 @@ void ChunkRenderer_beginFrame(ChunkRenderer* r, float x, float y, float z)
     r->eyeX = x;
     r->eyeY = y;
     r->eyeZ = z;
+    r->askHidden = askHidden;
     r->quadsDrawn = 0;
     r->chunksDrawn = 0;
     for (int i = 0; i < r->chunkCount; i++) {
@@ -366,7 +368,7 @@ void ChunkRenderer_beginFrame(ChunkRenderer* r, float x, float y, float z)
     }
     for (int i = 0; i < r->chunkCount; i++) {
         Chunk* c = &r->chunks[i];
-        if (!r->cullHidden || jumped) {
+        if (!r->cullHidden || !askHidden || jumped) {
             c->occluded = 0;
             c->answeredBy = -1;
             c->askNow = 1;
@@ -575,7 +577,7 @@ static void askBox(ChunkRenderer* r, Chunk* asker, Chunk* const* members, int co
 
 void ChunkRenderer_queryHidden(ChunkRenderer* r)
 {
-    if (!r->cullHidden) return;
+    if (!r->cullHidden || !r->askHidden) return;
     GLboolean colorMask[4];
     glGetBooleanv(GL_COLOR_WRITEMASK, colorMask);
     GLboolean depthMask = GL_TRUE;

@@ -64,6 +64,7 @@ struct ChunkRenderer {
     // What is left out (both on unless switched off for comparison).
     bool cullBackFaces;
     bool cullHidden;
+    bool askHidden;          // this frame
     float eyeX, eyeY, eyeZ;  // the camera of this frame, in level coordinates
     uint32_t queryFrame;     // staggers the queries of chunks being drawn
     // Tessellation on worker threads (none: every rebuild on this thread),
@@ -86,8 +87,9 @@ void ChunkRenderer_allChanged(ChunkRenderer* r);
 void ChunkRenderer_setDirty(ChunkRenderer* r, int x0, int y0, int z0, int x1, int y1, int z1);
 
 // Starts a frame seen from (x, y, z): resets the counters and takes the
-// occlusion results of the last frame that have arrived.
-void ChunkRenderer_beginFrame(ChunkRenderer* r, float x, float y, float z);
+// occlusion results of the last frame that have arrived. Without askHidden
+// (the two eyes of anaglyph 3D see different things) every chunk in view is drawn.
+void ChunkRenderer_beginFrame(ChunkRenderer* r, float x, float y, float z, bool askHidden);
 void ChunkRenderer_cull(ChunkRenderer* r, const Frustum* frustum);
 // Rebuilds now every visible chunk whose list lacks a face group that can
 // face the eye, and queues those the eye is about to need. Returns how many

@@ -315,7 +315,7 @@ static void drawPass(float pt, int pass, int fbw, int fbh)
     Frustum_calculate(&frustum);
     float eye[3];
     eyePosition(eye);
-    ChunkRenderer_beginFrame(cr, eye[0], eye[1], eye[2]);
+    ChunkRenderer_beginFrame(cr, eye[0], eye[1], eye[2], !anaglyph);
     ChunkRenderer_cull(cr, &frustum);
     // (Lists finished elsewhere come first: the face groups are checked on them too.)
     result.chunkUpdates += ChunkRenderer_updateDirtyChunks(cr, p);
@@ -326,7 +326,7 @@ static void drawPass(float pt, int pass, int fbw, int fbh)
     Render_setupFog();
     glEnable(GL_FOG);
     ChunkRenderer_render(cr, p, 0);
-    if (!anaglyph) ChunkRenderer_queryHidden(cr);
+    ChunkRenderer_queryHidden(cr);
 
     // 7. A camera inside a solid block sees the blocks around it dark, from inside.
     for (int i = 0; i < 8; i++) {

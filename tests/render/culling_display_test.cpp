@@ -56,7 +56,8 @@ void place(Player* p, const Place& at)
 }
 
 // One frame of the game's renderer, read back as RGBA.
-std::vector<uint8_t> drawFrame(ChunkRenderer* r, Player* p, Level* level, int32_t* quads = nullptr)
+std::vector<uint8_t> drawFrame(ChunkRenderer* r, Player* p, Level* level, int32_t* quads = nullptr,
+                               bool anaglyph = false)
 {
     HitResult hit{};
     FrameView v{};
@@ -68,6 +69,7 @@ std::vector<uint8_t> drawFrame(ChunkRenderer* r, Player* p, Level* level, int32_
     v.hit = &hit;
     v.noHit = true;
     v.heldBlock = -1;
+    v.anaglyph = anaglyph;
     v.textureTerrain = terrain;
     v.textureRock = rock;
     v.textureWater = water;
@@ -236,7 +238,7 @@ protected:
         ChunkRenderer_buildAll(&renderer, 24.5f, 24.5f, 44.5f);
     }
     void look(float yaw) { place(&player, Place{"", 24.5f, 24.5f, 44.5f, yaw, 0.0f}); }
-    void frame() { drawFrame(&renderer, &player, &level); }
+    void frame(bool anaglyph = false) { drawFrame(&renderer, &player, &level, nullptr, anaglyph); }
     Chunk* behind() { return &renderer.chunks[(1 * 3 + 1) * 3 + 0]; }  // holds the block at z = 8
     Chunk* wallChunk() { return &renderer.chunks[(1 * 3 + 1) * 3 + 2]; }
 };
@@ -257,6 +259,12 @@ TEST_F(WallScene, AChunkBehindAWallIsNotDrawnOneBehindGlassIs)
         EXPECT_EQ(behind()->drawn != 0, c.drawn) << c.what;
         EXPECT_TRUE(wallChunk()->drawn) << c.what;
     }
+    // The two eyes of anaglyph 3D see round the wall differently: everything in view is drawn.
+    wall(BLOCK_STONE);
+    for (int i = 0; i < 3; i++) frame();
+    ASSERT_FALSE(behind()->drawn);
+    frame(true);
+    EXPECT_TRUE(behind()->drawn);
     // With the culling switched off the hidden chunk is drawn again.
     wall(BLOCK_STONE);
     renderer.cullHidden = false;
@@ -308,7 +316,7 @@ TEST(ChunkWorkers, AnEditDuringARebuildEndsWithTheEditShown)
     Entity eye{};
     Entity_init(&eye, &level);
     Entity_setPos(&eye, 24.5f, 30.5f, 24.5f);
-    ChunkRenderer_beginFrame(&r, eye.x, eye.y, eye.z);
+    ChunkRenderer_beginFrame(&r, eye.x, eye.y, eye.z, true);
     ChunkRenderer_buildAll(&r, eye.x, eye.y, eye.z);
     for (int round = 0; round < 12; round++) {
         ChunkRenderer_allChanged(&r);
