@@ -41,6 +41,8 @@ TEST_F(Particles, SmokeRunsThroughTilesSevenToZeroAndPassesThroughBlocks)
     fill(0, 1, 0, 15, 15, 15, BLOCK_STONE);
     Particle smoke;
     SmokeParticle_init(&smoke, &level, 8.5f, 5.5f, 8.5f);
+    // Its life is random (8 to 40 ticks); a life of 8 skips tile 7 after the first tick.
+    smoke.lifetime = 16;
     ASSERT_EQ(ParticleEngine_add(&particles, &smoke), 1);
     ParticleLayer* layer = &particles.layers[PARTICLE_LAYER_SHEET];
     int lowest = 8, highest = -1;
