@@ -11,6 +11,8 @@
 #include "mesh/animated_texture.h"
 #include "render/chunk_renderer.h"
 #include "render/font.h"
+#include "ui/chat.h"
+#include "ui/hud.h"
 #include "ui/screen.h"
 #include "world/hit_result.h"
 #include "world/level.h"
@@ -48,6 +50,14 @@ struct Game {
     // The open screen, or null: at most one is open. While one is open the
     // cursor is free and the player's movement keys are released.
     Screen* currentScreen;
+    Screen* frameStartScreen;  // the screen open when the frame began
+    bool leftButtonWasDown;    // the last poll of the left button for screen clicks
+    // A key a screen consumed when it closed itself, in this tick: it goes no further.
+    int32_t consumedKey;
+    int32_t consumedKeyTick;
+    // A new level is being made behind the progress screen: screen input is ignored.
+    bool progressActive;
+    bool screenshotRequested;  // F2: save the next drawn frame
 
     // Picking (per frame)
     HitResult hitResult;
@@ -93,7 +103,10 @@ struct Game {
     AnimatedTexture* animatedTextures[2];
     int32_t animatedTextureCount;
 
-    // HUD
+    // HUD and chat
+    ChatHistory chat;
+    char hoveredPlayerName[HUD_NAME_BYTES];
+    int32_t hudTick;  // ticks, for the hearts' shake
     char fpsText[64];
     int32_t chunkUpdates;
 
@@ -135,9 +148,38 @@ unsigned Gl_checkError(const char* label);
 
 // Opening and closing screens (screen_control.cpp). Opening releases the
 // player's movement keys and frees the cursor; closing captures it again at
-// the window centre.
+// the window centre. Opening none, or closing, while the player is dead shows
+// the game-over screen instead: a dead player always has a screen.
 void Game_openScreen(Screen* screen);
 void Game_closeScreen();
+// The game menu (Escape, and the window losing focus).
+void Game_openGameMenu();
+// Fills the hooks the screens call and the atlases they draw from.
+void Game_installUiHooks();
+// GUI width of the current framebuffer (0 while minimised), and the mouse in GUI units.
+int Game_guiWidth();
+void Game_guiMousePos(int* x, int* y);
+// A key press the screens may take, called from the tick's key pass (for a
+// press with no screen open, and with a screen that passes input before its
+// own handler). Returns true when the key was used and must go no further:
+// F2 saves a screenshot; "Build" opens the block grid and, while it is open,
+// "Build" or Escape closes it; "Chat" opens the chat line in multiplayer; a
+// key a screen consumed as it closed itself in this tick.
+bool Game_screenKey(int key);
+// Once per frame before the world: clicks on the open screen (polled) and the
+// game menu when the window loses focus.
+void Game_screenPreamble();
+// The HUD and then the open screen, over the drawn world.
+void Game_drawOverlay(float pt);
+// Per tick: the hearts' shake counter and the chat lines' ages.
+void Game_hudTick();
+// The error screen, which cannot be left; it ends network play.
+void Game_showError(const char* title, const char* text);
+void Game_showClientError();
+void Game_enableLevelTicks();
+void Game_sendChat(const char* text);
+// The player-list name under the mouse, or null.
+const char* Game_hoveredPlayerName();
 
 // Input callbacks (input.cpp) queue events for the next tick.
 void Input_install(GLFWwindow* window);
