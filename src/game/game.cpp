@@ -15,9 +15,12 @@
 #include <GL/glu.h>
 #include <GLFW/glfw3.h>
 
+#include "audio/music.h"
 #include "audio/sound.h"
+#include "entity/block_effects.h"
 #include "entity/entity_sound.h"
 #include "entity/pick.h"
+#include "game/net_play.h"
 #include "mesh/animated_texture.h"
 #include "mesh/block_shapes.h"
 #include "platform/clock.h"
@@ -53,6 +56,7 @@ unsigned Gl_checkError(const char* label)
 {
     fputs(message, stderr);
     fputs("Failed to initialize game\n", stderr);
+    Sound_shutdown();
     if (game.window) glfwDestroyWindow(game.window);
     game.window = nullptr;
     glfwTerminate();
@@ -61,21 +65,6 @@ unsigned Gl_checkError(const char* label)
 
 // The seed of the frame-rate probe's level.
 static const int64_t kBenchSeed = 20260101;
-
-static void progressTitle(void*, const char* title)
-{
-    Progress_setTitle(title);
-}
-
-static void progressText(void*, const char* text)
-{
-    Progress_setText(text);
-}
-
-static void progressPercent(void*, int percent)
-{
-    Progress_setPercent(percent);
-}
 
 void Game_setFixedGlState()
 {
@@ -129,6 +118,7 @@ static void grabMouse()
     glfwGetWindowSize(game.window, &w, &h);
     glfwSetInputMode(game.window, GLFW_CURSOR, GLFW_CURSOR_DISABLED);
     glfwSetCursorPos(game.window, w * 0.5, h * 0.5);
+    game.mouseGrabbed = 1;
 }
 
 static void startUp()
@@ -137,8 +127,10 @@ static void startUp()
     progressScreen.lastDraw = Clock_millis();
     // 2. Options: the defaults, then "options.txt".
     Options_load(&game.options);
-    // 3. Audio output and the music loader: not yet.
-    // 4. Connect thread when a host is given: not yet.
+    // 3. Audio output and the music loader (audio stays off without a device).
+    Sound_init(game.options.music != 0, game.options.sound != 0);
+    // 4. The connect thread when a host is given: it connects while start-up goes on.
+    NetPlay_start();
 
     // 5. GLFW.
     if (!glfwInit()) failStartup("Failed to initialize GLFW\n");
@@ -177,6 +169,7 @@ static void startUp()
 
     // 13. Block table with the block shapes; anaglyph colours from the options.
     BlockTypes_init();
+    BlockEffects_install();
     BlockShapes_install();
     Tessellator_installGl();
     Textures_setAnaglyph(game.options.anaglyph3d != 0);
@@ -188,15 +181,15 @@ static void startUp()
     // 16. The animated lava and water tiles, each updated once.
     Game_initAnimatedTextures();
     for (int i = 0; i < game.animatedTextureCount; i++) AnimatedTexture_update(game.animatedTextures[i]);
-    // 17. Empty entity tables (sounds have nothing to detach from yet); entity
-    //     sounds go to the mixer.
+    // 17. No sound follows an entity; empty entity tables; entity sounds go to the mixer.
+    Sound_detachSources();
     EntityTables_clear(&game.entities);
     entityTables = &game.entities;
     entitySoundHooks.playAtEntity = Sound_playAtEntity;
     entitySoundHooks.moveSource = Sound_moveSource;
     // 18. The level: read or generated behind the progress screen.
     game.levelGen = LevelGenConfig_defaults();
-    game.levelGen.progress = ProgressSink{nullptr, progressTitle, progressText, progressPercent};
+    game.levelGen.progress = ProgressScreen_sink();
     snprintf(game.levelGen.creator, sizeof game.levelGen.creator, "%s", game.playerName);
     if (game.cmd.host[0]) {
         Level_initEmpty(&game.level);
@@ -231,14 +224,18 @@ static void startUp()
     game.level.growTrees = 1;
     // 22. The default inventory: ten TNT in the last slot.
     giveStartingTnt();
-    // 23. Particles: not yet.
+    // 23. Particles; lit TNT and explosions add theirs to the game's engine.
+    ParticleEngine_init(&game.particles, &game.level, game.textureTerrain, Textures_get("resources/particles.png"));
+    particleEngine = &game.particles;
     game.noHit = 1;
     game.heldBlockShown = -1;
     game.swingTime = -1;
+    game.lastBreakX = game.lastBreakY = game.lastBreakZ = -1;
 
     // 24. The game timer.
     Timer_init(&game.timer, 20.0f);
-    // 25. Multiplayer connection wait: not yet.
+    // 25. Multiplayer: "Connecting.." until the server's level is in.
+    if (game.cmd.host[0]) NetPlay_showConnecting();
     // 26.
     Gl_checkError("Post startup");
     // The pointer moved into the grabbed window while the level was made: take
@@ -250,49 +247,25 @@ static void startUp()
     }
 }
 
-void Game_tick()
-{
-    // 1.
-    game.tickCount += 1;
-    // 2. Mob spawning: once mobs exist.
-    // 3. Animated lava and water tiles into the terrain atlas.
-    AnimatedTextures_tick(game.animatedTextures, game.animatedTextureCount, game.textureTerrain,
-                          game.options.anaglyph3d != 0);
-    // 4. HUD and chat ageing.
-    Game_hudTick();
-    // 5-9. Music, network, input and the hand arrive with their own parts of the
-    //      game; until then queued key presses only reach the screens' keys.
-    for (int i = 0; i < game.inputCount; i++) {
-        const InputEvent& ev = game.inputQueue[i];
-        if (ev.kind != INPUT_KEY || !ev.pressed) continue;
-        if (!Game_screenKey(ev.code) && ev.code == KEY_ESCAPE && !game.currentScreen) Game_openGameMenu();
-    }
-    game.inputCount = 0;
-    // 10.
-    ChunkRenderer_tick(&game.chunkRenderer);
-    // 11. Entities. The player's own tick (walking, jumping) comes with the player's
-    //     movement; until then its tick only starts, so drawing interpolates from where it is.
-    Entity_beginTick(&game.player.e);
-    // 12. The level's scheduled and random block ticks.
-    if (!game.noLevelTicks) Level_tick(&game.level);
-    // 13. Particles: not yet.
-}
-
 void Game_renderFrame(float pt)
 {
     // Clicks on the open screen, and the game menu when the window loses focus.
     Game_screenPreamble();
+    Sound_setListener(&game.player.e);
     game.chunkRenderer.viewDistance = game.options.viewDistance;
+    Sound_setOptions(game.options.music != 0, game.options.sound != 0);
     Input_mouseLook();
     game.noHit =
         Pick_underCrosshair(&game.player.e, pt, &game.level, &game.entities, &game.hitResult, &game.pickedEntity) ? 0
                                                                                                                   : 1;
+    game.pickRemovals = game.entities.removals;
 
     FrameView view{};
     view.player = &game.player;
     view.level = &game.level;
     view.chunks = &game.chunkRenderer;
     view.entities = &game.entities;
+    view.particles = &game.particles;
     view.partialTick = pt;
     glfwGetFramebufferSize(game.window, &view.framebufferWidth, &view.framebufferHeight);
     view.viewDistance = game.options.viewDistance;
@@ -413,7 +386,8 @@ static void mainLoop()
 
 void Game_newLevel(int sizeIndex)
 {
-    // 1. Nothing of the old level stays: sounds have nothing to follow yet.
+    // 1. Sounds stop following the old level's entities, which all go.
+    Sound_detachSources();
     EntityTables_clear(&game.entities);
     // 2-3. A new level of 128, 256 or 512 blocks square, 64 high.
     ChunkRenderer_destroy(&game.chunkRenderer);
@@ -433,18 +407,21 @@ void Game_newLevel(int sizeIndex)
     Entity_beginTick(&game.player.e);
     game.level.player = &game.player;
     giveStartingTnt();
-    // 8. Particles: not yet.
+    // 8. No particle of the old level stays.
+    ParticleEngine_clear(&game.particles);
 }
 
 void Game_shutdown()
 {
     // 1. Save the level (single-player; never the frame-rate probe's level): once
     //    the level file is written.
-    // 2. Close the connection: not yet.
+    // 2. Close the connection.
+    NetPlay_shutdown();
     // 3. Free the level and what draws it.
     ChunkRenderer_destroy(&game.chunkRenderer);
     Level_destroy(&game.level);
-    // 4. Audio: not yet.
+    // 4. Audio: the loader and the output stopped, every sound freed.
+    Sound_shutdown();
     // 5. The window.
     glfwDestroyWindow(game.window);
     game.window = nullptr;

@@ -36,11 +36,6 @@ void Game_guiMousePos(int* x, int* y)
     Gui_mapMouse(cx, cy, ww, wh, Game_guiWidth(), x, y);
 }
 
-static void releaseMovementKeys()
-{
-    memset(game.player.keys, 0, sizeof game.player.keys);
-}
-
 void Game_openScreen(Screen* screen)
 {
     if (!screen) {
@@ -53,7 +48,8 @@ void Game_openScreen(Screen* screen)
     // A parent reopened after the window changed size is laid out for the new one.
     Screen_relayout(screen, Game_guiWidth());
     game.currentScreen = screen;
-    releaseMovementKeys();
+    Player_releaseAllKeys(&game.player);
+    game.mouseGrabbed = 0;
     if (game.window) glfwSetInputMode(game.window, GLFW_CURSOR, GLFW_CURSOR_NORMAL);
 }
 
@@ -64,6 +60,7 @@ void Game_closeScreen()
         return;
     }
     game.currentScreen = nullptr;
+    game.mouseGrabbed = 1;
     if (!game.window) return;
     int w = 0, h = 0;
     glfwGetWindowSize(game.window, &w, &h);
@@ -182,12 +179,6 @@ void Game_showClientError()
 void Game_enableLevelTicks()
 {
     game.noLevelTicks = false;
-}
-
-void Game_sendChat(const char* text)
-{
-    if (!game.netActive || !text) return;
-    // The network client sends the line once it is connected here.
 }
 
 const char* Game_hoveredPlayerName()

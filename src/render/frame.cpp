@@ -16,7 +16,9 @@
 #include "entity/player.h"
 #include "mesh/anaglyph.h"
 #include "render/chunk_renderer.h"
+#include "render/entity_renderers.h"
 #include "render/frustum_gl.h"
+#include "render/particle_draw.h"
 #include "render/selection.h"
 #include "render/sky.h"
 #include "render/tessellator_gl.h"
@@ -254,6 +256,20 @@ static void drawHand(float pt, int pass)
     glDisable(GL_LIGHT0);
 }
 
+// Arrows, dropped items and primed TNT that the camera can see.
+static void drawSimpleEntities(float pt, float cx, float cy, float cz)
+{
+    const EntityTables* t = view->entities;
+    if (!t) return;
+    for (int32_t i = 0; i < t->arrowCount; i++)
+        if (Render_isEntityVisible(&frustum, &t->arrows[i].e, cx, cy, cz)) ArrowRenderer_render(&t->arrows[i], pt);
+    for (int32_t i = 0; i < t->itemCount; i++)
+        if (Render_isEntityVisible(&frustum, &t->items[i].e, cx, cy, cz)) ItemRenderer_render(&t->items[i], pt);
+    for (int32_t i = 0; i < t->primedTntCount; i++)
+        if (Render_isEntityVisible(&frustum, &t->primedTnt[i].e, cx, cy, cz))
+            PrimedTntRenderer_render(&t->primedTnt[i], pt);
+}
+
 static void drawPass(float pt, int pass, int fbw, int fbh)
 {
     Entity* p = &view->player->e;
@@ -311,12 +327,14 @@ static void drawPass(float pt, int pass, int fbw, int fbh)
         break;
     }
 
-    // 8. Entities (mobs, remote players, arrows, items, TNT) are drawn here once they exist.
+    // 8. Entities. Mobs and remote players are drawn here once they have models.
     Render_enableLighting();
-    // 9. Particles likewise.
+    drawSimpleEntities(pt, cx, cy, cz);
+    // 9. Particles.
     glDisable(GL_LIGHTING);
     glDisable(GL_LIGHT0);
     Render_setupFog();
+    ParticleEngine_render(view->particles, p, pt);
 
     // 10. The ground around the level, clouds and sky.
     glBindTexture(GL_TEXTURE_2D, view->textureRock);
@@ -329,8 +347,8 @@ static void drawPass(float pt, int pass, int fbw, int fbh)
     // 11. The block under the crosshair.
     if (!view->noHit && view->hit->kind == HIT_BLOCK) {
         glDisable(GL_ALPHA_TEST);
-        float progress =
-            view->breakProgress > 0 ? ((float)view->breakProgress + pt - 1.0f) / (float)view->breakHardness : 0.0f;
+        bool digging = view->breakProgress > 0 && view->breakHardness > 0;
+        float progress = digging ? ((float)view->breakProgress + pt - 1.0f) / (float)view->breakHardness : 0.0f;
         ChunkRenderer_renderHit(cr, view->hit, progress);
         ChunkRenderer_renderHitOutline(view->level, view->hit);
         glEnable(GL_ALPHA_TEST);

@@ -12,6 +12,7 @@ struct Entity;
 struct EntityTables;
 struct Frustum;
 struct Level;
+struct ParticleEngine;
 struct Player;
 
 // Everything one frame draws.
@@ -20,6 +21,7 @@ struct FrameView {
     Level* level;
     ChunkRenderer* chunks;
     EntityTables* entities;
+    const ParticleEngine* particles;  // null: none drawn
     float partialTick;
     int32_t framebufferWidth, framebufferHeight;
     // Options that change the picture.

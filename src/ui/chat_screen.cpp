@@ -92,6 +92,7 @@ Screen* ChatScreen_build(int width, Font* font, const char* playerName)
     ChatScreen* c = &chatScreen;
     Screen_init(&c->screen, width, font);
     c->screen.render = chatRender;
+    c->screen.keyRepeats = 1;  // holding Backspace deletes on
     c->screen.tick = chatTick;
     c->screen.keyPressed = chatKey;
     c->screen.mouseClicked = chatClick;

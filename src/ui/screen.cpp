@@ -9,6 +9,7 @@ void Screen_init(Screen* screen, int width, Font* font)
     screen->height = GUI_HEIGHT;
     screen->font = font;
     screen->passInput = 0;
+    screen->keyRepeats = 0;
     screen->render = nullptr;
     screen->tick = nullptr;
     screen->keyPressed = Screen_defaultKey;
