@@ -193,12 +193,13 @@ void Game_installUiHooks();
 // GUI width of the current framebuffer (0 while minimised), and the mouse in GUI units.
 int Game_guiWidth();
 void Game_guiMousePos(int* x, int* y);
-// A key press the screens may take, called from the tick's key pass (for a
-// press with no screen open, and with a screen that passes input before its
-// own handler). Returns true when the key was used and must go no further:
-// F2 saves a screenshot; "Build" opens the block grid and, while it is open,
-// "Build" or Escape closes it; "Chat" opens the chat line in multiplayer; a
-// key a screen consumed as it closed itself in this tick.
+// A key press the screens may take: the tick's key pass asks first for every
+// press (before an open screen's handler, and with no screen before the game's
+// own keys), the key callback for screens that take input themselves.
+// Returns true when the key was used and must go no further: F2 saves a
+// screenshot; "Build" opens the block grid and, while it is open, "Build" or
+// Escape closes it; "Chat" opens the chat line in multiplayer; a key a screen
+// consumed as it closed itself in this tick; any key while a new level is made.
 bool Game_screenKey(int key);
 // Once per frame before the world: clicks on the open screen (polled) and the
 // game menu when the window loses focus.

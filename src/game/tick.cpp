@@ -92,6 +92,8 @@ static void keyPass(const InputEvent* events, int count)
         }
         if (!ev.pressed) continue;
         if (Screen* s = game.currentScreen) {
+            // F2, and the key that closes the block grid, go no further.
+            if (Game_screenKey(ev.code)) continue;
             if (s->keyPressed) s->keyPressed(s, 0, ev.code);
         }
         // A key the screen closed on goes on as with no screen.
