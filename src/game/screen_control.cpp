@@ -135,8 +135,19 @@ void Game_drawOverlay(float pt)
     bool chatOpen = game.currentScreen == &ChatScreen_get()->screen;
     int mx = 0, my = 0;
     if (game.currentScreen) Game_guiMousePos(&mx, &my);
-    // The local name first; remote players' names follow once they are listed.
-    const char* names[1] = {game.playerName};
+    bool listShown = game.netActive && glfwGetKey(game.window, GLFW_KEY_TAB) == GLFW_PRESS;
+    // The local name first, then the remote players in the table's listing order.
+    static const char* names[1 + PLAYER_ID_COUNT];
+    int nameCount = 0;
+    names[nameCount++] = game.playerName;
+    if (listShown) {
+        int32_t ids[PLAYER_ID_COUNT];
+        int n = PlayerTable_list(&game.net.table, ids, PLAYER_ID_COUNT);
+        for (int i = 0; i < n; i++) {
+            int slot = PlayerTable_slotOf(&game.net.table, ids[i]);
+            if (slot >= 0 && slot < NET_PLAYER_SLOTS) names[nameCount++] = game.net.players[slot].displayName;
+        }
+    }
     HudView hud{};
     hud.width = w;
     hud.partialTick = pt;
@@ -147,9 +158,9 @@ void Game_drawOverlay(float pt)
     hud.fpsText = game.fpsText;
     hud.chat = &game.chat;
     hud.chatOpen = chatOpen;
-    hud.playerListShown = game.netActive && glfwGetKey(game.window, GLFW_KEY_TAB) == GLFW_PRESS;
+    hud.playerListShown = listShown;
     hud.playerNames = names;
-    hud.playerNameCount = 1;
+    hud.playerNameCount = nameCount;
     hud.screenOpen = game.currentScreen != nullptr;
     hud.mouseX = mx;
     hud.mouseY = my;
