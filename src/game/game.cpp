@@ -3,6 +3,8 @@
 // be read top to bottom.
 #include "game/game.h"
 
+#include "game/screenshot.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -28,7 +30,9 @@
 #include "render/frame.h"
 #include "render/tessellator_gl.h"
 #include "render/textures.h"
+#include "ui/gui.h"
 #include "ui/progress_screen.h"
+#include "ui/ui_hooks.h"
 #include "world/block.h"
 
 Game game;
@@ -125,8 +129,8 @@ static void startUp()
     launchNanos = Clock_nanos();
     // 1. Progress time stamp.
     progressScreen.lastDraw = Clock_millis();
-    // 2. Options.
-    Options_setDefaults(&game.options);
+    // 2. Options: the defaults, then "options.txt".
+    Options_load(&game.options);
     // 3. Audio output and the music loader (audio stays off without a device).
     Sound_init(game.options.music != 0, game.options.sound != 0);
     // 4. The connect thread when a host is given: it connects while start-up goes on.
@@ -137,6 +141,7 @@ static void startUp()
     // 6. An OpenGL 2.0 context.
     glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 2);
     glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 0);
+    glfwWindowHint(GLFW_RESIZABLE, GLFW_TRUE);
     // 7. The window.
     game.window = glfwCreateWindow(854, 480, "Stonewick 0.30", nullptr, nullptr);
     if (!game.window) {
@@ -176,6 +181,7 @@ static void startUp()
     snprintf(game.playerName, sizeof game.playerName, "%s", CommandLine_playerName(&game.cmd));
     // 15. The start-up textures and the font.
     Game_loadTextures();
+    Game_installUiHooks();
     // 16. The animated lava and water tiles, each updated once.
     Game_initAnimatedTextures();
     for (int i = 0; i < game.animatedTextureCount; i++) AnimatedTexture_update(game.animatedTextures[i]);
@@ -258,9 +264,8 @@ static void startUp()
 
 void Game_renderFrame(float pt)
 {
-    // Screens (and their clicks and the game menu on focus loss) arrive with
-    // the menus; the focus state is kept already.
-    game.windowWasFocused = glfwGetWindowAttrib(game.window, GLFW_FOCUSED) != 0;
+    // Clicks on the open screen, and the game menu when the window loses focus.
+    Game_screenPreamble();
     Sound_setListener(&game.player.e);
     game.chunkRenderer.viewDistance = game.options.viewDistance;
     Sound_setOptions(game.options.music != 0, game.options.sound != 0);
@@ -364,12 +369,23 @@ static void probeFrame(FrameProbe* probe)
     glfwSetWindowShouldClose(game.window, GLFW_TRUE);
 }
 
+// The frame just drawn, saved before it is shown; the chat history says where.
+static void takeScreenshot(int fbw, int fbh)
+{
+    game.screenshotRequested = false;
+    char message[CHAT_LINE_BYTES];
+    Screenshot_takeFrame("screenshots", fbw, fbh, message, sizeof message);
+    Chat_addLine(&game.chat, message);
+}
+
 static void mainLoop()
 {
     FrameProbe probe{};
     int64_t lastSecond = Clock_millis();
     int frames = 0;
     while (!glfwWindowShouldClose(game.window)) {
+        // 1. The screen open as the frame begins: only it takes this frame's click.
+        game.frameStartScreen = game.currentScreen;
         // 2. Events (the callbacks queue input).
         glfwPollEvents();
         if (Platform_quitRequested()) {
@@ -381,16 +397,24 @@ static void mainLoop()
         for (int i = 0; i < game.timer.ticks; i++) Game_tick();
         // 4.
         Gl_checkError("Pre render");
-        // 5. The game-over screen arrives with the menus.
+        // 5. A dead player sees the game-over screen.
+        if (!game.currentScreen && game.player.e.health <= 0) Game_openScreen(nullptr);
         // 6.
         glEnable(GL_TEXTURE_2D);
-        // 7-8. The frame, unless a connection is being set up. The HUD and
-        //      screens are drawn after the world once they exist.
-        if (!game.connecting) {
+        // 7-8. The frame, unless a connection is being set up or the window is
+        //      minimised (a framebuffer of 0 x 0 has nothing to draw into).
+        int fbw = 0, fbh = 0;
+        glfwGetFramebufferSize(game.window, &fbw, &fbh);
+        Screen_relayout(game.currentScreen, Gui_width(fbw, fbh));
+        if (!game.connecting && fbw > 0 && fbh > 0) {
             Game_renderFrame(game.timer.partialTick);
+            Game_drawOverlay(game.timer.partialTick);
+            if (game.screenshotRequested) takeScreenshot(fbw, fbh);
             glfwSwapBuffers(game.window);
             if (game.options.limitFramerate) Platform_sleepMillis(5);
             Gl_checkError("Post render");
+        } else if (game.screenshotRequested) {
+            takeScreenshot(0, 0);
         }
         if (game.benchFrameSeconds > 0) probeFrame(&probe);
         // 9. Frame-rate line, once a second.

@@ -14,6 +14,8 @@
 #include "net/network_client.h"
 #include "render/chunk_renderer.h"
 #include "render/font.h"
+#include "ui/chat.h"
+#include "ui/hud.h"
 #include "ui/screen.h"
 #include "world/hit_result.h"
 #include "world/level.h"
@@ -55,6 +57,14 @@ struct Game {
     // The open screen, or null: at most one is open. While one is open the
     // cursor is free and the player's movement keys are released.
     Screen* currentScreen;
+    Screen* frameStartScreen;  // the screen open when the frame began
+    bool leftButtonWasDown;    // the last poll of the left button for screen clicks
+    // A key a screen consumed when it closed itself, in this tick: it goes no further.
+    int32_t consumedKey;
+    int32_t consumedKeyTick;
+    // A new level is being made behind the progress screen: screen input is ignored.
+    bool progressActive;
+    bool screenshotRequested;  // F2: save the next drawn frame
 
     // Picking (per frame)
     HitResult hitResult;
@@ -112,7 +122,9 @@ struct Game {
     AnimatedTexture* animatedTextures[2];
     int32_t animatedTextureCount;
 
-    // HUD
+    // HUD and chat
+    ChatHistory chat;
+    char hoveredPlayerName[HUD_NAME_BYTES];
     char fpsText[64];
     int32_t chunkUpdates;
     int32_t quadsDrawn, chunksDrawn;  // by the last frame
@@ -176,15 +188,39 @@ unsigned Gl_checkError(const char* label);
 
 // Opening and closing screens (screen_control.cpp). Opening releases the
 // player's movement keys and frees the cursor; closing captures it again at
-// the window centre.
+// the window centre. Opening none, or closing, while the player is dead shows
+// the game-over screen instead: a dead player always has a screen.
 void Game_openScreen(Screen* screen);
 void Game_closeScreen();
+// The game menu (Escape, and the window losing focus).
 void Game_openGameMenu();
-// A key press with no screen open goes here first (menus opened by keys);
-// true when the key was taken and goes no further.
-bool Game_screenKey(int key);
-// The cursor in GUI units (240 high).
+// Fills the hooks the screens call and the atlases they draw from.
+void Game_installUiHooks();
+// GUI width of the current framebuffer (0 while minimised), and the mouse in GUI units.
+int Game_guiWidth();
 void Game_guiMousePos(int* x, int* y);
+// A key press the screens may take: the tick's key pass asks first for every
+// press (before an open screen's handler, and with no screen before the game's
+// own keys), the key callback for screens that take input themselves.
+// Returns true when the key was used and must go no further: F2 saves a
+// screenshot; "Build" opens the block grid and, while it is open, "Build" or
+// Escape closes it; "Chat" opens the chat line in multiplayer; a key a screen
+// consumed as it closed itself in this tick; any key while a new level is made.
+bool Game_screenKey(int key);
+// Once per frame before the world: clicks on the open screen (polled) and the
+// game menu when the window loses focus.
+void Game_screenPreamble();
+// The HUD and then the open screen, over the drawn world.
+void Game_drawOverlay(float pt);
+// Per tick: the hearts' shake counter and the chat lines' ages.
+void Game_hudTick();
+// The error screen, which cannot be left; it ends network play.
+void Game_showError(const char* title, const char* text);
+void Game_showClientError();
+void Game_enableLevelTicks();
+void Game_sendChat(const char* text);
+// The player-list name under the mouse, or null.
+const char* Game_hoveredPlayerName();
 
 // Input callbacks (input.cpp) queue events for the next tick.
 void Input_install(GLFWwindow* window);

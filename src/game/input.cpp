@@ -36,6 +36,8 @@ void Input_onKey(int key, int action)
 {
     if (screenTakesInput()) {
         Screen* s = game.currentScreen;
+        // F2 works over every screen; nothing reaches a screen while a new level is made.
+        if (action == GLFW_PRESS && Game_screenKey(key)) return;
         bool deliver = action == GLFW_PRESS || (action == GLFW_REPEAT && s->keyRepeats);
         if (deliver && s->keyPressed) s->keyPressed(s, 0, key);
         return;
@@ -60,6 +62,7 @@ void Input_onScroll(double dy)
 void Input_onChar(unsigned int codepoint)
 {
     Screen* s = game.currentScreen;
+    if (game.progressActive) return;
     if (s && codepoint <= 127 && s->keyPressed) s->keyPressed(s, (int)codepoint, 0);
 }
 

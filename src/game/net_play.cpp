@@ -1,11 +1,6 @@
 // The game's side of multiplayer: starting and servicing the connection, and
 // the hooks through which the server's packets reach the screens, the chat,
 // the renderer and the player.
-//
-// The error screen and the chat history are not built yet. Until they are,
-// an error is shown on the progress page (kept up every tick, the world not
-// drawn behind it) and written to standard error, and chat lines are written
-// to standard output.
 #include "game/net_play.h"
 
 #include <cstdio>
@@ -14,35 +9,27 @@
 #include "ui/progress_screen.h"
 #include "world/block.h"
 
-// The error shown, if any: redrawn every tick, since nothing else draws meanwhile.
-static bool errorShown;
-
+// The error screen, and the same words on standard error for whoever started the game.
 static void showError(void*, const char* title, const char* text)
 {
     fprintf(stderr, "%s: %s\n", title, text);
-    game.netActive = false;
-    errorShown = true;
-    // The stand-in keeps the world hidden behind the page.
-    game.connecting = true;
-    Progress_setTitle(title);
-    progressScreen.lastDraw = 0;   // shown now, however recent the last draw
-    Progress_setText(text);
+    Game_showError(title, text);
 }
 
-static void showClientError(void* context)
+static void showClientError(void*)
 {
-    showError(context, "Client error", "The game broke! [java.lang.NullPointerException]");
-    game.noLevelTicks = false;
-    game.abortTick = true;
+    Game_showClientError();
 }
 
 static void enableLevelTicks(void*)
 {
-    game.noLevelTicks = false;
+    Game_enableLevelTicks();
 }
 
+// Into the chat history, and onto standard output as a record of the session.
 static void addChatLine(void*, const char* text)
 {
+    Chat_addLine(&game.chat, text);
     printf("%s\n", text);
     fflush(stdout);
 }
@@ -104,7 +91,6 @@ void NetPlay_showConnecting()
 
 bool NetPlay_tick()
 {
-    if (errorShown) Progress_setPercent(-1);
     if (game.awaitingConnection && NetworkClient_poll(&game.net)) {
         game.netActive = game.net.connected;
         game.awaitingConnection = false;

@@ -1,15 +1,52 @@
 // Opening and closing the one screen the game shows over the world, with the
-// cursor grab that goes with it.
+// cursor grab that goes with it; the keys and clicks screens take, the hooks
+// the screens call back through, and the HUD and screen drawn over the world.
+#include <GL/glew.h>
 #include <GLFW/glfw3.h>
 
+#include <cstdio>
+#include <cstring>
+
 #include "game/game.h"
+#include "game/screenshot.h"
+#include "render/textures.h"
+#include "ui/block_select.h"
+#include "ui/chat_screen.h"
+#include "ui/gui.h"
+#include "ui/menus.h"
+#include "ui/ui_hooks.h"
+
+int Game_guiWidth()
+{
+    if (!game.window) return 0;
+    int fbw = 0, fbh = 0;
+    glfwGetFramebufferSize(game.window, &fbw, &fbh);
+    return Gui_width(fbw, fbh);
+}
+
+void Game_guiMousePos(int* x, int* y)
+{
+    *x = 0;
+    *y = 0;
+    if (!game.window) return;
+    double cx = 0, cy = 0;
+    int ww = 0, wh = 0;
+    glfwGetCursorPos(game.window, &cx, &cy);
+    glfwGetWindowSize(game.window, &ww, &wh);
+    Gui_mapMouse(cx, cy, ww, wh, Game_guiWidth(), x, y);
+}
 
 void Game_openScreen(Screen* screen)
 {
     if (!screen) {
-        Game_closeScreen();
-        return;
+        if (game.player.e.health > 0) {
+            Game_closeScreen();
+            return;
+        }
+        screen = GameOver_build(Game_guiWidth(), &game.font, &game.player.score, game.noLevelTicks);
     }
+    // A parent reopened after the window changed size is laid out for the new one.
+    Screen_relayout(screen, Game_guiWidth());
     game.currentScreen = screen;
     Player_releaseAllKeys(&game.player);
     game.mouseGrabbed = 0;
@@ -18,6 +55,10 @@ void Game_openScreen(Screen* screen)
 
 void Game_closeScreen()
 {
+    if (game.player.e.health < 1) {
+        Game_openScreen(nullptr);
+        return;
+    }
     game.currentScreen = nullptr;
     game.mouseGrabbed = 1;
     if (!game.window) return;
@@ -27,25 +68,206 @@ void Game_closeScreen()
     glfwSetCursorPos(game.window, w * 0.5, h * 0.5);
 }
 
-// The menus arrive with their own screens; until then Escape opens nothing.
-void Game_openGameMenu() {}
-
-bool Game_screenKey(int /*key*/)
+void Game_openGameMenu()
 {
+    Game_openScreen(GameMenu_build(Game_guiWidth(), &game.font, game.noLevelTicks));
+}
+
+bool Game_screenKey(int key)
+{
+    if (game.progressActive) return true;
+    if (key == game.consumedKey && game.consumedKeyTick == game.tickCount) {
+        game.consumedKey = 0;
+        return true;
+    }
+    if (key == KEY_F2) {
+        game.screenshotRequested = true;
+        return true;
+    }
+    int build = game.options.keyBindings[KEY_BUILD].key;
+    Screen* open = game.currentScreen;
+    if (open) {
+        if (BlockSelect_isOpen(open) && key > 0 && (key == build || key == KEY_ESCAPE)) {
+            Game_closeScreen();
+            return true;
+        }
+        return false;
+    }
+    if (key > 0 && key == build) {
+        Game_openScreen(BlockSelect_build(Game_guiWidth(), &game.font, &game.player.inventory));
+        return true;
+    }
+    if (key > 0 && key == game.options.keyBindings[KEY_CHAT].key && game.netActive) {
+        Game_openScreen(ChatScreen_build(Game_guiWidth(), &game.font, game.playerName));
+        return true;
+    }
     return false;
 }
 
-void Game_guiMousePos(int* x, int* y)
+void Game_screenPreamble()
 {
-    *x = *y = 0;
-    if (!game.window) return;
-    int fbw = 0, fbh = 0, ww = 0, wh = 0;
-    double cx = 0, cy = 0;
-    glfwGetFramebufferSize(game.window, &fbw, &fbh);
-    glfwGetWindowSize(game.window, &ww, &wh);
-    glfwGetCursorPos(game.window, &cx, &cy);
-    if (fbh <= 0 || ww <= 0 || wh <= 0) return;
-    int guiWidth = fbw * 240 / fbh;
-    *x = (int)cx * guiWidth / ww;
-    *y = 239 - ((wh - 1 - (int)cy) * 240 / wh);
+    Screen* s = game.currentScreen;
+    if (s && s == game.frameStartScreen && !s->passInput && !game.progressActive) {
+        bool down = glfwGetMouseButton(game.window, GLFW_MOUSE_BUTTON_LEFT) == GLFW_PRESS;
+        bool pressed = down && !game.leftButtonWasDown;
+        game.leftButtonWasDown = down;
+        if (pressed && s->mouseClicked) {
+            int x, y;
+            Game_guiMousePos(&x, &y);
+            s->mouseClicked(s, x, y, 0);
+        }
+    }
+    bool focused = glfwGetWindowAttrib(game.window, GLFW_FOCUSED) != 0;
+    if (game.windowWasFocused && !focused && !game.currentScreen) Game_openGameMenu();
+    game.windowWasFocused = focused;
+}
+
+void Game_hudTick()
+{
+    game.hudTick += 1;
+    Chat_tick(&game.chat);
+}
+
+void Game_drawOverlay(float pt)
+{
+    int w = Game_guiWidth();
+    if (w <= 0) return;
+    bool chatOpen = game.currentScreen == &ChatScreen_get()->screen;
+    int mx = 0, my = 0;
+    if (game.currentScreen) Game_guiMousePos(&mx, &my);
+    bool listShown = game.netActive && glfwGetKey(game.window, GLFW_KEY_TAB) == GLFW_PRESS;
+    // The local name first, then the remote players in the table's listing order.
+    static const char* names[1 + PLAYER_ID_COUNT];
+    int nameCount = 0;
+    names[nameCount++] = game.playerName;
+    if (listShown) {
+        int32_t ids[PLAYER_ID_COUNT];
+        int n = PlayerTable_list(&game.net.table, ids, PLAYER_ID_COUNT);
+        for (int i = 0; i < n; i++) {
+            int slot = PlayerTable_slotOf(&game.net.table, ids[i]);
+            if (slot >= 0 && slot < NET_PLAYER_SLOTS) names[nameCount++] = game.net.players[slot].displayName;
+        }
+    }
+    HudView hud{};
+    hud.width = w;
+    hud.partialTick = pt;
+    hud.player = &game.player;
+    hud.hudTick = game.hudTick;
+    hud.font = &game.font;
+    hud.showFrameRate = game.options.showFrameRate != 0;
+    hud.fpsText = game.fpsText;
+    hud.chat = &game.chat;
+    hud.chatOpen = chatOpen;
+    hud.playerListShown = listShown;
+    hud.playerNames = names;
+    hud.playerNameCount = nameCount;
+    hud.screenOpen = game.currentScreen != nullptr;
+    hud.mouseX = mx;
+    hud.mouseY = my;
+    hud.hoveredPlayerName = game.hoveredPlayerName;
+    Hud_render(&hud);
+    if (game.currentScreen && game.currentScreen->render) {
+        // The screen lies over the whole HUD.
+        glClear(GL_DEPTH_BUFFER_BIT);
+        game.currentScreen->render(game.currentScreen, mx, my);
+    }
+}
+
+void Game_showError(const char* title, const char* text)
+{
+    Game_openScreen(ErrorScreen_build(Game_guiWidth(), &game.font, title, text));
+    game.netActive = false;
+    game.connecting = false;
+}
+
+void Game_showClientError()
+{
+    Game_showError("Client error", "The game broke! [java.lang.NullPointerException]");
+    game.noLevelTicks = false;
+    game.abortTick = true;
+}
+
+void Game_enableLevelTicks()
+{
+    game.noLevelTicks = false;
+}
+
+const char* Game_hoveredPlayerName()
+{
+    return game.hoveredPlayerName[0] ? game.hoveredPlayerName : nullptr;
+}
+
+// Hooks the screens call.
+
+// A new level behind the progress screen. The screen that asked is detached
+// first, so nothing reaches its handlers while the progress page polls events,
+// and what was queued meanwhile is dropped.
+static void uiNewLevel(int sizeIndex)
+{
+    if (sizeIndex < 0 || sizeIndex > 2) return;
+    game.currentScreen = nullptr;
+    game.progressActive = true;
+    Game_newLevel(sizeIndex);
+    game.progressActive = false;
+    game.inputCount = 0;
+}
+
+static void uiOptionLabel(int index, char* out, int size)
+{
+    Options_getLabel(&game.options, index, out, size);
+}
+
+static void noteSaveFailure(bool saved)
+{
+    if (!saved) Chat_addLine(&game.chat, "Could not save options.txt");
+}
+
+static void uiChangeOption(int index)
+{
+    noteSaveFailure(Options_change(&game.options, index, 1));
+}
+
+static void uiKeyLabel(int index, char* out, int size)
+{
+    Options_getKeyLabel(&game.options, index, out, size);
+}
+
+static void uiSetKey(int index, int key)
+{
+    noteSaveFailure(Options_setKey(&game.options, index, key));
+}
+
+static int uiBoundKey(int index)
+{
+    return (index >= 0 && index < OPTIONS_KEY_COUNT) ? game.options.keyBindings[index].key : -1;
+}
+
+static void uiConsumeKey(int key)
+{
+    game.consumedKey = key;
+    game.consumedKeyTick = game.tickCount;
+}
+
+static void anaglyphChanged(bool on)
+{
+    Textures_setAnaglyph(on);
+}
+
+void Game_installUiHooks()
+{
+    uiTextures.gui = game.textureGui;
+    uiTextures.icons = game.textureIcons;
+    uiTextures.terrain = game.textureTerrain;
+    uiHooks.openScreen = Game_openScreen;
+    uiHooks.closeScreen = Game_closeScreen;
+    uiHooks.newLevel = uiNewLevel;
+    uiHooks.optionLabel = uiOptionLabel;
+    uiHooks.changeOption = uiChangeOption;
+    uiHooks.keyLabel = uiKeyLabel;
+    uiHooks.setKey = uiSetKey;
+    uiHooks.boundKey = uiBoundKey;
+    uiHooks.sendChat = Game_sendChat;
+    uiHooks.hoveredPlayerName = Game_hoveredPlayerName;
+    uiHooks.consumeKey = uiConsumeKey;
+    Options_anaglyphChanged = anaglyphChanged;
 }

@@ -11,7 +11,8 @@
 #include "render/textures.h"
 #include "world/block.h"
 
-enum { KEY_ESCAPE = 256, KEY_TAB = 258, KEY_F5 = 294, KEY_DIGIT_1 = 49, KEY_DIGIT_9 = 57 };
+// Escape and Tab come with the screens (ui/screen.h).
+enum { KEY_F5 = 294, KEY_DIGIT_1 = 49, KEY_DIGIT_9 = 57 };
 
 static void tickMob(Mob* mob)
 {
@@ -71,6 +72,7 @@ static void hotbarAndFogKeys(int key)
         int step = game.shiftHeld ? -1 : 1;
         game.options.viewDistance = (game.options.viewDistance + step) & 3;
         game.chunkRenderer.viewDistance = game.options.viewDistance;
+        Options_save(&game.options);
     }
 }
 
@@ -90,6 +92,8 @@ static void keyPass(const InputEvent* events, int count)
         }
         if (!ev.pressed) continue;
         if (Screen* s = game.currentScreen) {
+            // F2, and the key that closes the block grid, go no further.
+            if (Game_screenKey(ev.code)) continue;
             if (s->keyPressed) s->keyPressed(s, 0, ev.code);
         }
         // A key the screen closed on goes on as with no screen.
@@ -222,8 +226,8 @@ void Game_tick()
                               game.options.anaglyph3d != 0);
     }
 
-    // HUD: the heart shake counter (chat lines age with the chat).
-    game.hudTick += 1;
+    // HUD: the heart shake counter and the chat lines' ages.
+    Game_hudTick();
 
     Music_tick();
 

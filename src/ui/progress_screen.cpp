@@ -6,12 +6,11 @@
 #include <GL/glew.h>
 #include <GLFW/glfw3.h>
 
-#include "render/tessellator_gl.h"
 #include "platform/clock.h"
 #include "render/font.h"
+#include "render/tessellator_gl.h"
 
 ProgressScreen progressScreen;
-
 
 static int guiWidth()
 {

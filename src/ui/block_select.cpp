@@ -1,0 +1,126 @@
+// The block-selection grid and its previews.
+#include "ui/block_select.h"
+
+#include <GL/glew.h>
+
+#include "entity/player.h"
+#include "render/tessellator_gl.h"
+#include "ui/gui.h"
+#include "ui/ui_hooks.h"
+#include "world/block.h"
+
+static BlockSelectScreen blockSelect;
+
+BlockSelectScreen* BlockSelect_get()
+{
+    return &blockSelect;
+}
+
+bool BlockSelect_isOpen(const Screen* screen)
+{
+    return screen == &blockSelect.screen;
+}
+
+void BlockSelect_cellCentre(int width, int i, int* cx, int* cy)
+{
+    *cx = width / 2 + (i % 9) * 24;
+    *cy = 120 + (i / 9) * 24;
+}
+
+int BlockSelect_cellAt(int width, int mx, int my)
+{
+    for (int i = 0; i < SELECTABLE_BLOCK_COUNT; i++) {
+        int cx, cy;
+        BlockSelect_cellCentre(width, i, &cx, &cy);
+        if (mx >= cx - 111 && mx <= cx - 87 && my >= cy - 69 && my <= cy - 45) return i;
+    }
+    return -1;
+}
+
+void BlockSelect_choose(Inventory* inv, int i)
+{
+    if (!inv || i < 0 || i >= SELECTABLE_BLOCK_COUNT) return;
+    int sel = inv->selected;
+    if (sel < 0 || sel >= INVENTORY_SLOTS) return;
+    int id = selectableBlocks[i];
+    for (int k = 0; k < INVENTORY_SLOTS; k++) {
+        if (inv->slots[k] == id) {
+            inv->slots[k] = inv->slots[sel];
+            inv->slots[sel] = id;
+            return;
+        }
+    }
+    inv->slots[sel] = id;
+}
+
+static void drawPreview(int id, int cx, int cy, bool hovered)
+{
+    const BlockType* type = Block_type(id);
+    if (!type || !type->renderPreview) return;
+    Tessellator* t = Tessellator_shared();
+    glPushMatrix();
+    glTranslatef((float)(cx - 108), (float)(cy - 60), 0.0f);
+    glScalef(10.0f, 10.0f, 10.0f);
+    glTranslatef(1.0f, 0.5f, 8.0f);
+    glRotatef(-30.0f, 1.0f, 0.0f, 0.0f);
+    glRotatef(45.0f, 0.0f, 1.0f, 0.0f);
+    if (hovered) glScalef(1.6f, 1.6f, 1.6f);
+    glTranslatef(-1.5f, 0.5f, 0.5f);
+    glScalef(-1.0f, -1.0f, -1.0f);
+    Tessellator_begin(t);
+    type->renderPreview(type, t);
+    Tessellator_end(t);
+    glPopMatrix();
+}
+
+static void blockSelectRender(Screen* s, int mx, int my)
+{
+    int w = s->width;
+    int hovered = BlockSelect_cellAt(w, mx, my);
+    Gui_fillGradient(w / 2 - 120, 30, w / 2 + 120, 180, 0x90050500, 0xC0303060);
+    if (hovered >= 0) {
+        int cx, cy;
+        BlockSelect_cellCentre(w, hovered, &cx, &cy);
+        Gui_fillGradient(cx - 111, cy - 68, cx - 85, cy - 42, 0x90FFFFFF, 0xC0FFFFFF);
+    }
+    Gui_drawCentredString(s, "Select block", w / 2, 40, 0xFFFFFF);
+    glBindTexture(GL_TEXTURE_2D, uiTextures.terrain);
+    glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
+    for (int i = 0; i < SELECTABLE_BLOCK_COUNT; i++) {
+        int cx, cy;
+        BlockSelect_cellCentre(w, i, &cx, &cy);
+        drawPreview(selectableBlocks[i], cx, cy, i == hovered);
+    }
+}
+
+static void blockSelectClick(Screen* s, int mx, int my, int button)
+{
+    if (button != 0) return;
+    BlockSelectScreen* b = (BlockSelectScreen*)s;
+    int i = BlockSelect_cellAt(s->width, mx, my);
+    if (i < 0) return;
+    BlockSelect_choose(b->inventory, i);
+    UiHooks_openScreen(nullptr);
+}
+
+// The key that closes the grid (its own binding or Escape) goes no further:
+// it must not open the game menu or the grid again.
+static void blockSelectKey(Screen*, int, int key)
+{
+    if (key <= 0) return;
+    if (key != KEY_ESCAPE && key != UiHooks_boundKey(KEY_BINDING_BUILD)) return;
+    if (uiHooks.consumeKey) uiHooks.consumeKey(key);
+    UiHooks_closeScreen();
+}
+
+Screen* BlockSelect_build(int width, Font* font, Inventory* inventory)
+{
+    BlockSelectScreen* b = &blockSelect;
+    Screen_init(&b->screen, width, font);
+    b->screen.passInput = 1;
+    b->screen.render = blockSelectRender;
+    b->screen.keyPressed = blockSelectKey;
+    b->screen.mouseClicked = blockSelectClick;
+    b->inventory = inventory;
+    return &b->screen;
+}
