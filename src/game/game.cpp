@@ -297,6 +297,7 @@ void Game_renderFrame(float pt)
     view.heldBlock = game.heldBlockShown;
     view.raining = game.raining != 0;
     view.rainTick = game.rainTick;
+    view.font = &game.font;
     view.textureTerrain = game.textureTerrain;
     view.textureRock = game.textureRock;
     view.textureWater = game.textureWater;
