@@ -5,3 +5,5 @@
 void Sound_playAtEntity(const char* name, Entity* entity, float volume, float pitch) {}
 
 void Sound_moveSource(Entity* from, Entity* to) {}
+
+void Sound_playAt(const char* name, float x, float y, float z, float volume, float pitch) {}

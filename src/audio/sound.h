@@ -8,3 +8,5 @@ struct Entity;
 void Sound_playAtEntity(const char* name, Entity* entity, float volume, float pitch);
 // Sounds following `from` follow `to` from now on (null: they stay where they are).
 void Sound_moveSource(Entity* from, Entity* to);
+// A sound at a fixed point, following nothing.
+void Sound_playAt(const char* name, float x, float y, float z, float volume, float pitch);

@@ -43,3 +43,9 @@ float Math_sinTableEntry(int index)
 {
     return sinTable[index & 0xFFFF];
 }
+
+float Math_wrapDegrees(float degrees)
+{
+    if (!std::isfinite(degrees)) return 0.0f;
+    return (float)std::remainder((double)degrees, 360.0);
+}

@@ -13,6 +13,7 @@ void EntityTables_clear(EntityTables* t)
     t->itemCount = 0;
     t->primedTntCount = 0;
     t->networkPlayerCount = 0;
+    t->removals++;
 }
 
 bool EntityTables_isGhost(const EntityTables* t, const Entity* e)
@@ -102,6 +103,7 @@ void EntityTables_removeMob(EntityTables* t, int32_t index)
     }
     EntitySound_moveSource(gone, nullptr);
 
+    t->removals++;
     int32_t last = --t->mobCount;
     if (index == last) return;
     Mob* hole = &t->mobs[index];
@@ -113,26 +115,27 @@ void EntityTables_removeMob(EntityTables* t, int32_t index)
 }
 
 template <typename T>
-static void removeBySwap(T* table, int32_t* count, int32_t index)
+static void removeBySwap(T* table, int32_t* count, uint32_t* removals, int32_t index)
 {
     if (index < 0 || index >= *count) return;
     int32_t last = --*count;
+    ++*removals;
     if (index != last) table[index] = table[last];
 }
 
 void EntityTables_removeArrow(EntityTables* t, int32_t index)
 {
-    removeBySwap(t->arrows, &t->arrowCount, index);
+    removeBySwap(t->arrows, &t->arrowCount, &t->removals, index);
 }
 
 void EntityTables_removeItem(EntityTables* t, int32_t index)
 {
-    removeBySwap(t->items, &t->itemCount, index);
+    removeBySwap(t->items, &t->itemCount, &t->removals, index);
 }
 
 void EntityTables_removePrimedTnt(EntityTables* t, int32_t index)
 {
-    removeBySwap(t->primedTnt, &t->primedTntCount, index);
+    removeBySwap(t->primedTnt, &t->primedTntCount, &t->removals, index);
 }
 
 template <typename T>
@@ -142,7 +145,8 @@ static void tickTable(EntityTables* t, T* table, int32_t* count, void (*tick)(T*
     for (int32_t i = 0; i < *count;) {
         T* entry = &table[i];
         Entity_registerOldPos(&entry->e);
-        tick(entry);
+        // One removed earlier this tick (a struck primed TNT) must not act again.
+        if (!entry->e.removed) tick(entry);
         if (entry->e.removed) {
             remove(t, i);  // the entry moved in is visited next
             continue;

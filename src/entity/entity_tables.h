@@ -36,6 +36,9 @@ struct EntityTables {
     // network client, which keeps this list in step with its own.
     Entity* networkPlayers[NETWORK_PLAYER_CAPACITY];
     int32_t networkPlayerCount;
+    // Counts every removal from the tables: a pointer into a table taken
+    // before the count last changed may now point at another entity.
+    uint32_t removals;
 };
 
 // The tables entity physics reads (pushing); the game points it at its own.

@@ -15,3 +15,17 @@ struct Item {
     float takeStart[3];
     Entity* taker;
 };
+
+struct Player;
+
+// A block dropped at (x, y, z), tossed up with a little random sideways speed.
+void Item_init(Item* item, Level* level, float x, float y, float z, int32_t id);
+// Into the running level's table; nothing when it already holds 256 items.
+void Item_spawn(Level* level, float x, float y, float z, int32_t id);
+void Item_tick(Item* item);
+void Item_startTake(Item* item, Entity* taker);
+// Items within reach go into the hotbar; one the hotbar cannot take stays.
+void Player_pickUpItems(Player* player);
+// Where a collected item or arrow is drawn while it flies to its taker: the
+// next step of the three-tick animation; true when it is over.
+bool TakeEntityAnim_step(Entity* e, int32_t* takeTime, const float start[3], const Entity* taker);

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "base/math_tables.h"
+#include "entity/player.h"
 #include "world/level.h"
 
 void Mob_causeFallDamage(Entity* mob, float distance)
@@ -68,4 +69,93 @@ void Mob_knockback(Entity* mob, Entity* attacker)
     }
     mob->yd += 0.4f;
     if (mob->yd > 0.4f) mob->yd = 0.4f;
+}
+
+void Mob_heal(Entity* mob, int32_t amount)
+{
+    if (mob->health <= 0) return;
+    mob->invulnerableTime = 10;
+    mob->health = mob->health + amount < 20 ? mob->health + amount : 20;
+}
+
+// Points for a kill, by mob kind.
+static const int32_t kKillScore[MOB_KIND_COUNT] = {80, 120, 200, 10, 105, 10};
+
+void Mob_die(Entity* mob, Entity* killer)
+{
+    Entity* k = killer && killer->owner ? killer->owner : killer;
+    if (k && k->typeId == ENTITY_TYPE_PLAYER && mob->typeId >= 0 && mob->typeId < MOB_KIND_COUNT) {
+        Player_addScore((Player*)k, kKillScore[mob->typeId]);
+    }
+}
+
+// The previous-tick angle moved by whole turns to within 180 degrees of the
+// current one, so interpolation never spins the long way round.
+static float nearAngle(float current, float previous)
+{
+    float d = current - previous;
+    if (d >= -180.0f && d < 180.0f) return previous;
+    return current - Math_wrapDegrees(d);
+}
+
+// Walking amount, body yaw and walk-cycle phase from this tick's movement.
+static void animateWalk(Entity* mob)
+{
+    float dx = mob->x - mob->xo, dz = mob->z - mob->zo;
+    float d = std::sqrt(dx * dx + dz * dz);
+    mob->oRun = mob->run;
+    float targetYaw = mob->yBodyRot, speed = 0.0f, runTarget = 0.0f;
+    if (d > 0.05f) {
+        targetYaw = (float)std::atan2((double)dz, (double)dx) * 180.0f / (float)M_PI - 90.0f;
+        speed = 3.0f * d;
+        runTarget = 1.0f;
+    }
+    mob->run += ((mob->onGround ? runTarget : 0.0f) - mob->run) * 0.3f;
+
+    float body = mob->yBodyRot + Math_wrapDegrees(targetYaw - mob->yBodyRot) * 0.1f;
+    float head = Math_wrapDegrees(mob->yRot - body);
+    if (head < -90.0f || head >= 90.0f) speed = -speed;  // walking backwards
+    float h = head < -75.0f ? -75.0f : (head > 75.0f ? 75.0f : head);
+    mob->yBodyRot = mob->yRot - h + h * 0.1f;
+
+    mob->yRotO = nearAngle(mob->yRot, mob->yRotO);
+    mob->yBodyRotO = nearAngle(mob->yBodyRot, mob->yBodyRotO);
+    mob->xRotO = nearAngle(mob->xRot, mob->xRotO);
+    mob->animStep += speed;
+}
+
+void Mob_tick(Entity* mob)
+{
+    if (!mob->isMob) return;
+    if (mob->attackTime > 0) mob->attackTime--;
+    if (mob->hurtTime > 0) mob->hurtTime--;
+    if (mob->invulnerableTime > 0) mob->invulnerableTime--;
+
+    // Dying: lying for 20 ticks, then gone (the local player stays).
+    if (mob->health <= 0) {
+        mob->deathTime++;
+        if (mob->deathTime > 20) {
+            if (mob->ai && mob->ai->beforeRemove) mob->ai->beforeRemove(mob->ai, mob);
+            if (mob->typeId != ENTITY_TYPE_PLAYER) Entity_remove(mob);
+        }
+    }
+
+    // Air runs out under water, then drowning costs 2 a tick.
+    if (Entity_isUnderWater(mob)) {
+        if (mob->airSupply > 0) mob->airSupply--;
+        else Mob_hurt(mob, nullptr, 2);
+    } else {
+        mob->airSupply = 300;
+    }
+    if (Entity_isInWater(mob)) mob->fallDistance = 0.0f;
+    if (Entity_isInLava(mob)) Mob_hurt(mob, nullptr, 10);
+
+    mob->animStepO = mob->animStep;
+    mob->yBodyRotO = mob->yBodyRot;
+    mob->tickCount++;
+
+    // The AI steers the mob here once the mob kinds bring their AI.
+    if (mob->tickHook) mob->tickHook(mob);
+
+    animateWalk(mob);
 }

@@ -52,6 +52,14 @@ struct Mob {
     AI ai;
 };
 
+// One tick of what every living entity shares, after Entity_beginTick: the
+// hurt and attack timers, dying and removal 20 ticks after death, air and
+// lava, the AI and the kind's tick hook, the walk animation and body yaw.
+void Mob_tick(Entity* mob);
+// Health back up to 20, with a short protection; nothing for the dead.
+void Mob_heal(Entity* mob, int32_t amount);
+// The mobs' die hook: the score for the player who (or whose arrow) killed it.
+void Mob_die(Entity* mob, Entity* killer);
 // Damage from a fall of the given height: mobs and players only, not in
 // creative mode, ceil(distance - 3) when positive.
 void Mob_causeFallDamage(Entity* mob, float distance);

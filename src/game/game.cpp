@@ -14,6 +14,7 @@
 #include <GLFW/glfw3.h>
 
 #include "audio/sound.h"
+#include "entity/block_effects.h"
 #include "entity/entity_sound.h"
 #include "entity/pick.h"
 #include "mesh/animated_texture.h"
@@ -125,6 +126,7 @@ static void grabMouse()
     glfwGetWindowSize(game.window, &w, &h);
     glfwSetInputMode(game.window, GLFW_CURSOR, GLFW_CURSOR_DISABLED);
     glfwSetCursorPos(game.window, w * 0.5, h * 0.5);
+    game.mouseGrabbed = 1;
 }
 
 static void startUp()
@@ -172,6 +174,7 @@ static void startUp()
 
     // 13. Block table with the block shapes; anaglyph colours from the options.
     BlockTypes_init();
+    BlockEffects_install();
     BlockShapes_install();
     Tessellator_installGl();
     Textures_setAnaglyph(game.options.anaglyph3d != 0);
@@ -225,10 +228,13 @@ static void startUp()
     game.level.growTrees = 1;
     // 22. The default inventory: ten TNT in the last slot.
     giveStartingTnt();
-    // 23. Particles: not yet.
+    // 23. Particles; lit TNT and explosions add theirs to the game's engine.
+    ParticleEngine_init(&game.particles, &game.level, game.textureTerrain, Textures_get("resources/particles.png"));
+    particleEngine = &game.particles;
     game.noHit = 1;
     game.heldBlockShown = -1;
     game.swingTime = -1;
+    game.lastBreakX = game.lastBreakY = game.lastBreakZ = -1;
 
     // 24. The game timer.
     Timer_init(&game.timer, 20.0f);
@@ -244,27 +250,6 @@ static void startUp()
     }
 }
 
-void Game_tick()
-{
-    // 1.
-    game.tickCount += 1;
-    // 2. Mob spawning: once mobs exist.
-    // 3. Animated lava and water tiles into the terrain atlas.
-    AnimatedTextures_tick(game.animatedTextures, game.animatedTextureCount, game.textureTerrain,
-                          game.options.anaglyph3d != 0);
-    // 4-9. HUD, music, network, input and the hand arrive with their own parts of the
-    //      game; until then queued input is only emptied.
-    game.inputCount = 0;
-    // 10.
-    ChunkRenderer_tick(&game.chunkRenderer);
-    // 11. Entities. The player's own tick (walking, jumping) comes with the player's
-    //     movement; until then its tick only starts, so drawing interpolates from where it is.
-    Entity_beginTick(&game.player.e);
-    // 12. The level's scheduled and random block ticks.
-    if (!game.noLevelTicks) Level_tick(&game.level);
-    // 13. Particles: not yet.
-}
-
 void Game_renderFrame(float pt)
 {
     // Screens (and their clicks and the game menu on focus loss) arrive with
@@ -275,12 +260,14 @@ void Game_renderFrame(float pt)
     game.noHit =
         Pick_underCrosshair(&game.player.e, pt, &game.level, &game.entities, &game.hitResult, &game.pickedEntity) ? 0
                                                                                                                   : 1;
+    game.pickRemovals = game.entities.removals;
 
     FrameView view{};
     view.player = &game.player;
     view.level = &game.level;
     view.chunks = &game.chunkRenderer;
     view.entities = &game.entities;
+    view.particles = &game.particles;
     view.partialTick = pt;
     glfwGetFramebufferSize(game.window, &view.framebufferWidth, &view.framebufferHeight);
     view.viewDistance = game.options.viewDistance;
@@ -403,7 +390,8 @@ void Game_newLevel(int sizeIndex)
     Entity_beginTick(&game.player.e);
     game.level.player = &game.player;
     giveStartingTnt();
-    // 8. Particles: not yet.
+    // 8. No particle of the old level stays.
+    ParticleEngine_clear(&game.particles);
 }
 
 void Game_shutdown()

@@ -3,7 +3,9 @@
 #pragma once
 #include <cstdint>
 
+#include "base/random.h"
 #include "entity/entity_tables.h"
+#include "entity/particle.h"
 #include "entity/player.h"
 #include "game/command_line.h"
 #include "game/options.h"
@@ -17,7 +19,10 @@
 
 struct GLFWwindow;
 
-enum { INPUT_QUEUE_CAPACITY = 256 };
+// Events one tick takes; past that presses and scrolls are dropped, while a
+// release still finds room in the reserve (at most one per key or button), so
+// nothing is ever held forever.
+enum { INPUT_QUEUE_CAPACITY = 256, INPUT_RELEASE_RESERVE = 128 };
 
 enum InputKind { INPUT_KEY = 0, INPUT_MOUSE = 1, INPUT_SCROLL = 2 };
 
@@ -44,6 +49,7 @@ struct Game {
     ChunkRenderer chunkRenderer;
     Player player;
     EntityTables entities;  // mobs, items, arrows, primed TNT, remote players
+    ParticleEngine particles;
 
     // The open screen, or null: at most one is open. While one is open the
     // cursor is free and the player's movement keys are released.
@@ -58,19 +64,31 @@ struct Game {
     float fogRed, fogGreen, fogBlue;
 
     // Input and block editing
-    InputEvent inputQueue[INPUT_QUEUE_CAPACITY];
+    InputEvent inputQueue[INPUT_QUEUE_CAPACITY + INPUT_RELEASE_RESERVE];
     int32_t inputCount;
+    // Polled once per tick from the window (tests set them directly).
+    uint8_t buttonHeld[2];  // left, right mouse button down
+    uint8_t shiftHeld;
+    uint8_t mouseGrabbed;  // the cursor is captured for mouse look
     int32_t tickCount;
     int32_t lastClickTick;
-    int32_t attackCooldown;
-    int32_t breakProgress;  // digging ticks on the current block
+    int32_t attackCooldown;  // ticks during which left clicks and digging do nothing
+    int32_t breakProgress;   // digging ticks on the current block
     int32_t breakHardness;
+    int32_t breakDelay;  // ticks before the next block can be dug
+    int32_t lastBreakX, lastBreakY, lastBreakZ;
     uint8_t swinging;
     int32_t swingTime;
     float itemHeight, itemHeightO;
     int32_t heldBlockShown;  // block id shown in the hand, -1 none
     uint8_t raining;
     int32_t rainTick;
+    Random rainRandom;  // seeded from the clock when rain first falls
+    uint8_t rainSeeded;
+    int32_t hudTick;
+    // Entity removals counted when the pick was made: a click acts on the
+    // picked entity only while no table has moved entries since.
+    uint32_t pickRemovals;
 
     // How new levels are made: progress on the progress screen, the player as creator.
     LevelGenConfig levelGen;
@@ -123,8 +141,23 @@ void Game_newLevel(int sizeIndex);
 void Game_setFixedGlState();
 void Game_loadTextures();
 void Game_initAnimatedTextures();
-// One fixed 1/20 s step of the game.
+// One fixed 1/20 s step of the game (tick.cpp).
 void Game_tick();
+// The tick's screen and input step: queued events, clicks, held buttons and digging.
+void Game_tickInput();
+// The tick's hand step: the swing and the held block lowered and raised on a change.
+void Game_tickHand();
+
+// Block editing (block_editing.cpp). Button 0 attacks or breaks, 1 uses or places.
+void Game_clickMouse(int button);
+void Game_destroyBlock(int x, int y, int z);
+bool Game_isFreeOfEntities(const AABB* box);
+// Middle button: selects the hotbar slot of the block under the crosshair.
+void Game_pickBlock();
+// One tick of the held left button on the block under the crosshair.
+void Game_dig();
+// The picked entity, or null when it has gone or its slot may now hold another.
+Entity* Game_pickedEntity();
 // The world part of one frame: mouse look, the pick under the crosshair, then
 // the renderer with what it needs; its fog colour and chunk updates come back here.
 void Game_renderFrame(float pt);
@@ -138,10 +171,23 @@ unsigned Gl_checkError(const char* label);
 // the window centre.
 void Game_openScreen(Screen* screen);
 void Game_closeScreen();
+void Game_openGameMenu();
+// A key press with no screen open goes here first (menus opened by keys);
+// true when the key was taken and goes no further.
+bool Game_screenKey(int key);
+// The cursor in GUI units (240 high).
+void Game_guiMousePos(int* x, int* y);
 
 // Input callbacks (input.cpp) queue events for the next tick.
 void Input_install(GLFWwindow* window);
 void Input_queue(int32_t kind, int32_t code, bool pressed);
+// Held buttons and shift from the window, when there is one.
+void Input_poll();
+// The window callbacks' routing, callable without a window.
+void Input_onKey(int key, int action);
+void Input_onMouseButton(int button, int action);
+void Input_onScroll(double dy);
+void Input_onChar(unsigned int codepoint);
 // Mouse look: while the pointer is grabbed, its offset from the window centre
 // turns the player, and the pointer goes back to the centre.
 void Input_mouseLook();

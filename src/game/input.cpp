@@ -1,36 +1,86 @@
-// Window callbacks: they run inside glfwPollEvents and only queue events; the
-// next game tick takes them in order.
+// Window callbacks: they run inside glfwPollEvents. With a screen open that
+// takes the input itself, keys and characters go straight to it; otherwise
+// events are queued and the next game tick takes them in order.
 #include "game/game.h"
 
 #include <GLFW/glfw3.h>
 
 void Input_queue(int32_t kind, int32_t code, bool pressed)
 {
-    if (game.inputCount >= INPUT_QUEUE_CAPACITY) return;  // a full queue drops the event
-    game.inputQueue[game.inputCount++] = InputEvent{kind, code, (uint8_t)(pressed ? 1 : 0)};
+    if (game.inputCount < INPUT_QUEUE_CAPACITY) {
+        game.inputQueue[game.inputCount++] = InputEvent{kind, code, (uint8_t)(pressed ? 1 : 0)};
+        return;
+    }
+    // Full: presses and scrolls are dropped. A release is kept unless the key's
+    // last queued event already is a release (with presses dropped, that one
+    // says everything), so each key or button takes at most one reserve entry.
+    if (pressed || kind == INPUT_SCROLL) return;
+    for (int32_t i = game.inputCount - 1; i >= 0; i--) {
+        const InputEvent& ev = game.inputQueue[i];
+        if (ev.kind == kind && ev.code == code) {
+            if (!ev.pressed) return;
+            break;
+        }
+    }
+    if (game.inputCount < INPUT_QUEUE_CAPACITY + INPUT_RELEASE_RESERVE) {
+        game.inputQueue[game.inputCount++] = InputEvent{kind, code, 0};
+    }
 }
 
-static void onKey(GLFWwindow*, int key, int /*scancode*/, int action, int /*mods*/)
+static bool screenTakesInput()
 {
+    return game.currentScreen && !game.currentScreen->passInput;
+}
+
+void Input_onKey(int key, int action)
+{
+    if (screenTakesInput()) {
+        Screen* s = game.currentScreen;
+        bool deliver = action == GLFW_PRESS || (action == GLFW_REPEAT && s->keyRepeats);
+        if (deliver && s->keyPressed) s->keyPressed(s, 0, key);
+        return;
+    }
     if (action == GLFW_REPEAT) return;
     Input_queue(INPUT_KEY, key, action == GLFW_PRESS);
 }
 
-static void onMouseButton(GLFWwindow*, int button, int action, int /*mods*/)
+void Input_onMouseButton(int button, int action)
 {
-    if (action == GLFW_REPEAT) return;
+    if (screenTakesInput() || action == GLFW_REPEAT) return;
     Input_queue(INPUT_MOUSE, button, action == GLFW_PRESS);
 }
 
-static void onScroll(GLFWwindow*, double /*dx*/, double dy)
+void Input_onScroll(double dy)
 {
+    if (game.currentScreen) return;
     if (dy > 0) Input_queue(INPUT_SCROLL, +1, true);
     else if (dy < 0) Input_queue(INPUT_SCROLL, -1, true);
 }
 
-static void onChar(GLFWwindow*, unsigned int /*codepoint*/)
+void Input_onChar(unsigned int codepoint)
 {
-    // Characters only matter to open screens, which arrive with the menus.
+    Screen* s = game.currentScreen;
+    if (s && codepoint <= 127 && s->keyPressed) s->keyPressed(s, (int)codepoint, 0);
+}
+
+static void onKey(GLFWwindow*, int key, int /*scancode*/, int action, int /*mods*/)
+{
+    Input_onKey(key, action);
+}
+
+static void onMouseButton(GLFWwindow*, int button, int action, int /*mods*/)
+{
+    Input_onMouseButton(button, action);
+}
+
+static void onScroll(GLFWwindow*, double /*dx*/, double dy)
+{
+    Input_onScroll(dy);
+}
+
+static void onChar(GLFWwindow*, unsigned int codepoint)
+{
+    Input_onChar(codepoint);
 }
 
 void Input_install(GLFWwindow* window)
@@ -39,6 +89,16 @@ void Input_install(GLFWwindow* window)
     glfwSetScrollCallback(window, onScroll);
     glfwSetMouseButtonCallback(window, onMouseButton);
     glfwSetCharCallback(window, onChar);
+}
+
+void Input_poll()
+{
+    if (!game.window) return;
+    game.buttonHeld[0] = glfwGetMouseButton(game.window, GLFW_MOUSE_BUTTON_LEFT) == GLFW_PRESS;
+    game.buttonHeld[1] = glfwGetMouseButton(game.window, GLFW_MOUSE_BUTTON_RIGHT) == GLFW_PRESS;
+    game.shiftHeld = glfwGetKey(game.window, GLFW_KEY_LEFT_SHIFT) == GLFW_PRESS ||
+                     glfwGetKey(game.window, GLFW_KEY_RIGHT_SHIFT) == GLFW_PRESS;
+    game.mouseGrabbed = glfwGetInputMode(game.window, GLFW_CURSOR) == GLFW_CURSOR_DISABLED;
 }
 
 void Input_mouseLook()

@@ -16,9 +16,11 @@
 #include "entity/player.h"
 #include "mesh/anaglyph.h"
 #include "render/chunk_renderer.h"
+#include "render/entity_renderers.h"
 #include "render/frustum_gl.h"
 #include "render/mob_renderer.h"
 #include "render/model_render.h"
+#include "render/particle_draw.h"
 #include "render/selection.h"
 #include "render/sky.h"
 #include "render/tessellator_gl.h"
@@ -270,7 +272,21 @@ static void drawHand(float pt, int pass)
     glDisable(GL_LIGHT0);
 }
 
-// Mobs, then remote players, each only when the camera can see it.
+// Arrows, dropped items and primed TNT that the camera can see.
+static void drawSimpleEntities(float pt, float cx, float cy, float cz)
+{
+    const EntityTables* t = view->entities;
+    if (!t) return;
+    for (int32_t i = 0; i < t->arrowCount; i++)
+        if (Render_isEntityVisible(&frustum, &t->arrows[i].e, cx, cy, cz)) ArrowRenderer_render(&t->arrows[i], pt);
+    for (int32_t i = 0; i < t->itemCount; i++)
+        if (Render_isEntityVisible(&frustum, &t->items[i].e, cx, cy, cz)) ItemRenderer_render(&t->items[i], pt);
+    for (int32_t i = 0; i < t->primedTntCount; i++)
+        if (Render_isEntityVisible(&frustum, &t->primedTnt[i].e, cx, cy, cz))
+            PrimedTntRenderer_render(&t->primedTnt[i], pt);
+}
+
+// Mobs, remote players, then the simple entities, each only when the camera can see it.
 static void drawEntities(float pt, float cx, float cy, float cz)
 {
     EntityTables* t = view->entities;
@@ -283,6 +299,7 @@ static void drawEntities(float pt, float cx, float cy, float cz)
         const Entity* e = t->networkPlayers[i];
         if (e && Render_isEntityVisible(&frustum, e, cx, cy, cz)) NetworkPlayerRenderer_render(e, pt);
     }
+    drawSimpleEntities(pt, cx, cy, cz);
 }
 
 static void drawPass(float pt, int pass, int fbw, int fbh)
@@ -345,10 +362,11 @@ static void drawPass(float pt, int pass, int fbw, int fbh)
     // 8. Entities.
     Render_enableLighting();
     drawEntities(pt, cx, cy, cz);
-    // 9. Particles likewise.
+    // 9. Particles.
     glDisable(GL_LIGHTING);
     glDisable(GL_LIGHT0);
     Render_setupFog();
+    ParticleEngine_render(view->particles, p, pt);
 
     // 10. The ground around the level, clouds and sky.
     glBindTexture(GL_TEXTURE_2D, view->textureRock);

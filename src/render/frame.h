@@ -13,6 +13,7 @@ struct EntityTables;
 struct Font;
 struct Frustum;
 struct Level;
+struct ParticleEngine;
 struct Player;
 
 // Everything one frame draws.
@@ -21,6 +22,7 @@ struct FrameView {
     Level* level;
     ChunkRenderer* chunks;
     EntityTables* entities;
+    const ParticleEngine* particles;  // null: none drawn
     float partialTick;
     int32_t framebufferWidth, framebufferHeight;
     // Options that change the picture.

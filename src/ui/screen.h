@@ -19,6 +19,7 @@ struct Screen {
     int32_t height;  // 240
     Font* font;
     uint8_t passInput;  // the game keeps receiving key and mouse input while open
+    uint8_t keyRepeats;  // held keys repeat into keyPressed (the chat line)
     ScreenRenderFn render;
     ScreenTickFn tick;           // may be null
     ScreenKeyFn keyPressed;      // may be null

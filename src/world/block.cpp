@@ -4,6 +4,8 @@
 
 #include <cstddef>
 
+#include "world/block_behaviours.h"
+
 BlockType* blockTypes[BLOCK_TABLE_SIZE];
 
 const int faceOffsets[6][3] = {{0, -1, 0}, {0, 1, 0}, {0, 0, -1}, {0, 0, 1}, {-1, 0, 0}, {1, 0, 0}};
@@ -298,4 +300,6 @@ void BlockTypes_init()
     decor2->getDropCount = dropNone;
     define(BLOCK_DECOR_3, {.texture = 36, .sound = STEP_STONE, .hardness = 20});
     define(BLOCK_HARD_CUBE, {.texture = 37, .sound = STEP_STONE, .hardness = 200});
+
+    Block_installBehaviours();
 }

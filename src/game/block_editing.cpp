@@ -1,0 +1,209 @@
+// The player's block editing: attacking and breaking with the left button,
+// using mushrooms and placing blocks with the right, picking a block with the
+// middle one, and digging while the left button is held.
+#include <cstdio>
+
+#include "audio/sound.h"
+#include "entity/mob.h"
+#include "game/game.h"
+#include "world/block.h"
+
+// Set-block messages to the server go out here once the network client sends them.
+static void sendSetBlock(int /*x*/, int /*y*/, int /*z*/, int /*mode*/, int /*id*/)
+{
+    if (!game.netActive) return;
+}
+
+static bool insideLevel(int x, int y, int z)
+{
+    const Level& l = game.level;
+    return x >= 0 && y >= 0 && z >= 0 && x < l.width && y < l.depth && z < l.height;
+}
+
+static bool isPrimedTnt(const Entity* e)
+{
+    const PrimedTnt* t = game.entities.primedTnt;
+    return (const void*)e >= (const void*)&t[0] && (const void*)e < (const void*)&t[PRIMED_TNT_CAPACITY];
+}
+
+Entity* Game_pickedEntity()
+{
+    if (game.noHit || game.hitResult.kind != HIT_ENTITY) return nullptr;
+    Entity* e = game.hitResult.entity;
+    // A frame may run several ticks on one pick; once a table has moved entries
+    // the pointer may hold another entity, so it is not acted on.
+    if (!e || e->removed || game.entities.removals != game.pickRemovals) return nullptr;
+    return e;
+}
+
+static void attackEntity()
+{
+    Entity* e = Game_pickedEntity();
+    if (!e) return;
+    if (isPrimedTnt(e)) {
+        // Struck TNT is defused and lies as an item.
+        Entity_remove(e);
+        return;
+    }
+    Mob_hurt(e, &game.player.e, 4);
+}
+
+static void clickLeft()
+{
+    if (game.attackCooldown > 0) return;
+    game.swinging = 1;
+    game.swingTime = -1;
+    if (game.noHit) {
+        game.attackCooldown = 10;
+        return;
+    }
+    if (game.hitResult.kind == HIT_ENTITY) {
+        attackEntity();
+        return;
+    }
+    const HitResult& h = game.hitResult;
+    int id = Level_getTile(&game.level, h.x, h.y, h.z);
+    if (id == BLOCK_BASE_ROCK && game.player.userType < 100) return;
+    const BlockType* type = Block_type(id);
+    // Blocks with a hardness are dug by holding the button.
+    if (!type || type->hardness != 0) return;
+    Game_destroyBlock(h.x, h.y, h.z);
+}
+
+// Mushrooms are eaten, not placed, while the hotbar has one.
+static bool useMushroom(int id)
+{
+    Inventory* inv = &game.player.inventory;
+    if (id == BLOCK_MUSHROOM_2 && Inventory_removeResource(inv, BLOCK_MUSHROOM_2)) {
+        Mob_hurt(&game.player.e, nullptr, 3);
+    } else if (id == BLOCK_MUSHROOM_1 && Inventory_removeResource(inv, BLOCK_MUSHROOM_1)) {
+        Mob_heal(&game.player.e, 5);
+    } else {
+        return false;
+    }
+    game.itemHeight = 0.0f;
+    return true;
+}
+
+static void clickRight()
+{
+    int id = Inventory_getSelected(&game.player.inventory);
+    if (useMushroom(id)) return;
+    if (game.noHit || game.hitResult.kind == HIT_ENTITY) return;
+    const HitResult& h = game.hitResult;
+    int face = h.face >= 0 && h.face < 6 ? h.face : FACE_TOP;
+    int x = h.x + faceOffsets[face][0], y = h.y + faceOffsets[face][1], z = h.z + faceOffsets[face][2];
+    // Nothing is taken from the hotbar or sent for a cell outside the level.
+    if (!insideLevel(x, y, z)) return;
+    const BlockType* type = Block_type(id);
+    if (id <= 0 || !type) return;
+    int there = Level_getTile(&game.level, x, y, z);
+    bool replaceable = there == BLOCK_AIR || (there >= BLOCK_WATER && there <= BLOCK_STILL_LAVA);
+    if (!replaceable) return;
+    AABB box;
+    if (type->getAABB && type->getAABB(type, x, y, z, &box) && !Game_isFreeOfEntities(&box)) return;
+    if (!Inventory_removeResource(&game.player.inventory, id)) return;
+    sendSetBlock(x, y, z, 1, id);
+    Level_netSetTile(&game.level, x, y, z, id);
+    game.itemHeight = 0.0f;
+    if (type->onPlacedByPlayer) type->onPlacedByPlayer(type, &game.level, x, y, z);
+}
+
+void Game_clickMouse(int button)
+{
+    if (button == 0) clickLeft();
+    else if (button == 1) clickRight();
+}
+
+void Game_destroyBlock(int x, int y, int z)
+{
+    int id = Level_getTile(&game.level, x, y, z);
+    const BlockType* type = Block_type(id);
+    if (!type) {
+        Level_netSetTile(&game.level, x, y, z, 0);
+        return;
+    }
+    if (!Level_netSetTile(&game.level, x, y, z, 0)) return;
+    sendSetBlock(x, y, z, 0, Inventory_getSelected(&game.player.inventory));
+    if (type->stepSound != STEP_NONE && type->stepSound < STEP_SOUND_COUNT) {
+        char name[32];
+        snprintf(name, sizeof name, "step.%s", stepSounds[type->stepSound].name);
+        float pitch = StepSound_getPitch((int)type->stepSound) * 0.8f;
+        float volume = (StepSound_getVolume((int)type->stepSound) + 1.0f) * 0.5f;
+        Sound_playAt(name, (float)x, (float)y, (float)z, volume, pitch);
+    }
+}
+
+bool Game_isFreeOfEntities(const AABB* box)
+{
+    if (AABB_intersects(&game.player.e.bb, box)) return false;
+    auto blocks = [box](const Entity* e) { return e->inBlockMap && AABB_intersects(&e->bb, box); };
+    EntityTables& t = game.entities;
+    for (int32_t i = 0; i < t.mobCount; i++)
+        if (blocks(&t.mobs[i].e)) return false;
+    for (int32_t i = 0; i < t.arrowCount; i++)
+        if (blocks(&t.arrows[i].e)) return false;
+    for (int32_t i = 0; i < t.itemCount; i++)
+        if (blocks(&t.items[i].e)) return false;
+    for (int32_t i = 0; i < t.primedTntCount; i++)
+        if (blocks(&t.primedTnt[i].e)) return false;
+    for (int32_t i = 0; i < t.networkPlayerCount; i++)
+        if (t.networkPlayers[i] && blocks(t.networkPlayers[i])) return false;
+    return true;
+}
+
+void Game_pickBlock()
+{
+    // Only a block hit picks; an entity under the crosshair picks nothing.
+    if (game.noHit || game.hitResult.kind != HIT_BLOCK) return;
+    int id = Level_getTile(&game.level, game.hitResult.x, game.hitResult.y, game.hitResult.z);
+    if (id == BLOCK_GRASS) id = BLOCK_DIRT;
+    if (id == BLOCK_DOUBLE_SLAB) id = BLOCK_SLAB;
+    if (id == BLOCK_BASE_ROCK) id = BLOCK_STONE;
+    Inventory_selectId(&game.player.inventory, id);
+}
+
+static void stopDigging()
+{
+    game.breakProgress = 0;
+    game.breakDelay = 0;
+}
+
+void Game_dig()
+{
+    if (!(game.buttonHeld[0] && game.mouseGrabbed)) {
+        if (game.attackCooldown < 1) stopDigging();
+        return;
+    }
+    if (game.attackCooldown >= 1) return;
+    if (game.noHit || game.hitResult.kind == HIT_ENTITY) {
+        stopDigging();
+        return;
+    }
+    if (game.breakDelay > 0) {
+        game.breakDelay--;
+        return;
+    }
+    const HitResult& h = game.hitResult;
+    if (h.x != game.lastBreakX || h.y != game.lastBreakY || h.z != game.lastBreakZ) {
+        game.lastBreakX = h.x;
+        game.lastBreakY = h.y;
+        game.lastBreakZ = h.z;
+        game.breakProgress = 0;
+        return;
+    }
+    int id = Level_getTile(&game.level, h.x, h.y, h.z);
+    // Base rock holds against digging as against clicks, but for user type 100 and up.
+    if (id == BLOCK_BASE_ROCK && game.player.userType < 100) return;
+    const BlockType* type = Block_type(id);
+    if (!type) return;
+    game.breakHardness = (int32_t)type->hardness;
+    // A block that turned softer while dug breaks as soon as it is dug enough.
+    if (game.breakProgress >= game.breakHardness) {
+        Game_destroyBlock(h.x, h.y, h.z);
+        game.breakDelay = 5;
+        game.breakProgress = 0;
+    } else {
+        game.breakProgress++;
+    }
+}

@@ -1,0 +1,303 @@
+// Digging, clicking, placing and picking blocks through the tick's input step.
+#include "game_fixture.h"
+
+#include "entity/mob.h"
+
+namespace {
+
+class BlockEditing : public GameLevel {};
+
+// Ticks of held digging until the block is gone (the first tick only takes
+// the block under the crosshair), or -1 within the limit.
+int ticksToBreak(GameLevel* f, int x, int y, int z, int limit)
+{
+    for (int t = 1; t <= limit; t++) {
+        game.tickCount++;
+        Game_tickInput();
+        if (Level_getTile(&game.level, x, y, z) == BLOCK_AIR) return t;
+    }
+    return -1;
+}
+
+}  // namespace
+
+TEST_F(BlockEditing, HeldDiggingBreaksOnTheTickAfterHardnessTicks)
+{
+    struct Case {
+        int id;
+        int ticks;  // counted from the tick that takes the block
+    } cases[] = {{BLOCK_STONE, 1 + 21}, {BLOCK_GRASS, 1 + 13}, {BLOCK_WOOD, 1 + 31}, {BLOCK_SAPLING, 1 + 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id);
+        reset();
+        Level_setTileRaw(&game.level, 8, kFloorTop, 8, c.id);
+        aimAt(8, kFloorTop, 8);
+        game.buttonHeld[0] = 1;
+        game.lastClickTick = 1 << 30;  // no repeated clicks, only digging
+        EXPECT_EQ(ticksToBreak(this, 8, kFloorTop, 8, 100), c.ticks);
+        EXPECT_EQ(game.breakDelay, 5);
+        EXPECT_EQ(game.breakProgress, 0);
+    }
+}
+
+TEST_F(BlockEditing, TheNextBlockStartsFiveTicksAfterABreak)
+{
+    aimAt(8, kFloorTop, 8);
+    game.buttonHeld[0] = 1;
+    game.lastClickTick = 1 << 30;
+    ASSERT_EQ(ticksToBreak(this, 8, kFloorTop, 8, 100), 22);
+    aimAt(9, kFloorTop, 8);
+    for (int t = 0; t < 5; t++) tick();
+    EXPECT_EQ(game.breakDelay, 0);
+    EXPECT_EQ(game.lastBreakX, 8) << "the delay ticks take no block";
+    tick();
+    EXPECT_EQ(game.lastBreakX, 9);
+    tick();
+    EXPECT_EQ(game.breakProgress, 1);
+}
+
+TEST_F(BlockEditing, ABlockThatTurnsSofterWhileDugBreaksAtOnce)
+{
+    aimAt(8, kFloorTop, 8);
+    game.buttonHeld[0] = 1;
+    game.lastClickTick = 1 << 30;
+    for (int t = 0; t < 16; t++) tick();
+    ASSERT_EQ(game.breakProgress, 15);
+    Level_setTileRaw(&game.level, 8, kFloorTop, 8, BLOCK_DIRT);  // hardness 10
+    tick();
+    EXPECT_EQ(tile(8, kFloorTop, 8), BLOCK_AIR);
+}
+
+TEST_F(BlockEditing, ReleasingOrLookingAwayResetsTheDigging)
+{
+    aimAt(8, kFloorTop, 8);
+    game.buttonHeld[0] = 1;
+    game.lastClickTick = 1 << 30;
+    for (int t = 0; t < 6; t++) tick();
+    ASSERT_EQ(game.breakProgress, 5);
+    game.noHit = 1;
+    tick();
+    EXPECT_EQ(game.breakProgress, 0);
+    aimAt(8, kFloorTop, 8);
+    for (int t = 0; t < 3; t++) tick();
+    game.buttonHeld[0] = 0;
+    tick();
+    EXPECT_EQ(game.breakProgress, 0);
+}
+
+TEST_F(BlockEditing, BaseRockYieldsOnlyToUserType100)
+{
+    for (int userType : {0, 99, 100}) {
+        SCOPED_TRACE(userType);
+        reset();
+        Level_setTileRaw(&game.level, 8, kFloorTop, 8, BLOCK_BASE_ROCK);
+        game.player.userType = (uint8_t)userType;
+        aimAt(8, kFloorTop, 8);
+        Game_clickMouse(0);
+        EXPECT_EQ(tile(8, kFloorTop, 8), BLOCK_BASE_ROCK) << "too hard for a click";
+        game.buttonHeld[0] = 1;
+        game.lastClickTick = 1 << 30;
+        int broke = ticksToBreak(this, 8, kFloorTop, 8, 20000);
+        if (userType >= 100) EXPECT_EQ(broke, 1 + 19981);
+        else EXPECT_EQ(broke, -1);
+    }
+}
+
+TEST_F(BlockEditing, LeftClickBreaksSoftBlocksAtOnceAndAirCoolsDown)
+{
+    Level_setTileRaw(&game.level, 8, kFloorTop + 1, 8, BLOCK_FLOWER_1);
+    aimAt(8, kFloorTop + 1, 8);
+    press(INPUT_MOUSE, 0);
+    tick();
+    EXPECT_EQ(tile(8, kFloorTop + 1, 8), BLOCK_AIR);
+    EXPECT_TRUE(game.swinging);
+
+    aimAt(8, kFloorTop, 8);  // stone: dug, not clicked
+    press(INPUT_MOUSE, 0);
+    tick();
+    EXPECT_EQ(tile(8, kFloorTop, 8), BLOCK_STONE);
+
+    game.noHit = 1;
+    press(INPUT_MOUSE, 0);
+    tick();
+    EXPECT_EQ(game.attackCooldown, 9) << "10, less the tick's own count-down";
+    Level_setTileRaw(&game.level, 9, kFloorTop + 1, 9, BLOCK_FLOWER_2);
+    aimAt(9, kFloorTop + 1, 9);
+    game.buttonHeld[0] = 1;
+    for (int t = 0; t < 9; t++) {
+        press(INPUT_MOUSE, 0);
+        tick();
+    }
+    EXPECT_EQ(tile(9, kFloorTop + 1, 9), BLOCK_FLOWER_2) << "clicks and digging wait for the cool-down";
+    EXPECT_EQ(game.attackCooldown, 0);
+    press(INPUT_MOUSE, 0);
+    tick();
+    EXPECT_EQ(tile(9, kFloorTop + 1, 9), BLOCK_AIR);
+}
+
+TEST_F(BlockEditing, HeldRightButtonPlacesEveryFiveTicks)
+{
+    give(0, BLOCK_DIRT, 50);
+    aimAt(8, kFloorTop, 8);
+    press(INPUT_MOUSE, 1);
+    game.buttonHeld[1] = 1;
+    int placedAt[8], placed = 0;
+    for (int t = 0; t < 21 && placed < 8; t++) {
+        tick();
+        if (tile(8, kFloorTop + 1, 8) == BLOCK_DIRT) {
+            placedAt[placed++] = game.tickCount;
+            Level_setTileRaw(&game.level, 8, kFloorTop + 1, 8, BLOCK_AIR);
+        }
+    }
+    ASSERT_EQ(placed, 5);  // the press, then every fifth tick
+    for (int i = 1; i < placed; i++) EXPECT_EQ(placedAt[i] - placedAt[i - 1], 5);
+    EXPECT_EQ(game.player.inventory.count[0], 45);
+}
+
+TEST_F(BlockEditing, PlacingNeedsAFreeReplaceableCellInsideTheLevel)
+{
+    enum Occupant { NOTHING, BLOCK, MOB, PLAYER };
+    struct Case {
+        const char* name;
+        int targetY;  // the cell above the hit block
+        int there;
+        Occupant occupant;
+        bool placed;
+    } cases[] = {
+        {"air", kFloorTop + 1, BLOCK_AIR, NOTHING, true},
+        {"water", kFloorTop + 1, BLOCK_WATER, NOTHING, true},
+        {"still lava", kFloorTop + 1, BLOCK_STILL_LAVA, NOTHING, true},
+        {"stone", kFloorTop + 1, BLOCK_STONE, BLOCK, false},
+        {"a flower", kFloorTop + 1, BLOCK_FLOWER_1, BLOCK, false},
+        {"a mob", kFloorTop + 1, BLOCK_AIR, MOB, false},
+        {"the player", kFloorTop + 1, BLOCK_AIR, PLAYER, false},
+        {"above the top", 16, BLOCK_AIR, NOTHING, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        reset();
+        give(0, BLOCK_WOOD, 3);
+        int hitY = c.targetY - 1;
+        Level_setTileRaw(&game.level, 8, hitY, 8, BLOCK_STONE);
+        if (c.targetY < 16) Level_setTileRaw(&game.level, 8, c.targetY, 8, c.there);
+        if (c.occupant == MOB) {
+            Mob* m = &game.entities.mobs[game.entities.mobCount++];
+            Entity_init(&m->e, &game.level);
+            Entity_setPos(&m->e, 8.5f, c.targetY + 0.9f, 8.5f);
+        }
+        if (c.occupant == PLAYER) Entity_setPos(&game.player.e, 8.5f, c.targetY + 0.9f, 8.5f);
+        aimAt(8, hitY, 8, FACE_TOP);
+        Game_clickMouse(1);
+        if (c.placed) {
+            EXPECT_EQ(tile(8, c.targetY, 8), BLOCK_WOOD);
+            EXPECT_EQ(game.player.inventory.count[0], 2);
+            EXPECT_EQ(game.itemHeight, 0.0f);
+        } else {
+            if (c.targetY < 16) EXPECT_EQ(tile(8, c.targetY, 8), c.there);
+            EXPECT_EQ(game.player.inventory.count[0], 3) << "the hotbar keeps its block";
+        }
+    }
+}
+
+TEST_F(BlockEditing, PlacingOnEachFaceTakesTheNeighbourAcross)
+{
+    const int expect[6][3] = {{8, 7, 8}, {8, 9, 8}, {8, 8, 7}, {8, 8, 9}, {7, 8, 8}, {9, 8, 8}};
+    for (int face = 0; face < 6; face++) {
+        SCOPED_TRACE(face);
+        reset();
+        give(0, BLOCK_GLASS, 1);
+        fill(0, 4, 0, 15, 15, 15, BLOCK_AIR);
+        Level_setTileRaw(&game.level, 8, 8, 8, BLOCK_STONE);
+        aimAt(8, 8, 8, face);
+        Game_clickMouse(1);
+        EXPECT_EQ(tile(expect[face][0], expect[face][1], expect[face][2]), BLOCK_GLASS);
+    }
+}
+
+TEST_F(BlockEditing, MushroomsAreEatenNotPlaced)
+{
+    give(0, BLOCK_MUSHROOM_1, 2);
+    game.player.e.health = 10;
+    aimAt(8, kFloorTop, 8);
+    Game_clickMouse(1);
+    EXPECT_EQ(game.player.e.health, 15);
+    EXPECT_EQ(game.player.inventory.count[0], 1);
+    EXPECT_EQ(tile(8, kFloorTop + 1, 8), BLOCK_AIR);
+
+    give(1, BLOCK_MUSHROOM_2, 1);
+    game.player.inventory.selected = 1;
+    game.player.e.invulnerableTime = 0;
+    Game_clickMouse(1);
+    EXPECT_EQ(game.player.e.health, 12);
+    EXPECT_EQ(game.player.inventory.slots[1], -1);
+}
+
+TEST_F(BlockEditing, MiddleButtonPicksTheBlocksHotbarSlot)
+{
+    struct Case {
+        const char* name;
+        int id;  // block under the crosshair, -1 for no hit, -2 an entity
+        int selected;
+    } cases[] = {
+        {"grass as dirt", BLOCK_GRASS, 2},
+        {"double slab as slab", BLOCK_DOUBLE_SLAB, 3},
+        {"base rock as stone", BLOCK_BASE_ROCK, 1},
+        {"a block in no slot", BLOCK_GLASS, 5},
+        {"nothing", -1, 5},
+        {"an entity", -2, 5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        reset();
+        give(1, BLOCK_STONE, 1);
+        give(2, BLOCK_DIRT, 1);
+        give(3, BLOCK_SLAB, 1);
+        give(4, BLOCK_DIRT, 1);
+        game.player.inventory.selected = 5;
+        if (c.id > 0) {
+            Level_setTileRaw(&game.level, 8, kFloorTop, 8, c.id);
+            aimAt(8, kFloorTop, 8);
+        } else if (c.id == -2) {
+            // An entity hit carries no block: (0, 0, 0) is never looked at.
+            Level_setTileRaw(&game.level, 0, 0, 0, BLOCK_GRASS);
+            aimAtEntity(&game.player.e);
+        }
+        press(INPUT_MOUSE, 2);
+        tick();
+        EXPECT_EQ(game.player.inventory.selected, c.selected);
+    }
+}
+
+TEST_F(BlockEditing, ClicksHitMobsButNeverAStaleSlot)
+{
+    Mob* m = &game.entities.mobs[game.entities.mobCount++];
+    Entity_init(&m->e, &game.level);
+    m->e.isMob = 1;
+    m->e.health = 20;
+    Entity_setPos(&m->e, 3.5f, kFloorTop + 1.9f, 1.5f);
+    aimAtEntity(&m->e);
+    Game_clickMouse(0);
+    EXPECT_EQ(m->e.health, 16);
+
+    // Another mob moves into the slot after a removal on a later tick of the
+    // same frame: the pick no longer names it.
+    m->e.invulnerableTime = 0;
+    game.entities.mobs[1] = *m;
+    game.entities.mobCount = 2;
+    EntityTables_removeMob(&game.entities, 0);
+    Game_clickMouse(0);
+    EXPECT_EQ(game.entities.mobs[0].e.health, 16);
+}
+
+TEST_F(BlockEditing, FreeOfEntitiesCountsOnlyListedEntities)
+{
+    AABB cell;
+    AABB_set(&cell, 8, 4, 8, 9, 5, 9);
+    EXPECT_TRUE(Game_isFreeOfEntities(&cell));
+    Item* item = &game.entities.items[game.entities.itemCount++];
+    Entity_init(&item->e, &game.level);
+    Entity_setPos(&item->e, 8.5f, 4.5f, 8.5f);
+    EXPECT_FALSE(Game_isFreeOfEntities(&cell));
+    item->e.inBlockMap = 0;
+    EXPECT_TRUE(Game_isFreeOfEntities(&cell));
+}

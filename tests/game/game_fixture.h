@@ -1,0 +1,76 @@
+// The game record on a 16 x 16 x 16 level with a stone floor (y = 0..3), the
+// player standing in a corner, no window: ticks' input steps run headless.
+#pragma once
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "base/math_tables.h"
+#include "game/game.h"
+#include "world/block.h"
+
+class GameLevel : public ::testing::Test {
+protected:
+    static constexpr int kFloorTop = 3;  // highest stone layer
+
+    void SetUp() override
+    {
+        Math_initTables();
+        BlockTypes_init();
+        memset(&game, 0, sizeof game);
+        Options_setDefaults(&game.options);
+        Timer_init(&game.timer, 20.0f);
+        Level_init(&game.level, 16, 16, 16);
+        fill(0, 0, 0, 15, kFloorTop, 15, BLOCK_STONE);
+        EntityTables_clear(&game.entities);
+        entityTables = &game.entities;
+        Player_init(&game.player, &game.level);
+        Entity_setPos(&game.player.e, 1.5f, kFloorTop + 1.0f + 0.9f, 1.5f);
+        game.level.player = &game.player;
+        game.noHit = 1;
+        game.heldBlockShown = -1;
+        game.swingTime = -1;
+        game.lastBreakX = game.lastBreakY = game.lastBreakZ = -1;
+        game.mouseGrabbed = 1;
+    }
+    void TearDown() override { Level_destroy(&game.level); }
+    // A fresh game for the next case of a table.
+    void reset()
+    {
+        TearDown();
+        SetUp();
+    }
+
+    void fill(int x0, int y0, int z0, int x1, int y1, int z1, int id)
+    {
+        for (int x = x0; x <= x1; x++)
+            for (int y = y0; y <= y1; y++)
+                for (int z = z0; z <= z1; z++) Level_setTileRaw(&game.level, x, y, z, id);
+    }
+    int tile(int x, int y, int z) { return Level_getTile(&game.level, x, y, z); }
+    void aimAt(int x, int y, int z, int face = FACE_TOP)
+    {
+        HitResult_setBlock(&game.hitResult, x, y, z, face);
+        game.noHit = 0;
+    }
+    void aimAtEntity(Entity* e)
+    {
+        HitResult_setEntity(&game.hitResult, e);
+        game.pickedEntity = e;
+        game.noHit = 0;
+        game.pickRemovals = game.entities.removals;
+    }
+    void give(int slot, int id, int count)
+    {
+        game.player.inventory.slots[slot] = id;
+        game.player.inventory.count[slot] = count;
+    }
+    // One tick's input step, as the tick runs it.
+    void tick()
+    {
+        game.tickCount++;
+        Game_tickInput();
+    }
+    void press(int kind, int code) { Input_queue(kind, code, true); }
+    void release(int kind, int code) { Input_queue(kind, code, false); }
+};
