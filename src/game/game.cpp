@@ -16,6 +16,7 @@
 #include "audio/sound.h"
 #include "entity/block_effects.h"
 #include "entity/entity_sound.h"
+#include "entity/mob_kinds.h"
 #include "entity/pick.h"
 #include "mesh/animated_texture.h"
 #include "mesh/block_shapes.h"
@@ -129,6 +130,15 @@ static void grabMouse()
     game.mouseGrabbed = 1;
 }
 
+// A newly generated level (never a loaded one) is filled with mobs at once.
+static void spawnNewLevelMobs()
+{
+    Progress_setText("Spawning..");
+    const Level* l = &game.level;
+    int32_t count = (int32_t)((int64_t)l->width * l->height * l->depth / 800);
+    Level_maybeSpawnMobs(&game.level, count, nullptr, &game.levelGen.progress);
+}
+
 static void startUp()
 {
     // 1. Progress time stamp.
@@ -208,8 +218,7 @@ static void startUp()
         // "level.dat" is read here once the level file is; until then every start generates.
         Level_init(&game.level, 8, 8, 8);
         Level_generateNew(&game.level, 256, 256, 64, &game.levelGen);
-        Progress_setText("Spawning..");
-        // Mobs are spawned here (width * height * depth / 800 of them) once they exist.
+        spawnNewLevelMobs();
     }
     // 19. Chunk renderer, light depths and the player at the spawn.
     ChunkRenderer_init(&game.chunkRenderer, &game.level, (int)game.textureTerrain);
@@ -376,8 +385,8 @@ void Game_newLevel(int sizeIndex)
     ChunkRenderer_destroy(&game.chunkRenderer);
     int size = 128 << sizeIndex;
     Level_generateNew(&game.level, size, size, 64, &game.levelGen);
-    // 4. Mobs are spawned behind "Spawning.." once they exist.
-    Progress_setText("Spawning..");
+    // 4. Its mobs, behind "Spawning..".
+    spawnNewLevelMobs();
     // 5.
     game.level.creativeMode = 0;
     game.level.growTrees = 1;

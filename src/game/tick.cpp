@@ -5,6 +5,7 @@
 #include <GLFW/glfw3.h>
 
 #include "entity/mob.h"
+#include "entity/mob_kinds.h"
 #include "game/game.h"
 #include "render/textures.h"
 #include "world/block.h"
@@ -206,7 +207,8 @@ void Game_tick()
 {
     game.tickCount += 1;
 
-    // Mob spawning around the player joins here with the mob kinds.
+    // Now and then a few mobs around the player.
+    Level_tickMobSpawning(&game.level, &game.player.e);
 
     // The animated lava and water tiles into the terrain atlas (with a window only).
     if (game.window) {
