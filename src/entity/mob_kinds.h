@@ -19,9 +19,9 @@ struct MobKind {
     float runSpeed;
     int32_t damage;
     float bobStrength;
-    int32_t score;      // for the player's kill
-    int32_t dropBlock;  // dropped once or twice on death, 0 none
-    bool wearsArmour;   // may be made with a helmet or armour
+    int32_t score;                  // for the player's kill
+    int32_t dropBlock;              // dropped once or twice on death, 0 none
+    bool wearsArmour;               // may be made with a helmet or armour
     void (*attachHooks)(Mob* mob);  // the kind's AI and entity hooks, or null
 };
 
