@@ -5,6 +5,8 @@
 #include <cstring>
 
 #include "base/random.h"
+#include "entity/arrow.h"
+#include "entity/item.h"
 #include "entity/mob.h"
 
 void Inventory_init(Inventory* inv)
@@ -136,7 +138,10 @@ void Player_tick(Player* player)
     Mob_travel(e, xa, za);
     Entity_pushEntities(e);
 
-    // Collecting dropped items and own arrows comes with those entities.
+    if (alive) {
+        Player_pickUpItems(player);
+        Player_pickUpArrows(player);
+    }
 
     float speed = std::sqrt(e->xd * e->xd + e->zd * e->zd);
     float bobTarget = e->onGround && alive ? (speed < 0.1f ? speed : 0.1f) : 0.0f;

@@ -4,16 +4,12 @@
 #include <cstdio>
 
 #include "audio/sound.h"
+#include "entity/block_effects.h"
 #include "entity/mob.h"
 #include "entity/mob_kinds.h"
 #include "game/game.h"
+#include "game/net_play.h"
 #include "world/block.h"
-
-// Set-block messages to the server go out here once the network client sends them.
-static void sendSetBlock(int /*x*/, int /*y*/, int /*z*/, int /*mode*/, int /*id*/)
-{
-    if (!game.netActive) return;
-}
 
 static bool insideLevel(int x, int y, int z)
 {
@@ -42,8 +38,7 @@ static void attackEntity()
     Entity* e = Game_pickedEntity();
     if (!e) return;
     if (isPrimedTnt(e)) {
-        // Struck TNT is defused and lies as an item.
-        Entity_remove(e);
+        PrimedTnt_hit((PrimedTnt*)e, &game.player, true);  // defused, it lies as an item
         return;
     }
     Mob_hurt(e, &game.player.e, 4);
@@ -104,7 +99,7 @@ static void clickRight()
     AABB box;
     if (type->getAABB && type->getAABB(type, x, y, z, &box) && !Game_isFreeOfEntities(&box)) return;
     if (!Inventory_removeResource(&game.player.inventory, id)) return;
-    sendSetBlock(x, y, z, 1, id);
+    Net_sendSetBlock(x, y, z, 1, id);  // while connected
     Level_netSetTile(&game.level, x, y, z, id);
     game.itemHeight = 0.0f;
     if (type->onPlacedByPlayer) type->onPlacedByPlayer(type, &game.level, x, y, z);
@@ -124,8 +119,9 @@ void Game_destroyBlock(int x, int y, int z)
         Level_netSetTile(&game.level, x, y, z, 0);
         return;
     }
+    Block_dropItems(type, &game.level, x, y, z, 1.0f);  // nothing in creative mode
     if (!Level_netSetTile(&game.level, x, y, z, 0)) return;
-    sendSetBlock(x, y, z, 0, Inventory_getSelected(&game.player.inventory));
+    Net_sendSetBlock(x, y, z, 0, Inventory_getSelected(&game.player.inventory));
     if (type->stepSound != STEP_NONE && type->stepSound < STEP_SOUND_COUNT) {
         char name[32];
         snprintf(name, sizeof name, "step.%s", stepSounds[type->stepSound].name);
@@ -133,6 +129,7 @@ void Game_destroyBlock(int x, int y, int z)
         float volume = (StepSound_getVolume((int)type->stepSound) + 1.0f) * 0.5f;
         Sound_playAt(name, (float)x, (float)y, (float)z, volume, pitch);
     }
+    Block_destroyEffect(type, &game.level, x, y, z, &game.particles);
 }
 
 bool Game_isFreeOfEntities(const AABB* box)
@@ -186,6 +183,7 @@ void Game_dig()
     const BlockType* type = Block_type(id);
     if (!type) return;
     game.breakHardness = (int32_t)type->hardness;
+    Block_hitEffect(type, &game.level, h.x, h.y, h.z, h.face, &game.particles);
     // A block that turned softer while dug breaks as soon as it is dug enough.
     if (game.breakProgress >= game.breakHardness) {
         Game_destroyBlock(h.x, h.y, h.z);

@@ -13,11 +13,13 @@
 #include <GL/glu.h>
 #include <GLFW/glfw3.h>
 
+#include "audio/music.h"
 #include "audio/sound.h"
 #include "entity/block_effects.h"
 #include "entity/entity_sound.h"
 #include "entity/mob_kinds.h"
 #include "entity/pick.h"
+#include "game/net_play.h"
 #include "mesh/animated_texture.h"
 #include "mesh/block_shapes.h"
 #include "platform/clock.h"
@@ -51,6 +53,7 @@ unsigned Gl_checkError(const char* label)
 {
     fputs(message, stderr);
     fputs("Failed to initialize game\n", stderr);
+    Sound_shutdown();
     if (game.window) glfwDestroyWindow(game.window);
     game.window = nullptr;
     glfwTerminate();
@@ -59,21 +62,6 @@ unsigned Gl_checkError(const char* label)
 
 // The seed of the frame-rate probe's level.
 static const int64_t kBenchSeed = 20260101;
-
-static void progressTitle(void*, const char* title)
-{
-    Progress_setTitle(title);
-}
-
-static void progressText(void*, const char* text)
-{
-    Progress_setText(text);
-}
-
-static void progressPercent(void*, int percent)
-{
-    Progress_setPercent(percent);
-}
 
 void Game_setFixedGlState()
 {
@@ -145,8 +133,10 @@ static void startUp()
     progressScreen.lastDraw = Clock_millis();
     // 2. Options.
     Options_setDefaults(&game.options);
-    // 3. Audio output and the music loader: not yet.
-    // 4. Connect thread when a host is given: not yet.
+    // 3. Audio output and the music loader (audio stays off without a device).
+    Sound_init(game.options.music != 0, game.options.sound != 0);
+    // 4. The connect thread when a host is given: it connects while start-up goes on.
+    NetPlay_start();
 
     // 5. GLFW.
     if (!glfwInit()) failStartup("Failed to initialize GLFW\n");
@@ -195,15 +185,15 @@ static void startUp()
     // 16. The animated lava and water tiles, each updated once.
     Game_initAnimatedTextures();
     for (int i = 0; i < game.animatedTextureCount; i++) AnimatedTexture_update(game.animatedTextures[i]);
-    // 17. Empty entity tables (sounds have nothing to detach from yet); entity
-    //     sounds go to the mixer.
+    // 17. No sound follows an entity; empty entity tables; entity sounds go to the mixer.
+    Sound_detachSources();
     EntityTables_clear(&game.entities);
     entityTables = &game.entities;
     entitySoundHooks.playAtEntity = Sound_playAtEntity;
     entitySoundHooks.moveSource = Sound_moveSource;
     // 18. The level: read or generated behind the progress screen.
     game.levelGen = LevelGenConfig_defaults();
-    game.levelGen.progress = ProgressSink{nullptr, progressTitle, progressText, progressPercent};
+    game.levelGen.progress = ProgressScreen_sink();
     snprintf(game.levelGen.creator, sizeof game.levelGen.creator, "%s", game.playerName);
     if (game.cmd.host[0]) {
         Level_initEmpty(&game.level);
@@ -247,7 +237,8 @@ static void startUp()
 
     // 24. The game timer.
     Timer_init(&game.timer, 20.0f);
-    // 25. Multiplayer connection wait: not yet.
+    // 25. Multiplayer: "Connecting.." until the server's level is in.
+    if (game.cmd.host[0]) NetPlay_showConnecting();
     // 26.
     Gl_checkError("Post startup");
     // The pointer moved into the grabbed window while the level was made: take
@@ -264,7 +255,9 @@ void Game_renderFrame(float pt)
     // Screens (and their clicks and the game menu on focus loss) arrive with
     // the menus; the focus state is kept already.
     game.windowWasFocused = glfwGetWindowAttrib(game.window, GLFW_FOCUSED) != 0;
+    Sound_setListener(&game.player.e);
     game.chunkRenderer.viewDistance = game.options.viewDistance;
+    Sound_setOptions(game.options.music != 0, game.options.sound != 0);
     Input_mouseLook();
     game.noHit =
         Pick_underCrosshair(&game.player.e, pt, &game.level, &game.entities, &game.hitResult, &game.pickedEntity) ? 0
@@ -379,7 +372,8 @@ static void mainLoop()
 
 void Game_newLevel(int sizeIndex)
 {
-    // 1. Nothing of the old level stays: sounds have nothing to follow yet.
+    // 1. Sounds stop following the old level's entities, which all go.
+    Sound_detachSources();
     EntityTables_clear(&game.entities);
     // 2-3. A new level of 128, 256 or 512 blocks square, 64 high.
     ChunkRenderer_destroy(&game.chunkRenderer);
@@ -407,11 +401,13 @@ void Game_shutdown()
 {
     // 1. Save the level (single-player; never the frame-rate probe's level): once
     //    the level file is written.
-    // 2. Close the connection: not yet.
+    // 2. Close the connection.
+    NetPlay_shutdown();
     // 3. Free the level and what draws it.
     ChunkRenderer_destroy(&game.chunkRenderer);
     Level_destroy(&game.level);
-    // 4. Audio: not yet.
+    // 4. Audio: the loader and the output stopped, every sound freed.
+    Sound_shutdown();
     // 5. The window.
     glfwDestroyWindow(game.window);
     game.window = nullptr;

@@ -11,6 +11,7 @@
 #include "game/options.h"
 #include "game/timer.h"
 #include "mesh/animated_texture.h"
+#include "net/network_client.h"
 #include "render/chunk_renderer.h"
 #include "render/font.h"
 #include "ui/screen.h"
@@ -115,7 +116,8 @@ struct Game {
     char fpsText[64];
     int32_t chunkUpdates;
 
-    // Network
+    // Network: the connection and the remote players (net_play.cpp).
+    NetworkClient net;
     bool connecting;
     bool awaitingConnection;
     bool netActive;

@@ -4,9 +4,11 @@
 // the particles.
 #include <GLFW/glfw3.h>
 
+#include "audio/music.h"
 #include "entity/mob.h"
 #include "entity/mob_kinds.h"
 #include "game/game.h"
+#include "game/net_play.h"
 #include "render/textures.h"
 #include "world/block.h"
 
@@ -51,6 +53,7 @@ static void fireArrow()
 {
     Player* p = &game.player;
     if (p->arrows <= 0 || game.entities.arrowCount >= ARROW_CAPACITY) return;
+    if (Arrow_spawn(&game.level, &p->e, p->e.x, p->e.y, p->e.z, p->e.yRot, p->e.xRot, 1.2f)) p->arrows -= 1;
 }
 
 // Keys that act only with no screen open: the game menu, rain, arrows.
@@ -189,8 +192,9 @@ static void rainSplashes()
         if (h < py - 4 || h > py + 4) continue;
         float fx = Random_nextFloat(&game.rainRandom);
         float fz = Random_nextFloat(&game.rainRandom);
-        (void)fx;
-        (void)fz;
+        Particle drop;
+        WaterDropParticle_init(&drop, &game.level, (float)x + fx, (float)h + 0.1f, (float)z + fz);
+        ParticleEngine_add(&game.particles, &drop);
     }
 }
 
@@ -201,6 +205,10 @@ static void tickEntities()
     Entity_registerOldPos(p);
     Player_tick(&game.player);  // the player is never removed
     Entity_updateBlockMapCell(p);
+    EntityTables_tickArrows(&game.entities, Arrow_tick);
+    EntityTables_tickItems(&game.entities, Item_tick);
+    EntityTables_tickPrimedTnt(&game.entities, PrimedTnt_tick);
+    NetPlay_tickPlayers();
 }
 
 void Game_tick()
@@ -219,7 +227,11 @@ void Game_tick()
     // HUD: the heart shake counter (chat lines age with the chat).
     game.hudTick += 1;
 
-    // Music, the connection and the position message: with the audio and network clients.
+    Music_tick();
+
+    // The network: the connect result, the server's packets, our position. A
+    // broken connection ends the tick here.
+    if (!NetPlay_tick()) return;
 
     // Queued input, clicks, held buttons and digging, or the open screen.
     Game_tickInput();
@@ -231,11 +243,11 @@ void Game_tick()
 
     ChunkRenderer_tick(&game.chunkRenderer);
 
-    // Entities, table by table: mobs, the player, arrows, items, primed TNT.
+    // Entities, table by table: mobs, the player, arrows, items, primed TNT, remote players.
     tickEntities();
 
     // The level's scheduled and random block ticks, unless the server runs them.
     if (!game.noLevelTicks) Level_tick(&game.level);
 
-    // Particles.
+    ParticleEngine_tick(&game.particles);
 }

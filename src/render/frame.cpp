@@ -379,8 +379,8 @@ static void drawPass(float pt, int pass, int fbw, int fbh)
     // 11. The block under the crosshair.
     if (!view->noHit && view->hit->kind == HIT_BLOCK) {
         glDisable(GL_ALPHA_TEST);
-        float progress =
-            view->breakProgress > 0 ? ((float)view->breakProgress + pt - 1.0f) / (float)view->breakHardness : 0.0f;
+        bool digging = view->breakProgress > 0 && view->breakHardness > 0;
+        float progress = digging ? ((float)view->breakProgress + pt - 1.0f) / (float)view->breakHardness : 0.0f;
         ChunkRenderer_renderHit(cr, view->hit, progress);
         ChunkRenderer_renderHitOutline(view->level, view->hit);
         glEnable(GL_ALPHA_TEST);

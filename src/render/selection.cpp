@@ -42,7 +42,9 @@ void ChunkRenderer_renderHit(ChunkRenderer* r, const HitResult* hit, float progr
         glTranslatef(-cx, -cy, -cz);
         glDepthMask(GL_FALSE);
         Tessellator_begin(&tess);
-        int tile = 240 + (int)(progress * 10.0f);
+        // Ten crack tiles; a block that turned softer while dug stays on the last.
+        int stage = (int)(progress * 10.0f);
+        int tile = 240 + (stage < 0 ? 0 : (stage > 9 ? 9 : stage));
         for (int face = 0; face < 6; face++) {
             Block_renderFaceWithTexture(type, &tess, hit->x, hit->y, hit->z, face, tile);
         }

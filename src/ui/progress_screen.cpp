@@ -88,3 +88,23 @@ void Progress_setPercent(int percent)
     glfwSwapBuffers(progressScreen.window);
     glfwPollEvents();
 }
+
+static void sinkTitle(void*, const char* title)
+{
+    Progress_setTitle(title);
+}
+
+static void sinkText(void*, const char* text)
+{
+    Progress_setText(text);
+}
+
+static void sinkPercent(void*, int percent)
+{
+    Progress_setPercent(percent);
+}
+
+ProgressSink ProgressScreen_sink()
+{
+    return ProgressSink{nullptr, sinkTitle, sinkText, sinkPercent};
+}

@@ -4,6 +4,8 @@
 #pragma once
 #include <cstdint>
 
+#include "base/progress_sink.h"
+
 struct Font;
 struct GLFWwindow;
 
@@ -28,3 +30,6 @@ void Progress_setText(const char* text);
 // Draws the page, with a bar of percent units when percent >= 0. Skipped when
 // the previous draw was less than 20 ms ago.
 void Progress_setPercent(int percent);
+
+// A progress sink that reports on this page (level generation, level transfer).
+ProgressSink ProgressScreen_sink();

@@ -120,18 +120,32 @@ void Level_generateNew(Level* level, int width, int height, int depth, const Lev
     level->renderer = renderer;
 }
 
-void Level_setDataFromNetwork(Level* level, int width, int height, int depth, const uint8_t* data)
+bool Level_setDataFromNetwork(Level* level, int width, int height, int depth, const uint8_t* data)
 {
-    checkSizes(width, height, depth);
+    if (width < 1 || height < 1 || depth < 1) return false;
+    // Columns first: with them capped the product with the depth cannot overflow.
+    int64_t columns = (int64_t)width * height;
+    if (columns > LEVEL_MAX_NETWORK_BLOCKS || columns * depth > LEVEL_MAX_NETWORK_BLOCKS) return false;
+    int64_t n = columns * depth;
+    uint8_t* blocks = (uint8_t*)malloc((size_t)n);
+    int32_t* lightDepths = (int32_t*)malloc((size_t)columns * sizeof(int32_t));
+    if (!blocks || !lightDepths) {
+        free(blocks);
+        free(lightDepths);
+        return false;
+    }
+    memcpy(blocks, data, (size_t)n);
+    for (int64_t i = 0; i < columns; i++) lightDepths[i] = depth;
+
     LevelListener* renderer = level->renderer;
     level->renderer = nullptr;
     resetForNewContents(level, width, height, depth);
     level->networkMode = 1;
-    level->blocks = allocBlocks(width, height, depth, false);
-    memcpy(level->blocks, data, (size_t)width * height * depth);
-    level->lightDepths = allocLightDepths(width, height, depth);
+    level->blocks = blocks;
+    level->lightDepths = lightDepths;
     Level_calcLightDepths(level, 0, 0, width, height);
     level->renderer = renderer;
+    return true;
 }
 
 void Level_setData(Level* level, int width, int height, int depth, uint8_t* blocks)

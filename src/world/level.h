@@ -66,12 +66,21 @@ struct LevelGenConfig {
 // No progress, creator "anonymous", seeded from the clock.
 LevelGenConfig LevelGenConfig_defaults();
 
+// The most blocks a level from a server may hold: four times the largest
+// level the game generates, far above any real one.
+constexpr int64_t LEVEL_MAX_NETWORK_BLOCKS = 64LL * 1024 * 1024;
+
 // Construction and replacement. Allocation failures write "Failed to allocate
 // level memory" to standard error and end the process with status 1.
 void Level_init(Level* level, int width, int height, int depth);
 // A new level made by the generator; a null config means the defaults.
 void Level_generateNew(Level* level, int width, int height, int depth, const LevelGenConfig* config);
-void Level_setDataFromNetwork(Level* level, int width, int height, int depth, const uint8_t* data);
+// Installs a server's blocks (width*height*depth bytes of data, copied) in
+// network mode. The sizes come from outside: each must be at least 1 and the
+// blocks at most LEVEL_MAX_NETWORK_BLOCKS. The new arrays are allocated before
+// the old level is let go, so on any failure the level is left as it was and
+// false is returned; this never ends the process.
+bool Level_setDataFromNetwork(Level* level, int width, int height, int depth, const uint8_t* data);
 // Takes ownership of blocks (malloc'd, width*height*depth bytes).
 void Level_setData(Level* level, int width, int height, int depth, uint8_t* blocks);
 void Level_initEmpty(Level* level);

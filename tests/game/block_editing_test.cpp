@@ -98,8 +98,7 @@ TEST_F(BlockEditing, BaseRockYieldsOnlyToUserType100)
         game.buttonHeld[0] = 1;
         game.lastClickTick = 1 << 30;
         int broke = ticksToBreak(this, 8, kFloorTop, 8, 20000);
-        if (userType >= 100) EXPECT_EQ(broke, 1 + 19981);
-        else EXPECT_EQ(broke, -1);
+        EXPECT_EQ(broke, userType >= 100 ? 1 + 19981 : -1);
     }
 }
 
@@ -193,7 +192,9 @@ TEST_F(BlockEditing, PlacingNeedsAFreeReplaceableCellInsideTheLevel)
             EXPECT_EQ(game.player.inventory.count[0], 2);
             EXPECT_EQ(game.itemHeight, 0.0f);
         } else {
-            if (c.targetY < 16) EXPECT_EQ(tile(8, c.targetY, 8), c.there);
+            if (c.targetY < 16) {
+                EXPECT_EQ(tile(8, c.targetY, 8), c.there);
+            }
             EXPECT_EQ(game.player.inventory.count[0], 3) << "the hotbar keeps its block";
         }
     }
@@ -300,4 +301,33 @@ TEST_F(BlockEditing, FreeOfEntitiesCountsOnlyListedEntities)
     EXPECT_FALSE(Game_isFreeOfEntities(&cell));
     item->e.inBlockMap = 0;
     EXPECT_TRUE(Game_isFreeOfEntities(&cell));
+}
+
+TEST_F(BlockEditing, ABrokenBlockDropsItsItemAndFragments)
+{
+    Game_destroyBlock(8, kFloorTop, 8);
+    EXPECT_EQ(tile(8, kFloorTop, 8), BLOCK_AIR);
+    ASSERT_EQ(game.entities.itemCount, 1);
+    EXPECT_EQ(game.entities.items[0].resource, Block_getDroppedId(BLOCK_STONE));
+    EXPECT_EQ(game.particles.layers[PARTICLE_LAYER_TERRAIN].count, 64);
+
+    game.level.creativeMode = 1;
+    Game_destroyBlock(9, kFloorTop, 8);
+    EXPECT_EQ(game.entities.itemCount, 1) << "nothing drops in creative mode";
+
+    // Air breaks to air with nothing else.
+    Game_destroyBlock(9, kFloorTop, 8);
+    EXPECT_EQ(game.particles.layers[PARTICLE_LAYER_TERRAIN].count, 128);
+}
+
+TEST_F(BlockEditing, ThePlayerCollectsTheBlockItBrokeUnderItself)
+{
+    Entity_setPos(&game.player.e, 8.5f, kFloorTop + 1.0f + 0.9f, 8.5f);
+    Game_destroyBlock(8, kFloorTop, 8);
+    ASSERT_EQ(game.entities.itemCount, 1);
+    for (int t = 0; t < 60; t++) Game_tick();  // no window: the atlas upload is skipped
+    EXPECT_EQ(game.player.inventory.slots[0], BLOCK_RUBBLE);
+    EXPECT_EQ(game.player.inventory.count[0], 1);
+    EXPECT_EQ(game.entities.itemCount, 0) << "the item flew to the player and went";
+    EXPECT_NEAR(game.player.e.y, kFloorTop + 1.62f, 0.01f) << "the eye of a player standing in the hole";
 }

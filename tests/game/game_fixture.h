@@ -17,7 +17,8 @@ protected:
     {
         Math_initTables();
         BlockTypes_init();
-        memset(&game, 0, sizeof game);
+        // Every field zero as at process start (no thread uses the record in these tests).
+        memset((void*)&game, 0, sizeof game);
         Options_setDefaults(&game.options);
         Timer_init(&game.timer, 20.0f);
         Level_init(&game.level, 16, 16, 16);
@@ -32,8 +33,14 @@ protected:
         game.swingTime = -1;
         game.lastBreakX = game.lastBreakY = game.lastBreakZ = -1;
         game.mouseGrabbed = 1;
+        ParticleEngine_init(&game.particles, &game.level, 0);
+        particleEngine = &game.particles;
     }
-    void TearDown() override { Level_destroy(&game.level); }
+    void TearDown() override
+    {
+        ParticleEngine_destroy(&game.particles);
+        Level_destroy(&game.level);
+    }
     // A fresh game for the next case of a table.
     void reset()
     {

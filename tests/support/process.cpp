@@ -95,6 +95,17 @@ int Process_wait(ChildProcess& p, int timeoutMillis, std::string* out, std::stri
     return -1;
 }
 
+bool Process_waitForError(ChildProcess& p, const std::string& needle, int timeoutMillis, std::string* err)
+{
+    int64_t until = Clock_millis() + timeoutMillis;
+    while (err->find(needle) == std::string::npos) {
+        if (Clock_millis() > until || p.stderrFd < 0) return false;
+        pollfd fd = {p.stderrFd, POLLIN, 0};
+        if (poll(&fd, 1, 20) > 0) drain(p.stderrFd, err);
+    }
+    return true;
+}
+
 void Process_signal(const ChildProcess& p, int sig)
 {
     if (p.pid > 0) kill(p.pid, sig);

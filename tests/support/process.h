@@ -18,6 +18,9 @@ ChildProcess Process_start(const std::string& program, const std::vector<std::st
 // signal, or -1 on time-out (the child is then killed). Output is collected.
 int Process_wait(ChildProcess& p, int timeoutMillis, std::string* out = nullptr, std::string* err = nullptr);
 void Process_signal(const ChildProcess& p, int sig);
+// Waits up to timeoutMillis, collecting output, until the child's standard
+// error holds needle (true) or the time is up (false); the child keeps running.
+bool Process_waitForError(ChildProcess& p, const std::string& needle, int timeoutMillis, std::string* err);
 
 // Path of a program built into this build's bin/.
 std::string Test_binPath(const std::string& name);

@@ -1,0 +1,24 @@
+// Multiplayer in the game shell: the connection started from the command
+// line, the tick's network step, and what the server's packets do to the
+// game (the hooks the network client is given).
+#pragma once
+
+// Start-up, before the window: starts the connect thread when a host is given.
+void NetPlay_start();
+// Start-up, once the window and the placeholder level exist: the client is
+// pointed at the game, "Connecting.." shown, and the connect result awaited.
+void NetPlay_showConnecting();
+// The tick's network step: takes the connect result when it is there,
+// services the connection and sends the player's position. False when the
+// tick must end here (the connection broke).
+bool NetPlay_tick();
+// The tick's remote players, in active-list order.
+void NetPlay_tickPlayers();
+// Shutdown: closes the connection if one is up.
+void NetPlay_shutdown();
+
+// A block edit of the player's, sent before the local change while connected
+// (mode 0 destroyed, 1 placed). The digging and placing code calls it.
+void Net_sendSetBlock(int x, int y, int z, int mode, int blockId);
+// A chat line typed by the player: sent while connected, otherwise nothing.
+void Game_sendChat(const char* text);

@@ -1,0 +1,200 @@
+// What each packet from the server does: one handler per packet id.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "entity/player.h"
+#include "net/level_transfer.h"
+#include "net/network_client.h"
+#include "world/level.h"
+
+typedef void (*PacketHandler)(NetworkClient* c, const uint8_t* p);
+
+static void ignore(NetworkClient*, const uint8_t*) {}
+
+static void identification(NetworkClient* c, const uint8_t* p)
+{
+    char name[PACKET_TEXT_LENGTH + 1], motd[PACKET_TEXT_LENGTH + 1];
+    Packet_readText(p + 2, name);
+    Packet_readText(p + 66, motd);
+    ProgressSink_setTitle(&c->hooks.progress, name);
+    ProgressSink_setText(&c->hooks.progress, motd);
+    if (c->player) c->player->userType = p[130];
+}
+
+static void levelInitialize(NetworkClient* c, const uint8_t*)
+{
+    c->levelLength = 0;
+}
+
+// Room for need bytes of compressed level, doubling; false past the cap.
+static bool reserveLevel(NetworkClient* c, int64_t need)
+{
+    if (need > NET_LEVEL_BUFFER_MAX) return false;
+    if (c->levelBuffer && need <= c->levelCapacity) return true;
+    int64_t capacity = c->levelCapacity > 0 ? c->levelCapacity : (int64_t)NET_LEVEL_BUFFER_START;
+    while (capacity < need) capacity *= 2;
+    if (capacity > NET_LEVEL_BUFFER_MAX) capacity = NET_LEVEL_BUFFER_MAX;
+    uint8_t* grown = (uint8_t*)realloc(c->levelBuffer, (size_t)capacity);
+    if (!grown) return false;
+    c->levelBuffer = grown;
+    c->levelCapacity = capacity;
+    return true;
+}
+
+static void levelData(NetworkClient* c, const uint8_t* p)
+{
+    // The count says how much of the 1024-byte field is data; more than the
+    // field holds is cut to it.
+    int count = Packet_readU16(p + 1);
+    if (count > LEVEL_CHUNK_BYTES) count = LEVEL_CHUNK_BYTES;
+    if (!reserveLevel(c, c->levelLength + count)) {
+        NetworkClient_fail(c);
+        return;
+    }
+    memcpy(c->levelBuffer + c->levelLength, p + 3, (size_t)count);
+    c->levelLength += count;
+    ProgressSink_setPercent(&c->hooks.progress, p[1027]);
+}
+
+// The new level replaces the old one: remote players go, the world's rules
+// are those of a new game, then the game rebuilds around it.
+static void install(NetworkClient* c, int width, int height, int depth, const uint8_t* blocks)
+{
+    if (!c->level || !Level_setDataFromNetwork(c->level, width, height, depth, blocks)) return;
+    NetworkClient_unlistAll(c);
+    c->level->creativeMode = 0;
+    c->level->growTrees = 1;
+    c->levelReceived = true;
+    if (c->hooks.levelInstalled) c->hooks.levelInstalled(c->hooks.context);
+}
+
+static void levelFinalize(NetworkClient* c, const uint8_t* p)
+{
+    // The second size is the vertical one: the level's depth.
+    int xSize = Packet_readU16(p + 1), ySize = Packet_readU16(p + 3), zSize = Packet_readU16(p + 5);
+    int64_t blocks = LevelTransfer_blockCount(xSize, zSize, ySize);
+    if (blocks > 0 && c->levelBuffer) {
+        uint8_t* data = LevelTransfer_inflate(c->levelBuffer, (size_t)c->levelLength, blocks);
+        if (data) install(c, xSize, zSize, ySize, data + 4);
+        free(data);
+    }
+    c->levelLength = 0;
+}
+
+static void setBlock(NetworkClient* c, const uint8_t* p)
+{
+    if (!c->level) return;
+    Level_netSetTile(c->level, Packet_readU16(p + 1), Packet_readU16(p + 3), Packet_readU16(p + 5), p[7]);
+}
+
+static void placeLocal(NetworkClient* c, int x, int y, int z, uint8_t yaw, uint8_t pitch)
+{
+    if (!c->player) return;
+    Entity* e = &c->player->e;
+    Entity_setPos(e, (float)x / 32.0f, (float)y / 32.0f, (float)z / 32.0f);
+    e->yRot = Packet_localYaw(yaw);
+    e->xRot = Packet_pitch(pitch);
+}
+
+// Remote players stand 22/32 block lower than the position sent.
+enum { REMOTE_Y_OFFSET = 22 };
+
+static void spawnPlayer(NetworkClient* c, const uint8_t* p)
+{
+    int id = Packet_readS8(p + 1);
+    int x = Packet_readS16(p + 66), y = Packet_readS16(p + 68), z = Packet_readS16(p + 70);
+    if (id < 0) {
+        if (c->level) Level_setSpawn(c->level, x / 32, y / 32, z / 32, Packet_localYaw(p[72]));
+        placeLocal(c, x, y, z, p[72], p[73]);
+        return;
+    }
+    char name[PACKET_TEXT_LENGTH + 1];
+    Packet_readText(p + 2, name);
+    NetworkClient_spawnPlayer(c, id, name, x, y - REMOTE_Y_OFFSET, z, Packet_remoteYaw(p[72]), Packet_pitch(p[73]));
+}
+
+static void position(NetworkClient* c, const uint8_t* p)
+{
+    int id = Packet_readS8(p + 1);
+    int x = Packet_readS16(p + 2), y = Packet_readS16(p + 4), z = Packet_readS16(p + 6);
+    if (id < 0) {
+        placeLocal(c, x, y, z, p[8], p[9]);
+        return;
+    }
+    NetworkPlayer* np = NetworkClient_listedPlayer(c, id);
+    if (np) NetworkPlayer_teleport(np, x, y - REMOTE_Y_OFFSET, z, Packet_remoteYaw(p[8]), Packet_pitch(p[9]));
+}
+
+static void moveRotate(NetworkClient* c, const uint8_t* p)
+{
+    NetworkPlayer* np = NetworkClient_listedPlayer(c, Packet_readS8(p + 1));
+    if (np)
+        NetworkPlayer_moveRotate(np, Packet_readS8(p + 2), Packet_readS8(p + 3), Packet_readS8(p + 4),
+                                 Packet_remoteYaw(p[5]), Packet_pitch(p[6]));
+}
+
+static void move(NetworkClient* c, const uint8_t* p)
+{
+    NetworkPlayer* np = NetworkClient_listedPlayer(c, Packet_readS8(p + 1));
+    if (np) NetworkPlayer_move(np, Packet_readS8(p + 2), Packet_readS8(p + 3), Packet_readS8(p + 4));
+}
+
+static void rotate(NetworkClient* c, const uint8_t* p)
+{
+    NetworkPlayer* np = NetworkClient_listedPlayer(c, Packet_readS8(p + 1));
+    if (np) NetworkPlayer_rotate(np, Packet_remoteYaw(p[2]), Packet_pitch(p[3]));
+}
+
+static void despawnPlayer(NetworkClient* c, const uint8_t* p)
+{
+    NetworkClient_despawnPlayer(c, Packet_readS8(p + 1));
+}
+
+static void message(NetworkClient* c, const uint8_t* p)
+{
+    char text[PACKET_TEXT_LENGTH + 1];
+    Packet_readText(p + 2, text);
+    char line[72];
+    // Lines from the server itself are yellow.
+    if (Packet_readS8(p + 1) < 0) snprintf(line, sizeof line, "&e%s", text);
+    else snprintf(line, sizeof line, "%s", text);
+    if (c->hooks.addChatLine) c->hooks.addChatLine(c->hooks.context, line);
+}
+
+static void disconnect(NetworkClient* c, const uint8_t* p)
+{
+    char reason[PACKET_TEXT_LENGTH + 1];
+    Packet_readText(p + 1, reason);
+    NetworkClient_close(c);
+    if (c->hooks.showError) c->hooks.showError(c->hooks.context, "Connection lost", reason);
+}
+
+static void userType(NetworkClient* c, const uint8_t* p)
+{
+    if (c->player) c->player->userType = p[1];
+}
+
+static const PacketHandler handlers[PACKET_ID_COUNT] = {
+    identification,   // 0
+    ignore,           // 1 ping
+    levelInitialize,  // 2
+    levelData,        // 3
+    levelFinalize,    // 4
+    ignore,           // 5 the client's own set-block
+    setBlock,         // 6
+    spawnPlayer,      // 7
+    position,         // 8
+    moveRotate,       // 9
+    move,             // 10
+    rotate,           // 11
+    despawnPlayer,    // 12
+    message,          // 13
+    disconnect,       // 14
+    userType,         // 15
+};
+
+void NetworkClient_handlePacket(NetworkClient* c, const uint8_t* packet)
+{
+    if (packet[0] < PACKET_ID_COUNT) handlers[packet[0]](c, packet);
+}

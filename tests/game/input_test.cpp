@@ -1,0 +1,223 @@
+// The window callbacks' routing, the queue, the key pass with and without
+// screens, and the hand.
+#include "game_fixture.h"
+
+#include <GLFW/glfw3.h>
+
+namespace {
+
+class Input : public GameLevel {};
+
+// A screen that records what reaches it; it closes itself on keys listed in closeOn.
+struct StubScreen {
+    Screen screen;
+    int keys[8];
+    int keyCount;
+    int clicks;
+    int ticks;
+    int closeOn;
+};
+StubScreen stub;
+
+void stubKey(Screen*, int character, int key)
+{
+    if (stub.keyCount < 8) stub.keys[stub.keyCount++] = character ? character : key;
+    if (key && key == stub.closeOn) Game_closeScreen();
+}
+void stubClick(Screen*, int, int, int button)
+{
+    stub.clicks += 1 + button * 10;
+}
+void stubTick(Screen*)
+{
+    stub.ticks++;
+}
+
+Screen* openStub(bool passInput, int closeOn = -1)
+{
+    stub = StubScreen{};
+    stub.screen.passInput = passInput;
+    stub.screen.keyPressed = stubKey;
+    stub.screen.mouseClicked = stubClick;
+    stub.screen.tick = stubTick;
+    stub.closeOn = closeOn;
+    Game_openScreen(&stub.screen);
+    return &stub.screen;
+}
+
+}  // namespace
+
+TEST_F(Input, AFullQueueStillTakesEveryRelease)
+{
+    Input_onKey(GLFW_KEY_W, GLFW_PRESS);
+    for (int i = 0; i < 400; i++) Input_onScroll(1.0);
+    Input_onKey(GLFW_KEY_X, GLFW_PRESS);  // dropped
+    Input_onKey(GLFW_KEY_W, GLFW_RELEASE);
+    Input_onKey(GLFW_KEY_W, GLFW_RELEASE);  // says nothing new
+    Input_onMouseButton(0, GLFW_RELEASE);
+    EXPECT_EQ(game.inputCount, INPUT_QUEUE_CAPACITY + 2);
+    tick();
+    EXPECT_EQ(game.player.keys[PLAYER_KEY_FORWARD], 0) << "forward must not stay held";
+}
+
+TEST_F(Input, RepeatsReachOnlyAScreenThatTakesThem)
+{
+    Screen* s = openStub(false);
+    Input_onKey(GLFW_KEY_A, GLFW_PRESS);
+    Input_onKey(GLFW_KEY_A, GLFW_REPEAT);
+    Input_onKey(GLFW_KEY_A, GLFW_RELEASE);
+    EXPECT_EQ(stub.keyCount, 1);
+    s->keyRepeats = 1;  // the chat line
+    Input_onKey(GLFW_KEY_A, GLFW_REPEAT);
+    Input_onChar('q');
+    Input_onChar(0x263A);  // past 127: dropped
+    ASSERT_EQ(stub.keyCount, 3);
+    EXPECT_EQ(stub.keys[2], 'q');
+    Input_onScroll(1.0);
+    Input_onMouseButton(0, GLFW_PRESS);
+    EXPECT_EQ(game.inputCount, 0) << "a screen that takes the input queues nothing";
+
+    Game_closeScreen();
+    Input_onKey(GLFW_KEY_A, GLFW_REPEAT);
+    EXPECT_EQ(game.inputCount, 0) << "repeats never reach the game";
+}
+
+TEST_F(Input, AScreenThatTakesTheInputTicksAndHoldsBackClicks)
+{
+    openStub(false);
+    game.inputQueue[0] = InputEvent{INPUT_KEY, GLFW_KEY_F5, 1};
+    game.inputCount = 1;
+    game.buttonHeld[1] = 1;
+    give(0, BLOCK_DIRT, 5);
+    aimAt(8, kFloorTop, 8);
+    tick();
+    EXPECT_EQ(stub.ticks, 1);
+    EXPECT_EQ(game.inputCount, 0);
+    EXPECT_FALSE(game.raining);
+    EXPECT_EQ(game.lastClickTick, game.tickCount + 10000);
+    Game_closeScreen();
+    for (int t = 0; t < 20; t++) tick();
+    EXPECT_EQ(game.player.inventory.count[0], 5) << "held buttons wait after a screen closes";
+}
+
+TEST_F(Input, APassingScreenGetsClicksAndKeysFirst)
+{
+    openStub(true, GLFW_KEY_F5);
+    press(INPUT_MOUSE, 0);
+    press(INPUT_MOUSE, 4);
+    press(INPUT_KEY, GLFW_KEY_TAB);  // kept by the screen: no arrow
+    press(INPUT_KEY, GLFW_KEY_3);    // number keys select with a screen open too
+    tick();
+    EXPECT_EQ(stub.clicks, 1 + 21);
+    EXPECT_EQ(game.player.arrows, 20);
+    EXPECT_EQ(game.player.inventory.selected, 2);
+    EXPECT_EQ(stub.ticks, 1);
+
+    press(INPUT_KEY, GLFW_KEY_F5);  // the screen closes on it, so the game sees it too
+    tick();
+    EXPECT_EQ(game.currentScreen, nullptr);
+    EXPECT_TRUE(game.raining);
+}
+
+TEST_F(Input, MovementKeysFollowPressAndRelease)
+{
+    game.options.keyBindings[KEY_JUMP].key = GLFW_KEY_W;  // bound twice: both act
+    press(INPUT_KEY, GLFW_KEY_W);
+    press(INPUT_KEY, GLFW_KEY_D);
+    tick();
+    EXPECT_EQ(game.player.keys[PLAYER_KEY_FORWARD], 1);
+    EXPECT_EQ(game.player.keys[PLAYER_KEY_JUMP], 1);
+    EXPECT_EQ(game.player.keys[PLAYER_KEY_RIGHT], 1);
+    release(INPUT_KEY, GLFW_KEY_W);
+    tick();
+    EXPECT_EQ(game.player.keys[PLAYER_KEY_FORWARD], 0);
+    EXPECT_EQ(game.player.keys[PLAYER_KEY_JUMP], 0);
+    EXPECT_EQ(game.player.keys[PLAYER_KEY_RIGHT], 1);
+}
+
+TEST_F(Input, FogKeyStepsTheViewDistanceBothWays)
+{
+    struct Case {
+        int from;
+        bool shift;
+        int to;
+    } cases[] = {{0, false, 1}, {3, false, 0}, {0, true, 3}, {2, true, 1}};
+    for (const Case& c : cases) {
+        game.options.viewDistance = c.from;
+        game.shiftHeld = c.shift;
+        press(INPUT_KEY, game.options.keyBindings[KEY_TOGGLE_FOG].key);
+        Game_tickInput();
+        EXPECT_EQ(game.options.viewDistance, c.to);
+        EXPECT_EQ(game.chunkRenderer.viewDistance, c.to);
+    }
+}
+
+TEST_F(Input, ScrollAndNumberKeysChooseTheSlot)
+{
+    press(INPUT_SCROLL, +1);
+    tick();
+    EXPECT_EQ(game.player.inventory.selected, 8) << "up from the first slot wraps to the last";
+    press(INPUT_SCROLL, -1);
+    press(INPUT_SCROLL, -1);
+    tick();
+    EXPECT_EQ(game.player.inventory.selected, 1);
+    press(INPUT_KEY, GLFW_KEY_9);
+    tick();
+    EXPECT_EQ(game.player.inventory.selected, 8);
+}
+
+TEST_F(Input, TabFiresOnlyWithArrowsAndRoomForThem)
+{
+    press(INPUT_KEY, GLFW_KEY_TAB);
+    tick();
+    EXPECT_EQ(game.entities.arrowCount, 1);
+    EXPECT_EQ(game.player.arrows, 19);
+    EXPECT_EQ(game.entities.arrows[0].e.owner, &game.player.e);
+
+    game.player.arrows = 0;
+    press(INPUT_KEY, GLFW_KEY_TAB);
+    tick();
+    EXPECT_EQ(game.entities.arrowCount, 1);
+
+    game.player.arrows = 5;
+    game.entities.arrowCount = ARROW_CAPACITY;
+    press(INPUT_KEY, GLFW_KEY_TAB);
+    tick();
+    EXPECT_EQ(game.player.arrows, 5);
+}
+
+TEST_F(Input, AClickWithTheCursorFreeOnlyCapturesIt)
+{
+    game.mouseGrabbed = 0;
+    Level_setTileRaw(&game.level, 8, kFloorTop + 1, 8, BLOCK_FLOWER_1);
+    aimAt(8, kFloorTop + 1, 8);
+    press(INPUT_MOUSE, 0);
+    tick();
+    EXPECT_EQ(tile(8, kFloorTop + 1, 8), BLOCK_FLOWER_1);
+    EXPECT_TRUE(game.mouseGrabbed);
+}
+
+TEST_F(Input, TheHandGoesDownForANewBlockAndComesBackUp)
+{
+    give(0, BLOCK_STONE, 1);
+    game.itemHeight = 1.0f;
+    game.heldBlockShown = BLOCK_DIRT;
+    float heights[6];
+    for (float& h : heights) {
+        Game_tickHand();
+        h = game.itemHeight;
+    }
+    EXPECT_FLOAT_EQ(heights[0], 0.6f);
+    EXPECT_FLOAT_EQ(heights[1], 0.2f);
+    EXPECT_NEAR(heights[2], 0.0f, 1e-6f);
+    EXPECT_EQ(game.heldBlockShown, BLOCK_STONE);
+    EXPECT_NEAR(heights[3], 0.4f, 1e-6f);
+    EXPECT_FLOAT_EQ(heights[5], 1.0f);
+
+    game.swinging = 1;
+    game.swingTime = -1;
+    for (int t = 0; t < 7; t++) Game_tickHand();
+    EXPECT_TRUE(game.swinging);
+    Game_tickHand();
+    EXPECT_FALSE(game.swinging);
+}
