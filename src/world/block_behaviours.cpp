@@ -86,8 +86,9 @@ bool Sponge_isNear(const Level* level, int x, int y, int z)
 bool Liquid_flowInto(const BlockType* type, Level* level, int x, int y, int z)
 {
     int moving = (int)type->movingId;
-    if (type->liquidType == LIQUID_WATER && Sponge_isNear(level, x, y, z)) return false;
+    // The cheap test first: most neighbours of flowing water are water already.
     if (Level_getTile(level, x, y, z) != BLOCK_AIR) return false;
+    if (type->liquidType == LIQUID_WATER && Sponge_isNear(level, x, y, z)) return false;
     if (!Level_setTile(level, x, y, z, moving)) return false;
     Level_scheduleTick(level, x, y, z, moving);
     return true;

@@ -406,7 +406,7 @@ static inline int32_t shiftRight(int32_t v, int s)
     return s >= 31 ? (v >> 31) : (v >> s);
 }
 
-static void runScheduledPass(Level* level)
+void Level_runScheduledTicks(Level* level)
 {
     int32_t n = level->tickListCount;
     for (int32_t i = 0; i < n; i++) {
@@ -431,7 +431,7 @@ static void runScheduledPass(Level* level)
 void Level_tick(Level* level)
 {
     level->tickCount++;
-    if (level->tickCount % 5 == 0) runScheduledPass(level);
+    if (level->tickCount % 5 == 0) Level_runScheduledTicks(level);
 
     int64_t budget = (int64_t)level->width * level->height * level->depth + level->unprocessed;
     level->unprocessed = (int32_t)(budget % 200);

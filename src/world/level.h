@@ -111,6 +111,8 @@ void Level_scheduleTick(Level* level, int x, int y, int z, int id);
 
 // One world step: scheduled ticks every fifth call, then the random ticks.
 void Level_tick(Level* level);
+// One pass of the scheduled ticks alone, without the random ones (tests, tools).
+void Level_runScheduledTicks(Level* level);
 void Level_calcLightDepths(Level* level, int x0, int z0, int w, int h);
 void Level_findSpawn(Level* level);
 // The spawn search with a generator the caller seeded.

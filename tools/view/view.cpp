@@ -1,11 +1,17 @@
 // stonewick-view OUT.png [--seed S] [--at X Y Z] [--look YAW PITCH] [--anaglyph] [--progress] [--half]
-//                 [--stage] [--mob KIND FORWARD RIGHT TURN [--helmet] [--armour] [--bare] [--grazing] [--hurt]
-//                  [--health H] [--age TICKS]]...
+//                        [--fill X0 Y0 Z0 X1 Y1 Z1 ID] [--place X Y Z ID] [--ignite X Y Z] [--ticks N]
+//                        [--stage] [--mob KIND FORWARD RIGHT TURN [--helmet] [--armour] [--bare] [--grazing] [--hurt]
+//                         [--health H] [--age TICKS]]...
 // Generates the level of seed S (256 x 256 x 64) as the game does, stands the
 // player at the spawn (or X Y Z, eye height) looking along YAW and PITCH
 // (degrees), draws frames until every chunk is compiled and saves the window.
 // --progress saves the progress page of level generation instead. Runs in a
 // directory holding resources/. --half saves the picture at half size.
+// Scene edits run in the order given, after the level is made: --fill sets a
+// box of blocks, --place places one as the player does (water starts to flow,
+// sand falls), --ignite lights the TNT block there, --ticks runs N ticks of the
+// world (blocks, arrows, items, primed TNT, particles). A coordinate written
+// @N is N blocks from the spawn on its axis.
 // --mob stands a mob (zombie, skeleton, creeper, pig, spider, sheep) on the
 // ground FORWARD blocks ahead of the player and RIGHT to the side, facing the
 // camera turned by TURN degrees; the options after it dress or pose that mob.
@@ -27,7 +33,10 @@
 #pragma GCC diagnostic pop
 
 #include "base/math_tables.h"
+#include "entity/block_effects.h"
+#include "entity/item.h"
 #include "entity/mob_kinds.h"
+#include "entity/primed_tnt.h"
 #include "game/game.h"
 #include "mesh/block_shapes.h"
 #include "render/frame.h"
@@ -40,14 +49,79 @@ static void usage()
 {
     fputs(
         "usage: stonewick-view OUT.png [--seed S] [--at X Y Z] [--look YAW PITCH] [--anaglyph] [--progress] [--half]\n"
-        "       [--stage] [--mob KIND FORWARD RIGHT TURN [--helmet] [--armour] [--bare] [--grazing] [--hurt] [--health "
-        "H]\n"
-        "        [--age TICKS]]...\n",
+        "                      [--fill X0 Y0 Z0 X1 Y1 Z1 ID] [--place X Y Z ID] [--ignite X Y Z] [--ticks N]\n"
+        "       [--stage] [--mob KIND FORWARD RIGHT TURN [--helmet] [--armour] [--bare] [--grazing] [--hurt]\n"
+        "        [--health H] [--age TICKS]]...\n",
         stderr);
     exit(2);
 }
 
 static bool half = false;
+
+// Scene edits, kept as given and run once the level exists.
+struct Edit {
+    enum Kind { FILL, PLACE, IGNITE, TICKS } kind;
+    const char* args[7];
+};
+static std::vector<Edit> edits;
+
+// A coordinate: plain, or @N for N blocks from the spawn on that axis.
+static float coordinate(const char* text, int spawn)
+{
+    if (text[0] == '@') return (float)spawn + (float)atof(text + 1);
+    return (float)atof(text);
+}
+
+static int spawnOn(int axis)
+{
+    return axis == 0 ? game.level.xSpawn : axis == 1 ? game.level.ySpawn : game.level.zSpawn;
+}
+
+// One world tick as the game runs it, less input and the network.
+static void worldTick()
+{
+    Entity_beginTick(&game.player.e);
+    EntityTables_tickArrows(&game.entities, Arrow_tick);
+    EntityTables_tickItems(&game.entities, Item_tick);
+    EntityTables_tickPrimedTnt(&game.entities, PrimedTnt_tick);
+    Level_tick(&game.level);
+    ParticleEngine_tick(&game.particles);
+}
+
+static void runEdit(const Edit& e)
+{
+    int c[6];
+    switch (e.kind) {
+    case Edit::FILL: {
+        for (int k = 0; k < 6; k++) c[k] = (int)coordinate(e.args[k], spawnOn(k % 3));
+        int id = atoi(e.args[6]);
+        for (int x = c[0]; x <= c[3]; x++)
+            for (int y = c[1]; y <= c[4]; y++)
+                for (int z = c[2]; z <= c[5]; z++) Level_setTile(&game.level, x, y, z, id);
+        break;
+    }
+    case Edit::PLACE: {
+        for (int k = 0; k < 3; k++) c[k] = (int)coordinate(e.args[k], spawnOn(k));
+        int id = atoi(e.args[3]);
+        const BlockType* type = Block_type(id);
+        if (Level_setTile(&game.level, c[0], c[1], c[2], id) && type && type->onPlacedByPlayer)
+            type->onPlacedByPlayer(type, &game.level, c[0], c[1], c[2]);
+        break;
+    }
+    case Edit::IGNITE: {
+        for (int k = 0; k < 3; k++) c[k] = (int)coordinate(e.args[k], spawnOn(k));
+        if (Level_getTile(&game.level, c[0], c[1], c[2]) != BLOCK_TNT) break;
+        Level_setTile(&game.level, c[0], c[1], c[2], BLOCK_AIR);
+        Block_destroyEffect(blockTypes[BLOCK_TNT], &game.level, c[0], c[1], c[2], &game.particles);
+        break;
+    }
+    case Edit::TICKS:
+        for (int i = atoi(e.args[0]); i > 0; i--) worldTick();
+        break;
+    }
+}
+
+static void addEdit(Edit::Kind kind, int argCount, int* i, int argc, char** argv);
 
 // A mob the picture shows, placed relative to the camera.
 struct Placement {
@@ -145,7 +219,8 @@ int main(int argc, char** argv)
     const char* out = argv[1];
     int64_t seed = 20260101;
     bool at = false, look = false, anaglyph = false, progress = false, stage = false;
-    float pos[3] = {0, 0, 0}, yaw = 45.0f, pitch = 15.0f;
+    const char* atText[3] = {"0", "0", "0"};
+    float yaw = 45.0f, pitch = 15.0f;
     std::vector<Placement> mobs;
     for (int i = 2; i < argc; i++) {
         if (!strcmp(argv[i], "--mob") && i + 4 < argc) {
@@ -173,7 +248,7 @@ int main(int argc, char** argv)
     general:
         if (!strcmp(argv[i], "--seed") && i + 1 < argc) seed = atoll(argv[++i]);
         else if (!strcmp(argv[i], "--at") && i + 3 < argc) {
-            for (int k = 0; k < 3; k++) pos[k] = (float)atof(argv[++i]);
+            for (int k = 0; k < 3; k++) atText[k] = argv[++i];
             at = true;
         } else if (!strcmp(argv[i], "--look") && i + 2 < argc) {
             yaw = (float)atof(argv[++i]);
@@ -183,6 +258,10 @@ int main(int argc, char** argv)
         else if (!strcmp(argv[i], "--progress")) progress = true;
         else if (!strcmp(argv[i], "--half")) half = true;
         else if (!strcmp(argv[i], "--stage")) stage = true;
+        else if (!strcmp(argv[i], "--fill")) addEdit(Edit::FILL, 7, &i, argc, argv);
+        else if (!strcmp(argv[i], "--place")) addEdit(Edit::PLACE, 4, &i, argc, argv);
+        else if (!strcmp(argv[i], "--ignite")) addEdit(Edit::IGNITE, 3, &i, argc, argv);
+        else if (!strcmp(argv[i], "--ticks")) addEdit(Edit::TICKS, 1, &i, argc, argv);
         else usage();
     }
 
@@ -200,6 +279,7 @@ int main(int argc, char** argv)
     Options_setDefaults(&game.options);
     game.options.anaglyph3d = anaglyph ? 1 : 0;
     BlockTypes_init();
+    BlockEffects_install();
     BlockShapes_install();
     Tessellator_installGl();
     Textures_setAnaglyph(anaglyph);
@@ -228,15 +308,22 @@ int main(int argc, char** argv)
     Level_generateNew(&game.level, 256, 256, 64, &config);
     ChunkRenderer_init(&game.chunkRenderer, &game.level, (int)game.textureTerrain);
     Player_init(&game.player, &game.level);
-    if (at) Entity_setPos(&game.player.e, pos[0], pos[1], pos[2]);
+    game.level.player = &game.player;
+    EntityTables_clear(&game.entities);
+    entityTables = &game.entities;
+    ParticleEngine_init(&game.particles, &game.level, game.textureTerrain, Textures_get("resources/particles.png"));
+    particleEngine = &game.particles;
+    for (const Edit& e : edits) runEdit(e);
+    if (at) {
+        float pos[3];
+        for (int k = 0; k < 3; k++) pos[k] = coordinate(atText[k], spawnOn(k));
+        Entity_setPos(&game.player.e, pos[0], pos[1], pos[2]);
+    }
     if (look || !at) {
         game.player.e.yRot = yaw;
         game.player.e.xRot = pitch;
     }
     Entity_beginTick(&game.player.e);
-    game.level.player = &game.player;
-    EntityTables_clear(&game.entities);
-    entityTables = &game.entities;
     if (stage) buildStage();
     placeMobs(mobs);
     game.noHit = 1;
@@ -255,4 +342,12 @@ int main(int argc, char** argv)
     bool ok = save(out);
     glfwTerminate();
     return ok ? 0 : 1;
+}
+
+static void addEdit(Edit::Kind kind, int argCount, int* i, int argc, char** argv)
+{
+    if (*i + argCount >= argc) usage();
+    Edit e{kind, {}};
+    for (int k = 0; k < argCount; k++) e.args[k] = argv[++*i];
+    edits.push_back(e);
 }
