@@ -287,6 +287,13 @@ void Game_renderFrame(float pt)
     view.raining = game.raining != 0;
     view.rainTick = game.rainTick;
     view.font = &game.font;
+    // The remote player under the crosshair gets its name tag.
+    for (int32_t i = 0; i < game.entities.networkPlayerCount; i++) {
+        Entity* e = game.entities.networkPlayers[i];
+        if (!e || e != game.pickedEntity) continue;
+        view.pickedPlayer = e;
+        view.pickedPlayerName = ((const NetworkPlayer*)e)->name;  // the head is the record's first field
+    }
     view.textureTerrain = game.textureTerrain;
     view.textureRock = game.textureRock;
     view.textureWater = game.textureWater;

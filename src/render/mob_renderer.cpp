@@ -235,7 +235,7 @@ void NetworkPlayerRenderer_render(const Entity* player, float pt)
 
 // ---- Name tags ----
 
-void NetworkPlayer_displayName(const char* name, char* out, int capacity)
+void NameTag_stripCodes(const char* name, char* out, int capacity)
 {
     int n = 0;
     for (const char* c = name; *c; c++) {
@@ -249,10 +249,10 @@ void NetworkPlayer_displayName(const char* name, char* out, int capacity)
     if (capacity > 0) out[n] = '\0';
 }
 
-unsigned NetworkPlayer_nameColour(const char* name)
+unsigned NameTag_colour(const char* name)
 {
     char shown[64];
-    NetworkPlayer_displayName(name, shown, sizeof shown);
+    NameTag_stripCodes(name, shown, sizeof shown);
     return strcasecmp(shown, "Brask") == 0 ? 0xFFFF00u : 0xFFFFFFu;
 }
 
@@ -260,7 +260,7 @@ void NetworkPlayerRenderer_renderName(const Entity* player, const char* name, fl
 {
     Tessellator* t = Tessellator_shared();
     char shown[64];
-    NetworkPlayer_displayName(name, shown, sizeof shown);
+    NameTag_stripCodes(name, shown, sizeof shown);
     glPushMatrix();
     glTranslatef(lerp(player->xo, player->x, pt), lerp(player->yo, player->y, pt) + 0.8f + player->renderOffset,
                  lerp(player->zo, player->z, pt));
@@ -270,7 +270,7 @@ void NetworkPlayerRenderer_renderName(const Entity* player, const char* name, fl
     glNormal3f(1.0f, -1.0f, 1.0f);
     glDisable(GL_LIGHTING);
     glDisable(GL_LIGHT0);
-    Font_draw(font, t, name, 0, 0, NetworkPlayer_nameColour(name));
+    Font_draw(font, t, name, 0, 0, NameTag_colour(name));
     // Faintly through whatever stands in front of it.
     glDepthFunc(GL_GREATER);
     glDepthMask(GL_FALSE);

@@ -16,6 +16,6 @@ void NetworkPlayerRenderer_render(const Entity* player, float pt);
 void NetworkPlayerRenderer_renderName(const Entity* player, const char* name, float pt, float cameraYaw, Font* font);
 
 // The name without its "&x" colour codes, into out (silently truncated).
-void NetworkPlayer_displayName(const char* name, char* out, int capacity);
+void NameTag_stripCodes(const char* name, char* out, int capacity);
 // The name tag's colour: yellow for one special name, white for the rest.
-unsigned NetworkPlayer_nameColour(const char* name);
+unsigned NameTag_colour(const char* name);

@@ -349,8 +349,8 @@ TEST(MobNames, DisplayNameAndTagColour)
     };
     for (const Case& c : cases) {
         char shown[64];
-        NetworkPlayer_displayName(c.received, shown, sizeof shown);
+        NameTag_stripCodes(c.received, shown, sizeof shown);
         EXPECT_STREQ(shown, c.shown) << c.received;
-        EXPECT_EQ(NetworkPlayer_nameColour(c.received), c.colour) << c.received;
+        EXPECT_EQ(NameTag_colour(c.received), c.colour) << c.received;
     }
 }
