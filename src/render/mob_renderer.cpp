@@ -32,12 +32,10 @@ struct BodyDraw {
 };
 
 // `old` moved by whole turns to within 180 degrees of `now`, so interpolation
-// takes the short way. Any angle works, huge or not finite.
+// takes the short way; a huge or non-finite angle gives `now`.
 static float nearAngle(float old, float now)
 {
-    float d = std::remainder(old - now, 360.0f);
-    if (!std::isfinite(d)) return now;
-    return now + d;
+    return now + Math_wrapDegrees(old - now);
 }
 
 static float lerp(float old, float now, float pt)
