@@ -292,6 +292,9 @@ void Entity_push(Entity* a, Entity* b)
 
 static bool pushable(const Entity* other, const Entity* e, const AABB* box)
 {
+    // The x overlap first, inline: with a thousand mobs this test runs a
+    // million times a tick and nearly always fails here.
+    if (!(other->bb.x0 < box->x1 && box->x0 < other->bb.x1)) return false;
     return other != e && !other->removed && other->inBlockMap && AABB_intersects(&other->bb, box);
 }
 

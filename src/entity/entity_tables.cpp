@@ -94,8 +94,11 @@ void EntityTables_removeMob(EntityTables* t, int32_t index)
         if (slot >= 0) {
             Entity* ghost = &t->ghosts[slot];
             *ghost = *gone;
+            // Only the head is copied: no hook may treat the ghost as a mob record.
             ghost->ai = nullptr;
             ghost->dieHook = nullptr;
+            ghost->tickHook = nullptr;
+            ghost->hurtHook = nullptr;
             redirect(t, gone, ghost, index);
         } else {
             clearReferences(t, gone, index);

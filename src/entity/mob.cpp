@@ -5,6 +5,9 @@
 #include <cmath>
 
 #include "base/math_tables.h"
+#include "entity/ai.h"
+#include "entity/item.h"
+#include "entity/mob_kinds.h"
 #include "entity/player.h"
 #include "world/level.h"
 
@@ -78,14 +81,15 @@ void Mob_heal(Entity* mob, int32_t amount)
     mob->health = mob->health + amount < 20 ? mob->health + amount : 20;
 }
 
-// Points for a kill, by mob kind.
-static const int32_t kKillScore[MOB_KIND_COUNT] = {80, 120, 200, 10, 105, 10};
-
 void Mob_die(Entity* mob, Entity* killer)
 {
+    const MobKind* kind = MobKind_get(mob->typeId);
+    if (!kind) return;
     Entity* k = killer && killer->owner ? killer->owner : killer;
-    if (k && k->typeId == ENTITY_TYPE_PLAYER && mob->typeId >= 0 && mob->typeId < MOB_KIND_COUNT) {
-        Player_addScore((Player*)k, kKillScore[mob->typeId]);
+    if (k && k->typeId == ENTITY_TYPE_PLAYER) Player_addScore((Player*)k, kind->score);
+    if (kind->dropBlock > 0) {
+        int n = (int)(Math_random() + Math_random() + 1.0);
+        for (int i = 0; i < n; i++) Item_spawn(mob->level, mob->x, mob->y, mob->z, kind->dropBlock);
     }
 }
 
@@ -154,7 +158,7 @@ void Mob_tick(Entity* mob)
     mob->yBodyRotO = mob->yBodyRot;
     mob->tickCount++;
 
-    // The AI steers the mob here once the mob kinds bring their AI.
+    if (mob->ai) AI_tick(mob->ai, mob);
     if (mob->tickHook) mob->tickHook(mob);
 
     animateWalk(mob);

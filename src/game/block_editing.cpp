@@ -6,6 +6,7 @@
 #include "audio/sound.h"
 #include "entity/block_effects.h"
 #include "entity/mob.h"
+#include "entity/mob_kinds.h"
 #include "game/game.h"
 #include "game/net_play.h"
 #include "world/block.h"
@@ -133,20 +134,7 @@ void Game_destroyBlock(int x, int y, int z)
 
 bool Game_isFreeOfEntities(const AABB* box)
 {
-    if (AABB_intersects(&game.player.e.bb, box)) return false;
-    auto blocks = [box](const Entity* e) { return e->inBlockMap && AABB_intersects(&e->bb, box); };
-    EntityTables& t = game.entities;
-    for (int32_t i = 0; i < t.mobCount; i++)
-        if (blocks(&t.mobs[i].e)) return false;
-    for (int32_t i = 0; i < t.arrowCount; i++)
-        if (blocks(&t.arrows[i].e)) return false;
-    for (int32_t i = 0; i < t.itemCount; i++)
-        if (blocks(&t.items[i].e)) return false;
-    for (int32_t i = 0; i < t.primedTntCount; i++)
-        if (blocks(&t.primedTnt[i].e)) return false;
-    for (int32_t i = 0; i < t.networkPlayerCount; i++)
-        if (t.networkPlayers[i] && blocks(t.networkPlayers[i])) return false;
-    return true;
+    return EntityTables_isFreeOfEntities(&game.player.e, box);
 }
 
 void Game_pickBlock()

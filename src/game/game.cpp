@@ -19,6 +19,7 @@
 #include "audio/sound.h"
 #include "entity/block_effects.h"
 #include "entity/entity_sound.h"
+#include "entity/mob_kinds.h"
 #include "entity/pick.h"
 #include "game/net_play.h"
 #include "mesh/animated_texture.h"
@@ -124,6 +125,15 @@ static void grabMouse()
 // When start-up began: the probe's "launch to fully drawn" counts from here.
 static int64_t launchNanos;
 
+// A newly generated level (never a loaded one) is filled with mobs at once.
+static void spawnNewLevelMobs()
+{
+    Progress_setText("Spawning..");
+    const Level* l = &game.level;
+    int32_t count = (int32_t)((int64_t)l->width * l->height * l->depth / 800);
+    Level_maybeSpawnMobs(&game.level, count, nullptr, &game.levelGen.progress);
+}
+
 static void startUp()
 {
     launchNanos = Clock_nanos();
@@ -208,8 +218,7 @@ static void startUp()
         // "level.dat" is read here once the level file is; until then every start generates.
         Level_init(&game.level, 8, 8, 8);
         Level_generateNew(&game.level, 256, 256, 64, &game.levelGen);
-        Progress_setText("Spawning..");
-        // Mobs are spawned here (width * height * depth / 800 of them) once they exist.
+        spawnNewLevelMobs();
     }
     // 19. Chunk renderer, light depths and the player at the spawn.
     ChunkRenderer_init(&game.chunkRenderer, &game.level, (int)game.textureTerrain);
@@ -297,6 +306,14 @@ void Game_renderFrame(float pt)
     view.heldBlock = game.heldBlockShown;
     view.raining = game.raining != 0;
     view.rainTick = game.rainTick;
+    view.font = &game.font;
+    // The remote player under the crosshair gets its name tag.
+    for (int32_t i = 0; i < game.entities.networkPlayerCount; i++) {
+        Entity* e = game.entities.networkPlayers[i];
+        if (!e || e != game.pickedEntity) continue;
+        view.pickedPlayer = e;
+        view.pickedPlayerName = ((const NetworkPlayer*)e)->name;  // the head is the record's first field
+    }
     view.textureTerrain = game.textureTerrain;
     view.textureRock = game.textureRock;
     view.textureWater = game.textureWater;
@@ -437,8 +454,8 @@ void Game_newLevel(int sizeIndex)
     ChunkRenderer_destroy(&game.chunkRenderer);
     int size = 128 << sizeIndex;
     Level_generateNew(&game.level, size, size, 64, &game.levelGen);
-    // 4. Mobs are spawned behind "Spawning.." once they exist.
-    Progress_setText("Spawning..");
+    // 4. Its mobs, behind "Spawning..".
+    spawnNewLevelMobs();
     // 5.
     game.level.creativeMode = 0;
     game.level.growTrees = 1;

@@ -6,6 +6,7 @@
 
 #include "audio/music.h"
 #include "entity/mob.h"
+#include "entity/mob_kinds.h"
 #include "game/game.h"
 #include "game/net_play.h"
 #include "render/textures.h"
@@ -218,7 +219,8 @@ void Game_tick()
 {
     game.tickCount += 1;
 
-    // Mob spawning around the player joins here with the mob kinds.
+    // Now and then a few mobs around the player.
+    Level_tickMobSpawning(&game.level, &game.player.e);
 
     // The animated lava and water tiles into the terrain atlas (with a window only).
     if (game.window) {

@@ -18,6 +18,8 @@
 #include "render/chunk_renderer.h"
 #include "render/entity_renderers.h"
 #include "render/frustum_gl.h"
+#include "render/mob_renderer.h"
+#include "render/model_render.h"
 #include "render/particle_draw.h"
 #include "render/selection.h"
 #include "render/sky.h"
@@ -34,6 +36,10 @@ static Frustum frustum;
 static const FrameView* view;
 static FrameResult result;
 static uint32_t textureRain;  // loaded the first time it rains
+// The bare first-person arm, built and its skin loaded on first use.
+static ModelPart handModel;
+static bool handBuilt;
+static Skin handSkin{"resources/char.png", 0, 0};
 
 static float lerp(float old, float now, float pt)
 {
@@ -248,8 +254,18 @@ static void drawHand(float pt, int pass)
         if (id <= 255 && blockTypes[id] && blockTypes[id]->renderAsEntity) {
             blockTypes[id]->renderAsEntity(blockTypes[id], &tess);
         }
+    } else {
+        if (!handBuilt) {
+            Model_buildHand(&handModel);
+            handBuilt = true;
+        }
+        Skin_bind(&handSkin);
+        glScalef(1.0f, -1.0f, -1.0f);
+        glTranslatef(0.0f, 0.2f, 0.0f);
+        glRotatef(-120.0f, 0.0f, 0.0f, 1.0f);
+        glScalef(0.0625f, 0.0625f, 0.0625f);
+        ModelPart_render(&handModel);
     }
-    // The bare arm is a box model of the player's skin: drawn once models exist.
     glDisable(GL_RESCALE_NORMAL);
     glPopMatrix();
     glDisable(GL_LIGHTING);
@@ -268,6 +284,22 @@ static void drawSimpleEntities(float pt, float cx, float cy, float cz)
     for (int32_t i = 0; i < t->primedTntCount; i++)
         if (Render_isEntityVisible(&frustum, &t->primedTnt[i].e, cx, cy, cz))
             PrimedTntRenderer_render(&t->primedTnt[i], pt);
+}
+
+// Mobs, remote players, then the simple entities, each only when the camera can see it.
+static void drawEntities(float pt, float cx, float cy, float cz)
+{
+    EntityTables* t = view->entities;
+    if (!t) return;
+    for (int32_t i = 0; i < t->mobCount; i++) {
+        const Mob* mob = &t->mobs[i];
+        if (Render_isEntityVisible(&frustum, &mob->e, cx, cy, cz)) MobRenderer_render(mob, pt);
+    }
+    for (int32_t i = 0; i < t->networkPlayerCount; i++) {
+        const Entity* e = t->networkPlayers[i];
+        if (e && Render_isEntityVisible(&frustum, e, cx, cy, cz)) NetworkPlayerRenderer_render(e, pt);
+    }
+    drawSimpleEntities(pt, cx, cy, cz);
 }
 
 // Where the camera is, in level coordinates: from the model-view matrix, so
@@ -343,9 +375,9 @@ static void drawPass(float pt, int pass, int fbw, int fbh)
         break;
     }
 
-    // 8. Entities. Mobs and remote players are drawn here once they have models.
+    // 8. Entities.
     Render_enableLighting();
-    drawSimpleEntities(pt, cx, cy, cz);
+    drawEntities(pt, cx, cy, cz);
     // 9. Particles.
     glDisable(GL_LIGHTING);
     glDisable(GL_LIGHT0);
@@ -393,7 +425,10 @@ static void drawPass(float pt, int pass, int fbw, int fbh)
 
     // 14. Rain.
     if (view->raining) drawRain(pt);
-    // 15. The name tag of a picked remote player is drawn here once remote players exist.
+    // 15. The name tag of the remote player under the crosshair.
+    if (view->pickedPlayer && view->pickedPlayerName && view->font) {
+        NetworkPlayerRenderer_renderName(view->pickedPlayer, view->pickedPlayerName, pt, p->yRot, view->font);
+    }
     // 16. The hand.
     drawHand(pt, pass);
 }

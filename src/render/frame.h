@@ -10,6 +10,7 @@
 struct ChunkRenderer;
 struct Entity;
 struct EntityTables;
+struct Font;
 struct Frustum;
 struct Level;
 struct ParticleEngine;
@@ -41,6 +42,10 @@ struct FrameView {
     // Weather.
     bool raining;
     int32_t rainTick;
+    // The remote player under the crosshair gets a name tag (null: none).
+    const Entity* pickedPlayer;
+    const char* pickedPlayerName;
+    Font* font;
     // Textures loaded at start-up.
     uint32_t textureTerrain, textureRock, textureWater;
 };

@@ -1,5 +1,7 @@
 // stonewick-view OUT.png [--seed S] [--at X Y Z] [--look YAW PITCH] [--anaglyph] [--progress] [--half]
 //                        [--fill X0 Y0 Z0 X1 Y1 Z1 ID] [--place X Y Z ID] [--ignite X Y Z] [--ticks N]
+//                        [--stage] [--mob KIND FORWARD RIGHT TURN [--helmet] [--armour] [--bare] [--grazing] [--hurt]
+//                         [--health H] [--age TICKS]]...
 // Generates the level of seed S (256 x 256 x 64) as the game does, stands the
 // player at the spawn (or X Y Z, eye height) looking along YAW and PITCH
 // (degrees), draws frames until every chunk is compiled and saves the window.
@@ -10,6 +12,11 @@
 // sand falls), --ignite lights the TNT block there, --ticks runs N ticks of the
 // world (blocks, arrows, items, primed TNT, particles). A coordinate written
 // @N is N blocks from the spawn on its axis.
+// --mob stands a mob (zombie, skeleton, creeper, pig, spider, sheep) on the
+// ground FORWARD blocks ahead of the player and RIGHT to the side, facing the
+// camera turned by TURN degrees; the options after it dress or pose that mob.
+// --stage levels a lawn in front of the player for them to stand on.
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -28,6 +35,7 @@
 #include "base/math_tables.h"
 #include "entity/block_effects.h"
 #include "entity/item.h"
+#include "entity/mob_kinds.h"
 #include "entity/primed_tnt.h"
 #include "game/game.h"
 #include "mesh/block_shapes.h"
@@ -41,7 +49,9 @@ static void usage()
 {
     fputs(
         "usage: stonewick-view OUT.png [--seed S] [--at X Y Z] [--look YAW PITCH] [--anaglyph] [--progress] [--half]\n"
-        "                      [--fill X0 Y0 Z0 X1 Y1 Z1 ID] [--place X Y Z ID] [--ignite X Y Z] [--ticks N]\n",
+        "                      [--fill X0 Y0 Z0 X1 Y1 Z1 ID] [--place X Y Z ID] [--ignite X Y Z] [--ticks N]\n"
+        "       [--stage] [--mob KIND FORWARD RIGHT TURN [--helmet] [--armour] [--bare] [--grazing] [--hurt]\n"
+        "        [--health H] [--age TICKS]]...\n",
         stderr);
     exit(2);
 }
@@ -113,6 +123,72 @@ static void runEdit(const Edit& e)
 
 static void addEdit(Edit::Kind kind, int argCount, int* i, int argc, char** argv);
 
+// A mob the picture shows, placed relative to the camera.
+struct Placement {
+    int kind;
+    float forward, right, turn;
+    bool helmet, armour, bare, grazing, hurt;
+    int health, age;
+};
+
+static int kindNamed(const char* name)
+{
+    for (int k = 0; MobKind_get(k); k++)
+        if (!strcmp(MobKind_get(k)->name, name)) return k;
+    usage();
+    return -1;
+}
+
+// A level lawn 16 wide and 12 deep in front of the player at its feet, the
+// air above it clear: a stage for pictures of mobs.
+static void buildStage()
+{
+    const Entity* p = &game.player.e;
+    float a = p->yRot * 3.1415927f / 180.0f;
+    float fx = std::sin(a), fz = -std::cos(a);
+    int ground = (int)(p->y - 1.62f);
+    for (float f = 0.0f; f <= 12.0f; f += 0.5f) {
+        for (float r = -8.0f; r <= 8.0f; r += 0.5f) {
+            int x = (int)(p->x + fx * f - fz * r), z = (int)(p->z + fz * f + fx * r);
+            for (int y = ground - 3; y < ground + 6; y++) {
+                int id = y < ground - 1 ? BLOCK_DIRT : (y == ground - 1 ? BLOCK_GRASS : BLOCK_AIR);
+                Level_setTileRaw(&game.level, x, y, z, id);
+            }
+        }
+    }
+    Level_calcLightDepths(&game.level, 0, 0, game.level.width, game.level.height);
+}
+
+static void placeMobs(const std::vector<Placement>& list)
+{
+    const Entity* p = &game.player.e;
+    float a = p->yRot * 3.1415927f / 180.0f;
+    float fx = std::sin(a), fz = -std::cos(a);  // the camera's forward
+    for (const Placement& pl : list) {
+        if (game.entities.mobCount >= MOB_CAPACITY) break;
+        float x = p->x + fx * pl.forward - fz * pl.right, z = p->z + fz * pl.forward + fx * pl.right;
+        int ground = Level_getHighestTile(&game.level, (int)x, (int)z);
+        Mob* m = &game.entities.mobs[game.entities.mobCount];
+        const MobKind* k = MobKind_get(pl.kind);
+        if (!Mob_create(m, pl.kind, &game.level, x, (float)ground + k->bbHeight / 2.0f, z)) continue;
+        game.entities.mobCount++;
+        m->e.ai = &m->ai;
+        m->e.y = (float)ground + k->heightOffset;
+        m->e.yRot = m->e.yBodyRot = p->yRot + pl.turn;
+        m->helmet = pl.helmet;
+        m->armor = pl.armour;
+        m->hasFur = !pl.bare;
+        m->grazing = pl.grazing;
+        m->graze = m->grazeO = pl.grazing ? 1.0f : 0.0f;
+        if (pl.grazing) m->e.xRot = 40.0f;
+        if (pl.hurt) m->e.invulnerableTime = 15;
+        m->e.health = pl.health;
+        m->e.tickCount = pl.age;
+        Entity_beginTick(&m->e);
+        m->e.yBodyRotO = m->e.yBodyRot;
+    }
+}
+
 static bool save(const char* path)
 {
     int w = 0, h = 0;
@@ -142,10 +218,34 @@ int main(int argc, char** argv)
     if (argc < 2) usage();
     const char* out = argv[1];
     int64_t seed = 20260101;
-    bool at = false, look = false, anaglyph = false, progress = false;
+    bool at = false, look = false, anaglyph = false, progress = false, stage = false;
     const char* atText[3] = {"0", "0", "0"};
     float yaw = 45.0f, pitch = 15.0f;
+    std::vector<Placement> mobs;
     for (int i = 2; i < argc; i++) {
+        if (!strcmp(argv[i], "--mob") && i + 4 < argc) {
+            Placement pl{};
+            pl.kind = kindNamed(argv[++i]);
+            pl.forward = (float)atof(argv[++i]);
+            pl.right = (float)atof(argv[++i]);
+            pl.turn = (float)atof(argv[++i]);
+            pl.health = 20;
+            mobs.push_back(pl);
+            continue;
+        }
+        if (!mobs.empty()) {
+            Placement& last = mobs.back();
+            if (!strcmp(argv[i], "--helmet")) last.helmet = true;
+            else if (!strcmp(argv[i], "--armour")) last.armour = true;
+            else if (!strcmp(argv[i], "--bare")) last.bare = true;
+            else if (!strcmp(argv[i], "--grazing")) last.grazing = true;
+            else if (!strcmp(argv[i], "--hurt")) last.hurt = true;
+            else if (!strcmp(argv[i], "--health") && i + 1 < argc) last.health = atoi(argv[++i]);
+            else if (!strcmp(argv[i], "--age") && i + 1 < argc) last.age = atoi(argv[++i]);
+            else goto general;
+            continue;
+        }
+    general:
         if (!strcmp(argv[i], "--seed") && i + 1 < argc) seed = atoll(argv[++i]);
         else if (!strcmp(argv[i], "--at") && i + 3 < argc) {
             for (int k = 0; k < 3; k++) atText[k] = argv[++i];
@@ -157,6 +257,7 @@ int main(int argc, char** argv)
         } else if (!strcmp(argv[i], "--anaglyph")) anaglyph = true;
         else if (!strcmp(argv[i], "--progress")) progress = true;
         else if (!strcmp(argv[i], "--half")) half = true;
+        else if (!strcmp(argv[i], "--stage")) stage = true;
         else if (!strcmp(argv[i], "--fill")) addEdit(Edit::FILL, 7, &i, argc, argv);
         else if (!strcmp(argv[i], "--place")) addEdit(Edit::PLACE, 4, &i, argc, argv);
         else if (!strcmp(argv[i], "--ignite")) addEdit(Edit::IGNITE, 3, &i, argc, argv);
@@ -223,6 +324,8 @@ int main(int argc, char** argv)
         game.player.e.xRot = pitch;
     }
     Entity_beginTick(&game.player.e);
+    if (stage) buildStage();
+    placeMobs(mobs);
     game.noHit = 1;
     game.heldBlockShown = -1;
     // A few animation steps so the water and lava tiles are not in their first state.
