@@ -446,7 +446,7 @@ void Level_runScheduledTicks(Level* level)
 
 void Level_tick(Level* level)
 {
-    level->tickCount++;
+    level->tickCount = (int32_t)((uint32_t)level->tickCount + 1u);  // a count read from a file may sit at the limit
     if (level->tickCount % 5 == 0) Level_runScheduledTicks(level);
 
     int64_t budget = (int64_t)level->width * level->height * level->depth + level->unprocessed;

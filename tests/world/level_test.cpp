@@ -487,4 +487,11 @@ TEST_F(LevelTest, BadFileSizesLeaveTheLevelWhole)
     EXPECT_TRUE(rec.events.empty());
 }
 
+TEST_F(LevelTest, TickCountWrapsAtTheLimit)
+{
+    level.tickCount = INT32_MAX;
+    Level_tick(&level);
+    EXPECT_EQ(level.tickCount, INT32_MIN);
+}
+
 }  // namespace
