@@ -60,10 +60,8 @@ bool BackgroundSave_poll(BackgroundSave* s, char* message, size_t messageSize)
 {
     if (s->state.load(std::memory_order_acquire) != SAVE_FINISHED) return false;
     if (s->worker.joinable()) s->worker.join();
-    if (s->ok)
-        snprintf(message, messageSize, "Level saved");
-    else
-        snprintf(message, messageSize, "Could not save the level: %s", s->why);
+    if (s->ok) snprintf(message, messageSize, "Level saved");
+    else snprintf(message, messageSize, "Could not save the level: %s", s->why);
     s->state.store(SAVE_IDLE, std::memory_order_release);
     return true;
 }

@@ -12,7 +12,7 @@ struct LevelSnapshot;
 
 struct BackgroundSave {
     std::thread worker;
-    std::atomic<int> state{0};   // idle, running, finished (the worker's result is then published)
+    std::atomic<int> state{0};  // idle, running, finished (the worker's result is then published)
     LevelSnapshot* snapshot = nullptr;
     char path[256] = {};
     bool ok = false;

@@ -3,7 +3,10 @@
 
 #include <cstring>
 
-static bool named(const char* name, const char* want) { return strcmp(name ? name : "", want) == 0; }
+static bool named(const char* name, const char* want)
+{
+    return strcmp(name ? name : "", want) == 0;
+}
 
 void FieldLookup_init(FieldLookup* f, const ObjectReader* reader)
 {

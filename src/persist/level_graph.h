@@ -10,7 +10,7 @@
 struct KeptGraph {
     ObjectReader* reader;
     StreamValue* root;
-    uint8_t* content;     // the decompressed file, which the reader refers to
+    uint8_t* content;  // the decompressed file, which the reader refers to
     size_t contentSize;
 };
 

@@ -12,14 +12,13 @@
 static void setAside(const char* path)
 {
     struct stat st;
-    if (lstat(path, &st) != 0) return;   // no file: nothing to keep
+    if (lstat(path, &st) != 0) return;  // no file: nothing to keep
     char reason[256];
     snprintf(reason, sizeof reason, "%s", LevelFile_lastError());
     char kept[512], why[256];
     if (SafeFile_setAside(path, kept, sizeof kept, why, sizeof why))
         fprintf(stderr, "%s could not be loaded (%s); it is kept as %s\n", path, reason, kept);
-    else
-        fprintf(stderr, "%s could not be loaded (%s) nor kept aside: %s\n", path, reason, why);
+    else fprintf(stderr, "%s could not be loaded (%s) nor kept aside: %s\n", path, reason, why);
 }
 
 bool Level_load(Level* level, int width, int height, int depth, const char* path, const LevelGenConfig* config)

@@ -18,7 +18,10 @@
 static thread_local char lastError[256];
 static KeptGraph kept;
 
-const char* LevelFile_lastError() { return lastError; }
+const char* LevelFile_lastError()
+{
+    return lastError;
+}
 
 void LevelFile_setError(const char* format, ...)
 {
@@ -28,7 +31,10 @@ void LevelFile_setError(const char* format, ...)
     va_end(ap);
 }
 
-KeptGraph* LevelGraph_kept() { return kept.reader ? &kept : nullptr; }
+KeptGraph* LevelGraph_kept()
+{
+    return kept.reader ? &kept : nullptr;
+}
 
 void LevelGraph_keep(ObjectReader* reader, StreamValue* root, uint8_t* content, size_t contentSize)
 {
@@ -177,8 +183,7 @@ static bool loadRaw(Level* level, const uint8_t* p, size_t size)
     int64_t width = (int64_t)bigEndian(q + 8, 2), height = (int64_t)bigEndian(q + 10, 2),
             depth = (int64_t)bigEndian(q + 12, 2);
     if (!sizesFit(width, height, depth)) {
-        LevelFile_setError("raw level: bad size %lldx%lldx%lld", (long long)width, (long long)height,
-                           (long long)depth);
+        LevelFile_setError("raw level: bad size %lldx%lldx%lld", (long long)width, (long long)height, (long long)depth);
         return false;
     }
     size_t blocks = (size_t)(width * height * depth);
@@ -195,7 +200,10 @@ static bool loadRaw(Level* level, const uint8_t* p, size_t size)
 
 // ---- Version 2 ----
 
-static int32_t colourOr(int64_t value, int32_t fallback) { return value == 0 ? fallback : (int32_t)value; }
+static int32_t colourOr(int64_t value, int32_t fallback)
+{
+    return value == 0 ? fallback : (int32_t)value;
+}
 
 static void applyLevelFields(Level* level, FieldLookup* f, const StreamValue* root)
 {
@@ -258,8 +266,7 @@ static bool checkStream(const ObjectReader* r, const StreamValue* root, FieldLoo
     }
     if ((int64_t)b->length != width * height * depth) {
         LevelFile_setError("the block array holds %d bytes, the size %lldx%lldx%lld needs %lld", b->length,
-                           (long long)width, (long long)height, (long long)depth,
-                           (long long)(width * height * depth));
+                           (long long)width, (long long)height, (long long)depth, (long long)(width * height * depth));
         return false;
     }
     *blocks = b;
@@ -283,7 +290,8 @@ static bool loadStream(Level* level, uint8_t* content, size_t size)
     FieldLookup_init(&f, r);
     const StreamValue* blocks = nullptr;
     int32_t sizes[3];
-    if (!checkStream(r, root, &f, &blocks, sizes) || !installBlocks(level, sizes[0], sizes[1], sizes[2], blocks->bytes)) {
+    if (!checkStream(r, root, &f, &blocks, sizes) ||
+        !installBlocks(level, sizes[0], sizes[1], sizes[2], blocks->bytes)) {
         ObjectReader_free(r);
         return false;
     }
@@ -313,7 +321,7 @@ bool LevelFile_load(Level* level, const char* path)
         return ok;
     }
     case 2:
-        if (loadStream(level, content, size)) return true;   // content now kept
+        if (loadStream(level, content, size)) return true;  // content now kept
         free(content);
         return false;
     default:

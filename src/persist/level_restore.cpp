@@ -26,11 +26,11 @@ constexpr int64_t kMaxInt = 1 << 30;
 struct Restore {
     const SaveContext* ctx;
     FieldLookup f;
-    std::vector<uint8_t> seen;     // by handle: an entity was already made from this object
-    std::vector<uint8_t> inGrid;   // by handle: the object is in some list of the entity grid
+    std::vector<uint8_t> seen;    // by handle: an entity was already made from this object
+    std::vector<uint8_t> inGrid;  // by handle: the object is in some list of the entity grid
     std::unordered_map<const StreamValue*, Entity*> made;
     std::unordered_set<const Entity*> mobMade;
-    std::vector<std::pair<Entity**, const StreamValue*>> links;   // set once all are made
+    std::vector<std::pair<Entity**, const StreamValue*>> links;  // set once all are made
     std::vector<RestoredEntity>* out;
     bool playerRestored;
 };
@@ -136,15 +136,34 @@ bool finite(std::initializer_list<float> values)
     return true;
 }
 
-float clampTo(float v, float lo, float hi) { return v < lo ? lo : (v > hi ? hi : v); }
+float clampTo(float v, float lo, float hi)
+{
+    return v < lo ? lo : (v > hi ? hi : v);
+}
 
 bool headFinite(const Entity* e)
 {
-    return finite({e->x, e->y, e->z, e->xo, e->yo, e->zo, e->xd, e->yd, e->zd, e->xRot, e->yRot, e->xRotO,
-                   e->yRotO, e->bb.x0, e->bb.y0, e->bb.z0, e->bb.x1, e->bb.y1, e->bb.z1, e->bbWidth, e->bbHeight,
-                   e->heightOffset, e->walkDist, e->walkDistO, e->hurtDir, e->yBodyRot, e->yBodyRotO, e->run,
-                   e->oRun, e->renderOffset, e->timeOffs, e->rot, e->rotA, e->animStep, e->animStepO,
-                   e->fallDistance, e->footSize, e->ySlideOffset, e->xOld, e->yOld, e->zOld, e->pushthrough});
+    return finite({e->x,         e->y,
+                   e->z,         e->xo,
+                   e->yo,        e->zo,
+                   e->xd,        e->yd,
+                   e->zd,        e->xRot,
+                   e->yRot,      e->xRotO,
+                   e->yRotO,     e->bb.x0,
+                   e->bb.y0,     e->bb.z0,
+                   e->bb.x1,     e->bb.y1,
+                   e->bb.z1,     e->bbWidth,
+                   e->bbHeight,  e->heightOffset,
+                   e->walkDist,  e->walkDistO,
+                   e->hurtDir,   e->yBodyRot,
+                   e->yBodyRotO, e->run,
+                   e->oRun,      e->renderOffset,
+                   e->timeOffs,  e->rot,
+                   e->rotA,      e->animStep,
+                   e->animStepO, e->fallDistance,
+                   e->footSize,  e->ySlideOffset,
+                   e->xOld,      e->yOld,
+                   e->zOld,      e->pushthrough});
 }
 
 // Bounds a finite head so that its first ticks end: motion, box and step-up
@@ -235,7 +254,7 @@ void makeArrow(Arrow* a, Level* level, float x, float y, float z)
 {
     *a = Arrow{};
     Entity_init(&a->e, level);
-    a->type = 1;   // no owner: not the local player's
+    a->type = 1;  // no owner: not the local player's
     a->damage = 3;
     a->gravity = 1.0f;
     Entity_setSize(&a->e, 0.3f, 0.5f);
@@ -274,7 +293,7 @@ void readInventory(Restore* r, const StreamValue* v, Inventory* inv)
     } arrays[3] = {{"slots", inv->slots}, {"count", inv->count}, {"popTime", inv->popTime}};
     for (auto& a : arrays) {
         const StreamValue* array = FieldLookup_array(&r->f, v, I, a.name, "[I");
-        if (!array) continue;   // the player keeps its own values
+        if (!array) continue;  // the player keeps its own values
         for (int32_t i = 0; i < INVENTORY_SLOTS && i < array->length; i++) {
             int64_t n = array->elements[i];
             a.values[i] = (int32_t)(n < -kMaxInt ? -kMaxInt : (n > kMaxInt ? kMaxInt : n));
@@ -437,8 +456,8 @@ void restorePrimedTnt(Restore* r, const StreamValue* v)
     if (*ctx->primedTntCount >= ctx->primedTntCapacity) return;
     const char* T = LEVEL_CLASS_PRIMED_TNT;
     PrimedTnt t;
-    makePrimedTnt(&t, ctx->level, readFloat(r, v, LEVEL_CLASS_ENTITY, "x"),
-                  readFloat(r, v, LEVEL_CLASS_ENTITY, "y"), readFloat(r, v, LEVEL_CLASS_ENTITY, "z"));
+    makePrimedTnt(&t, ctx->level, readFloat(r, v, LEVEL_CLASS_ENTITY, "x"), readFloat(r, v, LEVEL_CLASS_ENTITY, "y"),
+                  readFloat(r, v, LEVEL_CLASS_ENTITY, "z"));
     readEntityFields(r, v, &t.e, false);
     t.defused = readBool(r, v, T, "defused");
     t.life = readInt(r, v, T, "life");
@@ -464,7 +483,10 @@ void restoreOne(Restore* r, const StreamValue* v)
 
 // ---- The block map ----
 
-bool isList(const StreamValue* v) { return v && v->kind == StreamKind_object && StreamValue_isClass(v, LEVEL_CLASS_ARRAY_LIST); }
+bool isList(const StreamValue* v)
+{
+    return v && v->kind == StreamKind_object && StreamValue_isClass(v, LEVEL_CLASS_ARRAY_LIST);
+}
 
 // Marks every object in the grid's lists; each distinct list is visited once,
 // however often the grid refers to it.
@@ -499,9 +521,20 @@ Entity* resolve(Restore* r, const StreamValue* v)
 
 SaveContext SaveContext_of(Level* level, Player* player, EntityTables* t)
 {
-    return SaveContext{level,        player,         t->mobs,      &t->mobCount,       MOB_CAPACITY,
-                       t->items,     &t->itemCount,  ITEM_CAPACITY, t->arrows,         &t->arrowCount,
-                       ARROW_CAPACITY, t->primedTnt, &t->primedTntCount, PRIMED_TNT_CAPACITY};
+    return SaveContext{level,
+                       player,
+                       t->mobs,
+                       &t->mobCount,
+                       MOB_CAPACITY,
+                       t->items,
+                       &t->itemCount,
+                       ITEM_CAPACITY,
+                       t->arrows,
+                       &t->arrowCount,
+                       ARROW_CAPACITY,
+                       t->primedTnt,
+                       &t->primedTntCount,
+                       PRIMED_TNT_CAPACITY};
 }
 
 bool LevelFile_restoreEntities(const SaveContext* ctx, std::vector<RestoredEntity>* restored)

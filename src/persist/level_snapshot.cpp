@@ -19,7 +19,7 @@ static int32_t indexIn(const Entity* e, const T* pool, int32_t count, size_t hea
 }
 
 struct PoolMaps {
-    std::vector<int32_t> items;   // live index -> snapshot index, -1 when not saved
+    std::vector<int32_t> items;  // live index -> snapshot index, -1 when not saved
     std::vector<int32_t> arrows;
 };
 
@@ -133,4 +133,7 @@ LevelSnapshot* LevelSnapshot_take(const SaveContext* ctx)
     return s;
 }
 
-void LevelSnapshot_free(LevelSnapshot* snapshot) { delete snapshot; }
+void LevelSnapshot_free(LevelSnapshot* snapshot)
+{
+    delete snapshot;
+}

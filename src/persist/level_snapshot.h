@@ -10,7 +10,7 @@
 
 // Where a linked entity lies in the snapshot.
 enum SnapshotPool : int8_t {
-    SNAPSHOT_NONE = 0,   // no entity, or one in no pool (a ghost, a collected item)
+    SNAPSHOT_NONE = 0,  // no entity, or one in no pool (a ghost, a collected item)
     SNAPSHOT_PLAYER,
     SNAPSHOT_MOB,
     SNAPSHOT_ITEM,
@@ -19,21 +19,21 @@ enum SnapshotPool : int8_t {
 };
 
 struct SnapshotRef {
-    int8_t pool;     // SnapshotPool
-    int32_t index;   // in that pool of the snapshot
+    int8_t pool;    // SnapshotPool
+    int32_t index;  // in that pool of the snapshot
 };
 
 struct LevelSnapshot {
-    Level level;                  // the scalars; blocks points into `blocks`, other arrays null
+    Level level;  // the scalars; blocks points into `blocks`, other arrays null
     std::vector<uint8_t> blocks;
     Player player;
     std::vector<Mob> mobs;
-    std::vector<SnapshotRef> mobTargets;    // each mob's attack target
-    std::vector<Item> items;                // those not being collected
-    std::vector<Arrow> arrows;              // those not being collected
+    std::vector<SnapshotRef> mobTargets;  // each mob's attack target
+    std::vector<Item> items;              // those not being collected
+    std::vector<Arrow> arrows;            // those not being collected
     std::vector<SnapshotRef> arrowOwners;
     std::vector<PrimedTnt> primedTnt;
-    Random playerAIRandom;                  // the player's AI carries a fresh generator
+    Random playerAIRandom;  // the player's AI carries a fresh generator
 };
 
 // Null when memory runs out. Links are turned into snapshot positions and every

@@ -24,7 +24,7 @@ const PrivateKeys keys = {};
 struct Writer {
     ObjectWriter w;
     const LevelSnapshot* s;
-    int depth;            // entities being written in full, one inside another
+    int depth;  // entities being written in full, one inside another
     bool fault;
     char faultText[96];
 };
@@ -54,12 +54,30 @@ struct Fields {
         i++;
         return true;
     }
-    void F(const char* name, float v) { if (next(name, 'F')) ObjectWriter_writeFloat(&c->w, v); }
-    void D(const char* name, double v) { if (next(name, 'D')) ObjectWriter_writeDouble(&c->w, v); }
-    void I(const char* name, int32_t v) { if (next(name, 'I')) ObjectWriter_writeInt(&c->w, v); }
-    void J(const char* name, int64_t v) { if (next(name, 'J')) ObjectWriter_writeLong(&c->w, v); }
-    void Z(const char* name, bool v) { if (next(name, 'Z')) ObjectWriter_writeByte(&c->w, v ? 1 : 0); }
-    void B(const char* name, int v) { if (next(name, 'B')) ObjectWriter_writeByte(&c->w, v); }
+    void F(const char* name, float v)
+    {
+        if (next(name, 'F')) ObjectWriter_writeFloat(&c->w, v);
+    }
+    void D(const char* name, double v)
+    {
+        if (next(name, 'D')) ObjectWriter_writeDouble(&c->w, v);
+    }
+    void I(const char* name, int32_t v)
+    {
+        if (next(name, 'I')) ObjectWriter_writeInt(&c->w, v);
+    }
+    void J(const char* name, int64_t v)
+    {
+        if (next(name, 'J')) ObjectWriter_writeLong(&c->w, v);
+    }
+    void Z(const char* name, bool v)
+    {
+        if (next(name, 'Z')) ObjectWriter_writeByte(&c->w, v ? 1 : 0);
+    }
+    void B(const char* name, int v)
+    {
+        if (next(name, 'B')) ObjectWriter_writeByte(&c->w, v);
+    }
     // Object and array fields: the caller writes the value right after.
     void L(const char* name) { next(name, 'L'); }
     void A(const char* name) { next(name, '['); }
@@ -79,7 +97,7 @@ void writeRandom(Writer* c, const void* identity, const Random* r)
     f.D("nextNextGaussian", r->nextNextGaussian);
     f.J("seed", r->seed);
     f.end();
-    ObjectWriter_writeEndBlockData(&c->w);   // no custom data
+    ObjectWriter_writeEndBlockData(&c->w);  // no custom data
 }
 
 // Capacity of a list grown one element at a time to count elements.
@@ -462,7 +480,7 @@ void writeEntity(Writer* c, SnapshotRef ref)
 int32_t gridCell(float v, int32_t size)
 {
     float t = v * (1.0f / 16.0f);
-    int32_t cell = t >= (float)size ? size - 1 : (t > 0.0f ? (int32_t)t : 0);   // NaN lands in cell 0
+    int32_t cell = t >= (float)size ? size - 1 : (t > 0.0f ? (int32_t)t : 0);  // NaN lands in cell 0
     return cell < size ? cell : size - 1;
 }
 

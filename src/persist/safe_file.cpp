@@ -71,7 +71,7 @@ static bool writeCompressed(int fd, const char* tmp, const SafeFilePart* parts, 
         }
     }
     errno = 0;
-    int closed = gzclose(gz);   // writes the rest and the trailer, and closes gzFd
+    int closed = gzclose(gz);  // writes the rest and the trailer, and closes gzFd
     if (ok && closed != Z_OK) {
         snprintf(why, whySize, "cannot finish %s: %s", tmp,
                  closed == Z_ERRNO && errno ? strerror(errno) : "compression failed");

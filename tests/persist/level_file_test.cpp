@@ -53,8 +53,8 @@ struct BareLevel {
     const char* blocksClass = "[B";  // null: no blocks at all
     int32_t waterLevel = 0, skyColor = 0, fogColor = 0, cloudColor = 0;
     std::string name = "Bare";
-    bool fewFields = false;          // a Level class of only the sizes and the blocks
-    const ClassDesc* playerClass = nullptr;   // an object of this class in `player`
+    bool fewFields = false;                  // a Level class of only the sizes and the blocks
+    const ClassDesc* playerClass = nullptr;  // an object of this class in `player`
 };
 
 const FieldDesc fewLevelFields[] = {{'I', "depth", ""}, {'I', "height", ""}, {'I', "width", ""}, {'[', "blocks", "[B"}};
@@ -94,29 +94,27 @@ std::vector<uint8_t> bareLevelFile(const BareLevel& b)
         ObjectWriter_writeNewObject(&w, &LevelClass_level, &root);
         ObjectWriter_writeInt(&w, b.cloudColor);
         ObjectWriter_writeLong(&w, 777);
-        ObjectWriter_writeByte(&w, 1);   // creativeMode
+        ObjectWriter_writeByte(&w, 1);  // creativeMode
         ObjectWriter_writeInt(&w, b.depth);
         ObjectWriter_writeInt(&w, b.fogColor);
-        ObjectWriter_writeByte(&w, 0);   // growTrees
+        ObjectWriter_writeByte(&w, 0);  // growTrees
         ObjectWriter_writeInt(&w, b.height);
-        ObjectWriter_writeByte(&w, 1);   // networkMode: not applied
+        ObjectWriter_writeByte(&w, 1);  // networkMode: not applied
         ObjectWriter_writeFloat(&w, 90.0f);
         ObjectWriter_writeInt(&w, b.skyColor);
-        ObjectWriter_writeInt(&w, 5);    // tickCount
-        ObjectWriter_writeInt(&w, 7);    // unprocessed
+        ObjectWriter_writeInt(&w, 5);  // tickCount
+        ObjectWriter_writeInt(&w, 7);  // unprocessed
         ObjectWriter_writeInt(&w, b.waterLevel);
         ObjectWriter_writeInt(&w, b.width);
         ObjectWriter_writeInt(&w, 3);
         ObjectWriter_writeInt(&w, 4);
         ObjectWriter_writeInt(&w, 5);
-        ObjectWriter_writeNull(&w);      // blockMap
+        ObjectWriter_writeNull(&w);  // blockMap
         writeBlocks(&w, b);
         ObjectWriter_writeString(&w, "maker");
         ObjectWriter_writeString(&w, b.name.c_str());
-        if (b.playerClass)
-            ObjectWriter_writeNewObject(&w, b.playerClass, nullptr);
-        else
-            ObjectWriter_writeNull(&w);
+        if (b.playerClass) ObjectWriter_writeNewObject(&w, b.playerClass, nullptr);
+        else ObjectWriter_writeNull(&w);
     }
     std::vector<uint8_t> file = {0x27, 0x1B, 0xB7, 0x88, 0x02};
     file.insert(file.end(), w.bytes.begin(), w.bytes.end());
@@ -125,8 +123,8 @@ std::vector<uint8_t> bareLevelFile(const BareLevel& b)
 }
 
 // A raw version-0/1 file.
-std::vector<uint8_t> rawLevelFile(int version, const std::string& name, const std::string& creator, int w, int h,
-                                  int d, int64_t blocks)
+std::vector<uint8_t> rawLevelFile(int version, const std::string& name, const std::string& creator, int w, int h, int d,
+                                  int64_t blocks)
 {
     std::vector<uint8_t> f = {0x27, 0x1B, 0xB7, 0x88, (uint8_t)version};
     auto be = [&f](uint64_t v, int n) {
@@ -146,7 +144,8 @@ std::vector<uint8_t> rawLevelFile(int version, const std::string& name, const st
 
 // Writes every field of the class chain with a zero (null for objects) except the
 // given floats; the object takes the given identity.
-void writeZeroObject(ObjectWriter* w, const ClassDesc* cls, const void* identity, const std::map<std::string, float>& floats)
+void writeZeroObject(ObjectWriter* w, const ClassDesc* cls, const void* identity,
+                     const std::map<std::string, float>& floats)
 {
     ObjectWriter_writeNewObject(w, cls, identity);
     std::vector<const ClassDesc*> chain;
@@ -161,7 +160,8 @@ void writeZeroObject(ObjectWriter* w, const ClassDesc* cls, const void* identity
             case 'D': ObjectWriter_writeDouble(w, v); break;
             case 'I': ObjectWriter_writeInt(w, (int32_t)v); break;
             case 'J': ObjectWriter_writeLong(w, (int64_t)v); break;
-            case 'B': case 'Z': ObjectWriter_writeByte(w, (int)v); break;
+            case 'B':
+            case 'Z': ObjectWriter_writeByte(w, (int)v); break;
             default: ObjectWriter_writeNull(w); break;
             }
         }
@@ -223,7 +223,9 @@ TEST_F(LevelFileTest, NamesAreWrittenAsPrintableAscii)
 {
     World w;
     snprintf(w.level.name, sizeof w.level.name, "Caf\xC3\xA9\tX~");
-    snprintf(w.level.creator, sizeof w.level.creator, "\x7F" "bob");
+    snprintf(w.level.creator, sizeof w.level.creator,
+             "\x7F"
+             "bob");
     save(w);
     World back;
     ASSERT_TRUE(load(back));
@@ -299,17 +301,36 @@ TEST_F(LevelFileTest, FilesThatDoNotLoadLeaveTheLevelAlone)
         const char* reason;
     } cases[] = {
         {"short blocks", bare([](BareLevel& b) { b.blocksLength = 4095; }), true, "block array holds 4095"},
-        {"size 0", bare([](BareLevel& b) { b.width = 0; b.blocksLength = 0; }), true, "bad level size"},
-        {"2^32 blocks", bare([](BareLevel& b) { b.width = 65536; b.height = 65536; b.depth = 1; b.blocksLength = 0; }),
+        {"size 0", bare([](BareLevel& b) {
+             b.width = 0;
+             b.blocksLength = 0;
+         }),
          true, "bad level size"},
-        {"2^31 blocks", bare([](BareLevel& b) { b.width = 2048; b.height = 2048; b.depth = 512; b.blocksLength = 0; }),
+        {"2^32 blocks", bare([](BareLevel& b) {
+             b.width = 65536;
+             b.height = 65536;
+             b.depth = 1;
+             b.blocksLength = 0;
+         }),
          true, "bad level size"},
-        {"negative size", bare([](BareLevel& b) { b.depth = -16; b.blocksLength = 0; }), true, "bad level size"},
+        {"2^31 blocks", bare([](BareLevel& b) {
+             b.width = 2048;
+             b.height = 2048;
+             b.depth = 512;
+             b.blocksLength = 0;
+         }),
+         true, "bad level size"},
+        {"negative size", bare([](BareLevel& b) {
+             b.depth = -16;
+             b.blocksLength = 0;
+         }),
+         true, "bad level size"},
         {"no blocks", bare([](BareLevel& b) { b.blocksClass = nullptr; }), true, "no block array"},
         {"int blocks", bare([](BareLevel& b) { b.blocksClass = "[I"; }), true, "no block array"},
         {"foreign class", bare([](BareLevel& b) { b.playerClass = &strangerClass; }), true, "com.example.Stranger"},
         {"Sheep$1 of uid 0", bare([](BareLevel& b) { b.playerClass = &sheepAIUidZero; }), true, "serialVersionUID"},
-        {"root not a level", [] {
+        {"root not a level",
+         [] {
              ObjectWriter w;
              ObjectWriter_init(&w);
              ObjectWriter_writeNewObject(&w, &LevelClass_blockMap, nullptr);
@@ -319,7 +340,8 @@ TEST_F(LevelFileTest, FilesThatDoNotLoadLeaveTheLevelAlone)
              file.insert(file.end(), w.bytes.begin(), w.bytes.end());
              ObjectWriter_free(&w);
              return file;
-         }(), true, "not a level"},
+         }(),
+         true, "not a level"},
         {"bad magic", {0x27, 0x1B, 0xB7, 0x89, 0x02, 0xAC, 0xED, 0x00, 0x05}, true, "no magic"},
         {"magic only", {0x27, 0x1B, 0xB7, 0x88}, true, "no magic"},
         {"empty", {}, true, "no magic"},
@@ -329,7 +351,13 @@ TEST_F(LevelFileTest, FilesThatDoNotLoadLeaveTheLevelAlone)
         {"raw, size 0", rawLevelFile(1, "n", "c", 16, 0, 16, 0), true, "bad size"},
         {"raw, name past the end", {0x27, 0x1B, 0xB7, 0x88, 0x01, 0x00, 0x40, 'a'}, true, "raw level"},
         {"truncated gzip", std::vector<uint8_t>(good.begin(), good.end() - 64), false, "cut short"},
-        {"damaged gzip", [&] { auto b = good; b[b.size() - 6] ^= 0xFF; return b; }(), false, "cannot read"},
+        {"damaged gzip",
+         [&] {
+             auto b = good;
+             b[b.size() - 6] ^= 0xFF;
+             return b;
+         }(),
+         false, "cannot read"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -343,7 +371,7 @@ TEST_F(LevelFileTest, FilesThatDoNotLoadLeaveTheLevelAlone)
         EXPECT_EQ(w.level.width, 8);
         EXPECT_EQ(Level_getTile(&w.level, 1, 2, 3), BLOCK_METAL_1);
         SaveContext ctx = w.ctx();
-        EXPECT_FALSE(LevelFile_restoreEntities(&ctx));   // no graph kept
+        EXPECT_FALSE(LevelFile_restoreEntities(&ctx));  // no graph kept
     }
     World w;
     EXPECT_FALSE(LevelFile_load(&w.level, (dir + "/missing.dat").c_str()));
@@ -455,7 +483,8 @@ TEST_F(LevelFileTest, EveryKindComesBackAsSaved)
         AI& ai = m->ai;
         ai.defaultLookAngle = 30 + kind, ai.attackDelay = 5 + kind, ai.jumping = 1, ai.noActionTime = 40 + kind;
         ai.runSpeed = 0.5f + kind, ai.xxa = 0.125f, ai.yya = -0.25f, ai.yRotA = 3.5f, ai.damage = 10 + kind;
-        ai.random.seed = 0x123456789ABCLL + kind, ai.random.haveNextNextGaussian = 1, ai.random.nextNextGaussian = -0.75;
+        ai.random.seed = 0x123456789ABCLL + kind, ai.random.haveNextNextGaussian = 1,
+        ai.random.nextNextGaussian = -0.75;
     }
     EntityTables* t = w.tables.get();
     t->mobs[MOB_ZOMBIE].ai.attackTarget = &p.e;
@@ -526,7 +555,7 @@ TEST_F(LevelFileTest, EveryKindComesBackAsSaved)
         EXPECT_EQ(got.ai.yya, want.ai.yya);
         EXPECT_EQ(got.ai.yRotA, want.ai.yRotA);
         bool attacker = kind != MOB_PIG && kind != MOB_SHEEP;
-        EXPECT_EQ(got.ai.damage, attacker ? want.ai.damage : 6);   // only attacking AIs store it
+        EXPECT_EQ(got.ai.damage, attacker ? want.ai.damage : 6);  // only attacking AIs store it
         EXPECT_EQ(got.ai.random.seed, want.ai.random.seed);
         EXPECT_EQ(got.ai.random.haveNextNextGaussian, 1);
         EXPECT_EQ(got.ai.random.nextNextGaussian, -0.75);
@@ -546,7 +575,7 @@ TEST_F(LevelFileTest, EveryKindComesBackAsSaved)
     EXPECT_EQ(u->mobs[MOB_PIG].ai.attackTarget, nullptr);
 
     ASSERT_EQ(u->itemCount, 1);
-    expectSameHead(it->e, u->items[0].e, false);   // an item's motion is its class's own, it has no angles
+    expectSameHead(it->e, u->items[0].e, false);  // an item's motion is its class's own, it has no angles
     EXPECT_EQ(u->items[0].e.xd, it->e.xd);
     EXPECT_EQ(u->items[0].e.yd, it->e.yd);
     EXPECT_EQ(u->items[0].e.zd, it->e.zd);
@@ -605,12 +634,13 @@ TEST_F(LevelFileTest, GridListsHoldTheListedEntitiesOfTheirCell)
     ASSERT_TRUE(grid && grid->reference);
     ASSERT_EQ(grid->reference->length, 16 * 4 * 16);
     const StreamValue* cell = grid->reference->references[993];
-    ASSERT_EQ(cell->annotationCount, 2);   // the listed pig and the one registered there
+    ASSERT_EQ(cell->annotationCount, 2);  // the listed pig and the one registered there
     EXPECT_EQ(FieldLookup_double(&f, cell->annotations[0], nullptr, "x"), 20.5);
     EXPECT_EQ(FieldLookup_double(&f, cell->annotations[1], nullptr, "x"), 100.0);
     int listedEntities = 0;
-    for (int32_t i = 0; i < grid->reference->length; i++) listedEntities += grid->reference->references[i]->annotationCount;
-    EXPECT_EQ(listedEntities, 3);   // the player, the listed pig, the moved one
+    for (int32_t i = 0; i < grid->reference->length; i++)
+        listedEntities += grid->reference->references[i]->annotationCount;
+    EXPECT_EQ(listedEntities, 3);  // the player, the listed pig, the moved one
     ObjectReader_free(r);
 
     World back(256, 256, 64);
@@ -629,8 +659,8 @@ TEST_F(LevelFileTest, LinksLeadOnlyToThePlayerOrAMob)
     Mob* zombie = addMob(w, MOB_ZOMBIE, 4, 2, 4);
     Item* item = addItem(w, 5, 2, 5, BLOCK_DIRT);
     PrimedTnt* tnt = addTnt(w, 6, 2, 6, 40);
-    addArrow(w, 7, 2, 7, &stray);           // outside every pool
-    addArrow(w, 7, 2, 8, &item->e);          // an item moves without its links
+    addArrow(w, 7, 2, 7, &stray);    // outside every pool
+    addArrow(w, 7, 2, 8, &item->e);  // an item moves without its links
     addArrow(w, 7, 2, 9, &zombie->e);
     addArrow(w, 7, 2, 10, &w.player.e);
     zombie->ai.attackTarget = &tnt->e;
@@ -647,7 +677,7 @@ TEST_F(LevelFileTest, LinksLeadOnlyToThePlayerOrAMob)
         if (!h.value || !StreamValue_isClass(h.value, LEVEL_CLASS_ARROW)) continue;
         const FieldValue* owner = FieldLookup_find(&f, h.value, nullptr, "owner");
         ASSERT_TRUE(owner);
-        if (arrows++ == 0) EXPECT_EQ(owner->reference, nullptr);   // written as TC_NULL
+        if (arrows++ == 0) EXPECT_EQ(owner->reference, nullptr);  // written as TC_NULL
         else EXPECT_NE(owner->reference, nullptr);
     }
     EXPECT_EQ(arrows, 4);
@@ -682,7 +712,7 @@ TEST_F(LevelFileTest, EntitiesBeingCollectedAreNotSaved)
     ASSERT_TRUE(r);
     int items = 0;
     for (const ReaderHandle& h : r->handles) items += h.value && StreamValue_isClass(h.value, LEVEL_CLASS_ITEM);
-    EXPECT_EQ(items, 1);   // in neither the list nor the grid
+    EXPECT_EQ(items, 1);  // in neither the list nor the grid
     ObjectReader_free(r);
 }
 
@@ -719,18 +749,18 @@ TEST_F(LevelFileTest, RepeatedReferencesCostNothing)
     static const char levelKey = 0, mapKey = 0, listKey = 0;
     static char pigKeys[pigs];
     ObjectWriter_writeNewObject(&w, &LevelClass_level, &levelKey);
-    ObjectWriter_writeInt(&w, 0);    // cloudColor
+    ObjectWriter_writeInt(&w, 0);  // cloudColor
     ObjectWriter_writeLong(&w, 0);
     ObjectWriter_writeByte(&w, 0);
-    ObjectWriter_writeInt(&w, 16);   // depth
+    ObjectWriter_writeInt(&w, 16);  // depth
     ObjectWriter_writeInt(&w, 0);
     ObjectWriter_writeByte(&w, 0);
-    ObjectWriter_writeInt(&w, 16);   // height
+    ObjectWriter_writeInt(&w, 16);  // height
     ObjectWriter_writeByte(&w, 0);
     ObjectWriter_writeFloat(&w, 0);
-    for (int i = 0; i < 4; i++) ObjectWriter_writeInt(&w, 0);   // sky, tickCount, unprocessed, water
-    ObjectWriter_writeInt(&w, 16);   // width
-    for (int i = 0; i < 3; i++) ObjectWriter_writeInt(&w, 1);   // spawn
+    for (int i = 0; i < 4; i++) ObjectWriter_writeInt(&w, 0);  // sky, tickCount, unprocessed, water
+    ObjectWriter_writeInt(&w, 16);                             // width
+    for (int i = 0; i < 3; i++) ObjectWriter_writeInt(&w, 1);  // spawn
     // blockMap
     ObjectWriter_writeNewObject(&w, &LevelClass_blockMap, &mapKey);
     for (int i = 0; i < 3; i++) ObjectWriter_writeInt(&w, 1);
@@ -741,16 +771,17 @@ TEST_F(LevelFileTest, RepeatedReferencesCostNothing)
     for (int k = 0; k < 6; k++) {
         for (int i = 0; i < pigs; i++) {
             if (ObjectWriter_writeReference(&w, &pigKeys[i])) continue;
-            writeZeroObject(&w, &LevelClass_pig, &pigKeys[i], {{"x", 8.0f}, {"y", 3.0f}, {"z", 8.0f}, {"bbWidth", 1.0f}});
+            writeZeroObject(&w, &LevelClass_pig, &pigKeys[i],
+                            {{"x", 8.0f}, {"y", 3.0f}, {"z", 8.0f}, {"bbWidth", 1.0f}});
         }
     }
     ObjectWriter_writeEndBlockData(&w);
     ObjectWriter_writeNewArray(&w, &LevelClass_arrayListArray, nullptr, 1000000);
     for (int i = 0; i < 1000000; i++) ObjectWriter_writeReference(&w, &listKey);
-    for (int i = 0; i < 3; i++) ObjectWriter_writeNull(&w);   // slot, slot2, tmp
+    for (int i = 0; i < 3; i++) ObjectWriter_writeNull(&w);  // slot, slot2, tmp
     std::vector<uint8_t> blocks(16 * 16 * 16, 0);
     ObjectWriter_writeByteArray(&w, blocks.data(), (int32_t)blocks.size());
-    for (int i = 0; i < 3; i++) ObjectWriter_writeNull(&w);   // creator, name, player
+    for (int i = 0; i < 3; i++) ObjectWriter_writeNull(&w);  // creator, name, player
     std::vector<uint8_t> file = {0x27, 0x1B, 0xB7, 0x88, 0x02};
     file.insert(file.end(), w.bytes.begin(), w.bytes.end());
     ObjectWriter_free(&w);
@@ -787,7 +818,11 @@ TEST_F(LevelFileTest, HostileValuesAreTamedAndTheFirstTicksEnd)
          [](World& w, bool) { EXPECT_EQ(w.tables->mobCount, 0); }},
         {"NaN player", [&](World& w) { w.player.e.yRot = nan; },
          [](World& w, bool restored) { EXPECT_FALSE(restored); }},
-        {"motion of 1e30", [](World& w) { w.tables->mobs[0].e.xd = 1e30f; w.tables->mobs[0].e.zd = -1e30f; },
+        {"motion of 1e30",
+         [](World& w) {
+             w.tables->mobs[0].e.xd = 1e30f;
+             w.tables->mobs[0].e.zd = -1e30f;
+         },
          [](World& w, bool) {
              ASSERT_EQ(w.tables->mobCount, 1);
              EXPECT_LE(std::fabs(w.tables->mobs[0].e.xd), 32.0f);
@@ -803,28 +838,41 @@ TEST_F(LevelFileTest, HostileValuesAreTamedAndTheFirstTicksEnd)
          }},
         {"inverted box", [](World& w) { AABB_set(&w.player.e.bb, 5, 5, 5, 4, 4, 4); },
          [](World& w, bool) { EXPECT_GE(w.player.e.bb.x1, w.player.e.bb.x0); }},
-        {"huge size and step", [](World& w) { w.tables->mobs[0].e.bbWidth = 1e9f; w.tables->mobs[0].e.footSize = 1e9f; },
+        {"huge size and step",
+         [](World& w) {
+             w.tables->mobs[0].e.bbWidth = 1e9f;
+             w.tables->mobs[0].e.footSize = 1e9f;
+         },
          [](World& w, bool) {
              EXPECT_EQ(w.tables->mobs[0].e.bbWidth, 16.0f);
              EXPECT_EQ(w.tables->mobs[0].e.footSize, 16.0f);
          }},
-        {"angles of 1e30", [](World& w) { w.tables->mobs[0].e.yRot = 1e30f; w.tables->mobs[0].e.yBodyRot = -3e20f; w.tables->mobs[0].ai.yRotA = 1e30f; },
+        {"angles of 1e30",
+         [](World& w) {
+             w.tables->mobs[0].e.yRot = 1e30f;
+             w.tables->mobs[0].e.yBodyRot = -3e20f;
+             w.tables->mobs[0].ai.yRotA = 1e30f;
+         },
          [](World& w, bool) {
              EXPECT_LT(std::fabs(w.tables->mobs[0].e.yRot), 360.0f);
              EXPECT_LT(std::fabs(w.tables->mobs[0].e.yBodyRot), 360.0f);
              EXPECT_LT(std::fabs(w.tables->mobs[0].ai.yRotA), 360.0f);
          }},
         {"selected 9", [](World& w) { w.player.inventory.selected = 9; },
-         [](World& w, bool restored) { EXPECT_TRUE(restored); EXPECT_EQ(w.player.inventory.selected, 0); }},
+         [](World& w, bool restored) {
+             EXPECT_TRUE(restored);
+             EXPECT_EQ(w.player.inventory.selected, 0);
+         }},
         {"selected -1", [](World& w) { w.player.inventory.selected = -1; },
          [](World& w, bool) { EXPECT_EQ(w.player.inventory.selected, 0); }},
-        {"slot ids and counts", [](World& w) {
+        {"slot ids and counts",
+         [](World& w) {
              Inventory& inv = w.player.inventory;
              inv.slots[0] = 300, inv.count[0] = 5;
              inv.slots[1] = 0, inv.count[1] = 5;
              inv.slots[2] = BLOCK_STONE, inv.count[2] = 500;
              inv.slots[3] = BLOCK_DIRT, inv.count[3] = -5;
-             inv.slots[4] = 60, inv.count[4] = 1;   // an id with no block
+             inv.slots[4] = 60, inv.count[4] = 1;  // an id with no block
          },
          [](World& w, bool) {
              const Inventory& inv = w.player.inventory;
@@ -840,7 +888,8 @@ TEST_F(LevelFileTest, HostileValuesAreTamedAndTheFirstTicksEnd)
          [](World& w, bool) { EXPECT_EQ(w.tables->itemCount, 0); }},
         {"resource 300", [](World& w) { w.tables->items[0].resource = 300; },
          [](World& w, bool) { EXPECT_EQ(w.tables->itemCount, 0); }},
-        {"counters at the limit", [](World& w) {
+        {"counters at the limit",
+         [](World& w) {
              w.tables->mobs[0].e.tickCount = INT32_MAX;
              w.tables->mobs[0].e.health = INT32_MIN;
              w.tables->arrows[0].time = INT32_MAX;

@@ -174,9 +174,12 @@ inline void tickWorld(World& w)
     }
     Entity_beginTick(&w.player.e);
     Mob_travel(&w.player.e, 0.0f, 0.0f);
-    for (int32_t i = 0; i < t->arrowCount; i++) step(&t->arrows[i].e, t->arrows[i].e.xd, t->arrows[i].e.yd, t->arrows[i].e.zd);
-    for (int32_t i = 0; i < t->itemCount; i++) step(&t->items[i].e, t->items[i].e.xd, t->items[i].e.yd, t->items[i].e.zd);
-    for (int32_t i = 0; i < t->primedTntCount; i++) step(&t->primedTnt[i].e, t->primedTnt[i].xd, t->primedTnt[i].yd, t->primedTnt[i].zd);
+    for (int32_t i = 0; i < t->arrowCount; i++)
+        step(&t->arrows[i].e, t->arrows[i].e.xd, t->arrows[i].e.yd, t->arrows[i].e.zd);
+    for (int32_t i = 0; i < t->itemCount; i++)
+        step(&t->items[i].e, t->items[i].e.xd, t->items[i].e.yd, t->items[i].e.zd);
+    for (int32_t i = 0; i < t->primedTntCount; i++)
+        step(&t->primedTnt[i].e, t->primedTnt[i].xd, t->primedTnt[i].yd, t->primedTnt[i].zd);
     Level_tick(&w.level);
 }
 
@@ -220,4 +223,7 @@ inline std::vector<uint8_t> readFile(const std::string& path)
     return out;
 }
 
-inline uint32_t crcOf(const uint8_t* p, size_t n) { return (uint32_t)crc32(0, p, (uInt)n); }
+inline uint32_t crcOf(const uint8_t* p, size_t n)
+{
+    return (uint32_t)crc32(0, p, (uInt)n);
+}

@@ -19,22 +19,26 @@
 #include "world/block.h"
 #include "world/level.h"
 
-static void usage() {
-    fputs("usage: stonewick-level generate [--seed S] [--size small|normal|huge|WxHxD] [--raw FILE] [--stats] [--out FILE]\n"
-          "       stonewick-level info FILE\n"
-          "       stonewick-level resave IN OUT\n"
-          "  --seed S   reproducible generation from the integer seed S\n"
-          "  --size     128x128x64, 256x256x64 (the default), 512x512x64, or width x height x depth\n"
-          "  --raw FILE write the blocks, width*height*depth bytes, x fastest, then z, then y\n"
-          "  --stats    print the level's sizes, spawn, names, block checksum and counts as JSON\n"
-          "  --out FILE save the level with a new player at the spawn as a level file\n"
-          "  info       print what a level file holds as JSON: the level and every entity\n"
-          "  resave     load IN as the game does and save it as OUT (always the current version)\n",
-          stderr);
+static void usage()
+{
+    fputs(
+        "usage: stonewick-level generate [--seed S] [--size small|normal|huge|WxHxD] [--raw FILE] [--stats] [--out "
+        "FILE]\n"
+        "       stonewick-level info FILE\n"
+        "       stonewick-level resave IN OUT\n"
+        "  --seed S   reproducible generation from the integer seed S\n"
+        "  --size     128x128x64, 256x256x64 (the default), 512x512x64, or width x height x depth\n"
+        "  --raw FILE write the blocks, width*height*depth bytes, x fastest, then z, then y\n"
+        "  --stats    print the level's sizes, spawn, names, block checksum and counts as JSON\n"
+        "  --out FILE save the level with a new player at the spawn as a level file\n"
+        "  info       print what a level file holds as JSON: the level and every entity\n"
+        "  resave     load IN as the game does and save it as OUT (always the current version)\n",
+        stderr);
     exit(2);
 }
 
-static bool parseInt64(const char* text, int64_t* out) {
+static bool parseInt64(const char* text, int64_t* out)
+{
     if (!*text) return false;
     errno = 0;
     char* end = nullptr;
@@ -45,7 +49,8 @@ static bool parseInt64(const char* text, int64_t* out) {
 }
 
 // One positive dimension of WxHxD, up to the next 'x' or the end.
-static bool parseDimension(const char** text, int* out) {
+static bool parseDimension(const char** text, int* out)
+{
     const char* p = *text;
     int64_t v = 0;
     int digits = 0;
@@ -61,7 +66,8 @@ static bool parseDimension(const char** text, int* out) {
     return true;
 }
 
-static bool parseSize(const char* text, int* w, int* h, int* d) {
+static bool parseSize(const char* text, int* w, int* h, int* d)
+{
     if (strcmp(text, "small") == 0) {
         *w = 128, *h = 128, *d = 64;
         return true;
@@ -86,37 +92,39 @@ static bool parseSize(const char* text, int* w, int* h, int* d) {
 struct ProgressBar {
     char text[64];
     int percent;
-    bool pending;    // a phase line is open
+    bool pending;  // a phase line is open
     bool terminal;
 };
 
-static void drawBar(const ProgressBar* bar) {
+static void drawBar(const ProgressBar* bar)
+{
     char cells[41];
     int p = bar->percent < 0 ? 0 : (bar->percent > 100 ? 100 : bar->percent);
     int filled = p * 40 / 100;
     for (int i = 0; i < 40; i++) cells[i] = i < filled ? '#' : '.';
     cells[40] = '\0';
-    if (bar->percent < 0)
-        fprintf(stderr, "\r%-12s [%s]     ", bar->text, cells);
-    else
-        fprintf(stderr, "\r%-12s [%s] %3d%%", bar->text, cells, p);
+    if (bar->percent < 0) fprintf(stderr, "\r%-12s [%s]     ", bar->text, cells);
+    else fprintf(stderr, "\r%-12s [%s] %3d%%", bar->text, cells, p);
 }
 
 // Ends the open phase line.
-static void closeBar(ProgressBar* bar) {
+static void closeBar(ProgressBar* bar)
+{
     if (!bar->pending) return;
     if (!bar->terminal) drawBar(bar);
     fputc('\n', stderr);
     bar->pending = false;
 }
 
-static void barTitle(void* context, const char* title) {
+static void barTitle(void* context, const char* title)
+{
     ProgressBar* bar = (ProgressBar*)context;
     closeBar(bar);
     fprintf(stderr, "%s\n", title);
 }
 
-static void barText(void* context, const char* text) {
+static void barText(void* context, const char* text)
+{
     ProgressBar* bar = (ProgressBar*)context;
     closeBar(bar);
     snprintf(bar->text, sizeof bar->text, "%s", text);
@@ -125,27 +133,27 @@ static void barText(void* context, const char* text) {
     if (bar->terminal) drawBar(bar);
 }
 
-static void barPercent(void* context, int percent) {
+static void barPercent(void* context, int percent)
+{
     ProgressBar* bar = (ProgressBar*)context;
     if (percent == bar->percent) return;
     bar->percent = percent;
     if (bar->terminal) drawBar(bar);
 }
 
-static void printJsonString(const char* s) {
+static void printJsonString(const char* s)
+{
     putchar('"');
     for (const unsigned char* p = (const unsigned char*)s; *p; p++) {
-        if (*p == '"' || *p == '\\')
-            printf("\\%c", *p);
-        else if (*p < 0x20)
-            printf("\\u%04x", *p);
-        else
-            putchar(*p);
+        if (*p == '"' || *p == '\\') printf("\\%c", *p);
+        else if (*p < 0x20) printf("\\u%04x", *p);
+        else putchar(*p);
     }
     putchar('"');
 }
 
-static uint32_t blocksCrc32(const uint8_t* data, size_t n) {
+static uint32_t blocksCrc32(const uint8_t* data, size_t n)
+{
     uLong crc = crc32(0L, Z_NULL, 0);
     while (n > 0) {
         uInt chunk = n > (1u << 30) ? (1u << 30) : (uInt)n;
@@ -156,7 +164,8 @@ static uint32_t blocksCrc32(const uint8_t* data, size_t n) {
     return (uint32_t)crc;
 }
 
-static void printStats(const Level* level) {
+static void printStats(const Level* level)
+{
     size_t n = (size_t)level->width * level->height * level->depth;
     uint64_t counts[256] = {};
     for (size_t i = 0; i < n; i++) counts[level->blocks[i]]++;
@@ -177,7 +186,8 @@ static void printStats(const Level* level) {
     printf("}}\n");
 }
 
-static bool writeRaw(const char* path, const Level* level) {
+static bool writeRaw(const char* path, const Level* level)
+{
     FILE* f = fopen(path, "wb");
     if (!f) return false;
     size_t n = (size_t)level->width * level->height * level->depth;
@@ -192,7 +202,8 @@ static Player player;
 static EntityTables tables;
 
 // The player of a new game: at the spawn with ten TNT in the last slot.
-static void newGamePlayer() {
+static void newGamePlayer()
+{
     player = Player{};
     Player_init(&player, &level);
     player.inventory.slots[8] = BLOCK_TNT;
@@ -202,7 +213,8 @@ static void newGamePlayer() {
 // Loads path as the game does at start-up: the level, its light and spawn, then
 // the player and the entities into the pools (a new player when the file has none).
 // Exits with status 1 and the reason when the file does not load.
-static void loadAsTheGame(const char* path, std::vector<RestoredEntity>* restored) {
+static void loadAsTheGame(const char* path, std::vector<RestoredEntity>* restored)
+{
     Level_init(&level, 1, 1, 1);
     if (!LevelFile_load(&level, path)) {
         fprintf(stderr, "stonewick-level: cannot load %s: %s\n", path, LevelFile_lastError());
@@ -221,7 +233,8 @@ static void loadAsTheGame(const char* path, std::vector<RestoredEntity>* restore
 }
 
 // The version byte of a level file, or -1.
-static int fileVersion(const char* path) {
+static int fileVersion(const char* path)
+{
     gzFile gz = gzopen(path, "rb");
     if (!gz) return -1;
     uint8_t head[5];
@@ -230,28 +243,33 @@ static int fileVersion(const char* path) {
     return n == 5 ? head[4] : -1;
 }
 
-static void printFloat(const char* name, float v) { printf("\"%s\": %.9g", name, (double)v); }
+static void printFloat(const char* name, float v)
+{
+    printf("\"%s\": %.9g", name, (double)v);
+}
 
 // The index of e among the restored entities, or -1.
-static int indexOf(const std::vector<RestoredEntity>& restored, const Entity* e) {
+static int indexOf(const std::vector<RestoredEntity>& restored, const Entity* e)
+{
     for (size_t i = 0; i < restored.size(); i++)
         if (e && restored[i].entity == e) return (int)i;
     return -1;
 }
 
-static void printLink(const char* name, int index) {
-    if (index < 0)
-        printf(", \"%s\": null", name);
-    else
-        printf(", \"%s\": %d", name, index);
+static void printLink(const char* name, int index)
+{
+    if (index < 0) printf(", \"%s\": null", name);
+    else printf(", \"%s\": %d", name, index);
 }
 
-static bool inPool(const Entity* e, const void* pool, size_t stride, int32_t count) {
+static bool inPool(const Entity* e, const void* pool, size_t stride, int32_t count)
+{
     uintptr_t p = (uintptr_t)e, base = (uintptr_t)pool;
     return p >= base && p < base + stride * (size_t)count;
 }
 
-static void printEntity(const std::vector<RestoredEntity>& restored, const RestoredEntity& r) {
+static void printEntity(const std::vector<RestoredEntity>& restored, const RestoredEntity& r)
+{
     const Entity* e = r.entity;
     printf("{\"class\": ");
     printJsonString(r.className);
@@ -264,8 +282,8 @@ static void printEntity(const std::vector<RestoredEntity>& restored, const Resto
     printf(", \"inBlockMap\": %s", e->inBlockMap ? "true" : "false");
     if (e == &player.e) {
         const Inventory& inv = player.inventory;
-        printf(", \"health\": %d, \"score\": %d, \"arrows\": %d, \"selected\": %d, \"hotbar\": [",
-               e->health, player.score, player.arrows, inv.selected);
+        printf(", \"health\": %d, \"score\": %d, \"arrows\": %d, \"selected\": %d, \"hotbar\": [", e->health,
+               player.score, player.arrows, inv.selected);
         for (int i = 0; i < INVENTORY_SLOTS; i++)
             printf("%s{\"id\": %d, \"count\": %d}", i ? ", " : "", inv.slots[i], inv.count[i]);
         printf("]");
@@ -283,7 +301,8 @@ static void printEntity(const std::vector<RestoredEntity>& restored, const Resto
     printf("}");
 }
 
-static int info(const char* path) {
+static int info(const char* path)
+{
     std::vector<RestoredEntity> restored;
     loadAsTheGame(path, &restored);
     size_t n = (size_t)level.width * level.height * level.depth;
@@ -309,13 +328,15 @@ static int info(const char* path) {
     return 0;
 }
 
-static int resave(const char* in, const char* out) {
+static int resave(const char* in, const char* out)
+{
     loadAsTheGame(in, nullptr);
     SaveContext ctx = SaveContext_of(&level, &player, &tables);
     return LevelFile_save(&ctx, out) ? 0 : 1;
 }
 
-int main(int argc, char** argv) {
+int main(int argc, char** argv)
+{
     if (argc < 2) usage();
     Math_initTables();
     BlockTypes_init();
