@@ -194,10 +194,7 @@ static void startUp()
         probe.seed = kBenchSeed;
         Level_init(&game.level, 8, 8, 8);
         Level_generateNew(&game.level, 256, 256, 64, &probe);
-    } else {
-        // "level.dat" is read here once the level file is; until then every start generates.
-        Level_init(&game.level, 8, 8, 8);
-        Level_generateNew(&game.level, 256, 256, 64, &game.levelGen);
+    } else if (!Game_loadLevel()) {
         Progress_setText("Spawning..");
         // Mobs are spawned here (width * height * depth / 800 of them) once they exist.
     }
@@ -212,12 +209,13 @@ static void startUp()
     }
     Entity_beginTick(&game.player.e);  // the first frames interpolate from where it stands
     game.level.player = &game.player;
-    // 20. Entities from the level file: once the level file is read.
+    // 20. Entities from the level file (single-player).
+    bool restored = !game.cmd.host[0] && game.benchFrameSeconds <= 0 && Game_restoreEntities();
     // 21. Rules of play.
     game.level.creativeMode = 0;
     game.level.growTrees = 1;
-    // 22. The default inventory: ten TNT in the last slot.
-    giveStartingTnt();
+    // 22. The default inventory, unless the file gave the player: ten TNT in the last slot.
+    if (!restored) giveStartingTnt();
     // 23. Particles; lit TNT and explosions add theirs to the game's engine.
     ParticleEngine_init(&game.particles, &game.level, game.textureTerrain, Textures_get("resources/particles.png"));
     particleEngine = &game.particles;
@@ -389,8 +387,8 @@ void Game_newLevel(int sizeIndex)
 
 void Game_shutdown()
 {
-    // 1. Save the level (single-player; never the frame-rate probe's level): once
-    //    the level file is written.
+    // 1. Save the level (single-player; never the frame-rate probe's level).
+    Game_saveAtShutdown();
     // 2. Close the connection.
     NetPlay_shutdown();
     // 3. Free the level and what draws it.
