@@ -166,8 +166,8 @@ bool headFinite(const Entity* e)
                    e->zOld,      e->pushthrough});
 }
 
-// Bounds a finite head so that its first ticks end: motion, box and step-up
-// limited, angles wrapped, a box that cannot be rebuilt from position and size.
+// Bounds a finite head so that its first ticks end: motion, box, step-up and
+// pushing limited, angles wrapped, a bad box rebuilt from position and size.
 void boundHead(Entity* e)
 {
     e->xd = clampTo(e->xd, -kMaxMotion, kMaxMotion);
@@ -176,6 +176,7 @@ void boundHead(Entity* e)
     e->bbWidth = clampTo(e->bbWidth, 0.0f, kMaxBoxEdge);
     e->bbHeight = clampTo(e->bbHeight, 0.0f, kMaxBoxEdge);
     e->footSize = clampTo(e->footSize, 0.0f, kMaxBoxEdge);
+    e->pushthrough = clampTo(e->pushthrough, 0.0f, 1.0f);  // pushes scale with 1 - pushthrough
     for (float* a : {&e->xRot, &e->yRot, &e->xRotO, &e->yRotO, &e->yBodyRot, &e->yBodyRotO, &e->hurtDir, &e->rot})
         *a = LevelGraph_angle(*a);
     const AABB& b = e->bb;
@@ -443,6 +444,7 @@ void restoreArrow(Restore* r, const StreamValue* v)
     a.e.zd = readFloat(r, v, A, "zd");
     if (!headFinite(&a.e) || !std::isfinite(a.gravity)) return;
     boundHead(&a.e);
+    a.gravity = clampTo(a.gravity, -kMaxMotion, kMaxMotion);  // added to the fall every tick
     Arrow* placed = &ctx->arrows[(*ctx->arrowCount)++];
     *placed = a;
     remember(r, v, &placed->e, A);

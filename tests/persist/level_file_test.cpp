@@ -828,6 +828,18 @@ TEST_F(LevelFileTest, HostileValuesAreTamedAndTheFirstTicksEnd)
              EXPECT_LE(std::fabs(w.tables->mobs[0].e.xd), 32.0f);
              EXPECT_LE(std::fabs(w.tables->mobs[0].e.zd), 32.0f);
          }},
+        {"pushthrough and gravity of -1e30",
+         [](World& w) {
+             w.tables->mobs[0].e.pushthrough = -1e30f;
+             w.tables->arrows[0].gravity = 1e30f;
+             addMob(w, MOB_PIG, 8.2f, 3.0f, 8.1f);  // close enough to push
+         },
+         [](World& w, bool) {
+             EXPECT_GE(w.tables->mobs[0].e.pushthrough, 0.0f);
+             EXPECT_LE(w.tables->arrows[0].gravity, 32.0f);
+             tickWorld(w);
+             EXPECT_LE(std::fabs(w.tables->mobs[1].e.xd), 32.0f);
+         }},
         {"TNT motion of 1e30", [](World& w) { w.tables->primedTnt[0].yd = 1e30f; },
          [](World& w, bool) { EXPECT_LE(std::fabs(w.tables->primedTnt[0].yd), 32.0f); }},
         {"huge box", [](World& w) { AABB_set(&w.tables->items[0].e.bb, -1e30f, -1e30f, -1e30f, 1e30f, 1e30f, 1e30f); },
