@@ -17,6 +17,13 @@ struct BackgroundSave {
     char path[256] = {};
     bool ok = false;
     char why[256] = {};
+
+    // A save still running when the process ends (an exit on an error path) is
+    // let finish rather than cut off.
+    ~BackgroundSave()
+    {
+        if (worker.joinable()) worker.join();
+    }
 };
 
 // Takes the snapshot and starts the worker. False, with the reason in message,
