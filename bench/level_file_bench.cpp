@@ -128,4 +128,19 @@ static void BM_AutosaveSnapshot(benchmark::State& state)
 }
 BENCHMARK(BM_AutosaveSnapshot)->Unit(benchmark::kMillisecond);
 
+// The save's own work without gzip and the file: the rest of BM_Save is compression.
+static void BM_SaveStreamOnly(benchmark::State& state)
+{
+    BenchWorld* w = world();
+    SaveContext ctx = SaveContext_of(&w->level, &w->player, w->tables.get());
+    LevelSnapshot* s = LevelSnapshot_take(&ctx);
+    for (auto _ : state) {
+        std::vector<uint8_t> out;
+        char why[100];
+        if (!LevelSnapshot_serialize(s, &out, why, sizeof why)) state.SkipWithError(why);
+        benchmark::DoNotOptimize(out.data());
+    }
+    LevelSnapshot_free(s);
+}
+BENCHMARK(BM_SaveStreamOnly)->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();
