@@ -79,7 +79,7 @@ void BM_ServerTick16Players(benchmark::State& state)
         tick++;
     }
     state.counters["bytes_per_second_per_player"] =
-        benchmark::Counter((double)bytes / (double)tick / PLAYERS * SERVER_TICKS_PER_SECOND);
+        benchmark::Counter((double)bytes / (double)tick / (double)PLAYERS * (double)SERVER_TICKS_PER_SECOND);
     state.counters["players"] = Server_playerCount(&server);
     Server_close(&server);
 }
