@@ -80,8 +80,12 @@ static void initCommon(Server* s, const ServerOptions* options)
     if (s->options.maxPlayers > SERVER_MAX_PLAYERS) s->options.maxPlayers = SERVER_MAX_PLAYERS;
     s->listener = TCP_INVALID;
     s->player = new Player{};
-    s->entities = new EntityTables{};
-    EntityTables_clear(s->entities);
+    // The entity pools only matter to the level file (3 MB: not made without one).
+    s->entities = nullptr;
+    if (s->options.levelPath[0]) {
+        s->entities = new EntityTables{};
+        EntityTables_clear(s->entities);
+    }
     s->clients.clear();
     for (int i = 0; i < s->options.maxPlayers + SERVER_SPARE_CONNECTIONS; i++) {
         ServerClient* c = new ServerClient{};
@@ -154,7 +158,7 @@ static bool loadLevel(Server* s, char* error, size_t errorSize)
 static void freeAll(Server* s)
 {
     for (ServerClient* c : s->clients) {
-        Session_free(c);
+        Session_release(c);
         delete c;
     }
     s->clients.clear();
@@ -229,7 +233,7 @@ ServerClient* Server_addClient(Server* s, int socket, const char* peer)
     for (ServerClient* c : s->clients) {
         if (c->state != CLIENT_FREE) continue;
         Session_free(c);
-        c->sendQueue = (uint8_t*)malloc(SERVER_SEND_CAPACITY);
+        if (!c->sendQueue) c->sendQueue = (uint8_t*)malloc(SERVER_SEND_CAPACITY);
         if (!c->sendQueue) return nullptr;
         c->state = CLIENT_IDENTIFYING;
         c->socket = socket;

@@ -74,9 +74,9 @@ struct ServerClient {
     int32_t receiveCount;
     bool peerClosed;
 
-    uint8_t* sendQueue;  // SERVER_SEND_CAPACITY bytes, from the connection on
+    uint8_t* sendQueue;  // SERVER_SEND_CAPACITY bytes, made with the slot's first connection
     int32_t sendStart, sendCount;
-    uint8_t* deferred;  // SERVER_DEFER_CAPACITY bytes while loading
+    uint8_t* deferred;  // SERVER_DEFER_CAPACITY bytes, used while loading
     int32_t deferredCount;
     LevelStream* levelStream;
 
@@ -92,7 +92,7 @@ struct Server {
     int listener;
     Level level;
     Player* player;          // stands in for the file's player; not ticked
-    EntityTables* entities;  // kept for the level file, not ticked
+    EntityTables* entities;  // kept for the level file, not ticked; null without one
     LevelListener changeListener;
     std::vector<int32_t> changes;        // block indices changed since the last broadcast
     std::vector<uint8_t> changeMarks;    // one bit per block: already in changes

@@ -106,14 +106,19 @@ void Session_drop(Server* s, ServerClient* c, const char* reason)
     markClosing(s, c, reason, true);
 }
 
+void Session_release(ServerClient* c)
+{
+    Session_free(c);
+    free(c->sendQueue);
+    free(c->deferred);
+    c->sendQueue = c->deferred = nullptr;
+}
+
 void Session_free(ServerClient* c)
 {
     TcpSocket_close(c->socket);
     c->socket = TCP_INVALID;
-    free(c->sendQueue);
-    free(c->deferred);
     LevelStream_free(c->levelStream);
-    c->sendQueue = c->deferred = nullptr;
     c->levelStream = nullptr;
     c->sendStart = c->sendCount = c->deferredCount = 0;
     c->receiveCount = 0;
@@ -174,7 +179,7 @@ static void identification(Server* s, ServerClient* c, const uint8_t* p)
         Session_disconnect(s, c, "The server is full!");
         return;
     }
-    c->deferred = (uint8_t*)malloc(SERVER_DEFER_CAPACITY);
+    if (!c->deferred) c->deferred = (uint8_t*)malloc(SERVER_DEFER_CAPACITY);
     c->levelStream = LevelStream_start(&s->level);
     if (!c->deferred || !c->levelStream) {
         Session_disconnect(s, c, "Out of memory");
@@ -215,8 +220,6 @@ static void spawn(Server* s, ServerClient* c)
     }
     // The blocks that changed while the level was on its way.
     if (c->deferredCount > 0 && c->state == CLIENT_PLAYING) queueNow(s, c, c->deferred, c->deferredCount);
-    free(c->deferred);
-    c->deferred = nullptr;
     c->deferredCount = 0;
     if (c->state != CLIENT_PLAYING) return;
     c->spawned = true;

@@ -25,8 +25,11 @@ void Session_drop(Server* s, ServerClient* c, const char* reason);
 // Sends the next pieces of a loading client's level while its queue has room;
 // once it is all sent, spawns the player.
 void Session_streamLevel(Server* s, ServerClient* c);
-// Frees what the session holds and marks the slot free (the socket too).
+// Ends the session: the socket closed, the slot free. Its queues stay with the
+// slot for the next connection, so joining and leaving do not churn memory.
 void Session_free(ServerClient* c);
+// Session_free, and the slot's queues freed too (the server closes).
+void Session_release(ServerClient* c);
 // Bytes waiting in the client's send queue.
 inline int Session_queued(const ServerClient* c)
 {
