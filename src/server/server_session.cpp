@@ -23,10 +23,10 @@ static void logLine(const Server* s, const char* fmt, const char* who, const cha
 }
 
 // Marks the client gone; the others hear of it when the server reaps it.
-static void markClosing(Server* s, ServerClient* c, const char* reason, bool closeNow)
+static void markClosing(Server* s, ServerClient* c, const char* reason, bool closeNow, bool refused)
 {
-    const char* who = c->id >= 0 ? c->name : c->peer;
-    logLine(s, c->id >= 0 ? "%s left (%s)" : "%s refused (%s)", who, reason);
+    if (c->id >= 0) logLine(s, "%s left (%s)", c->name, reason);
+    else logLine(s, refused ? "%s refused (%s)" : "%s disconnected (%s)", c->peer, reason);
     c->state = CLIENT_CLOSING;
     c->closeNow = closeNow;
     c->closeDeadline = Clock_millis() + SERVER_LINGER_MILLIS;
@@ -48,7 +48,7 @@ static bool queueNow(Server* s, ServerClient* c, const uint8_t* packet, int leng
 {
     if (!c->sendQueue) return false;
     if (append(c->sendQueue, &c->sendStart, &c->sendCount, SERVER_SEND_CAPACITY, packet, length)) return true;
-    markClosing(s, c, "too slow", true);
+    markClosing(s, c, "too slow", true, false);
     return false;
 }
 
@@ -66,7 +66,7 @@ static void queueChange(Server* s, ServerClient* c, const uint8_t* packet, int l
     } else if (c->state == CLIENT_LOADING && c->deferred) {
         int32_t start = 0;
         if (!append(c->deferred, &start, &c->deferredCount, SERVER_DEFER_CAPACITY, packet, length))
-            markClosing(s, c, "too slow", true);
+            markClosing(s, c, "too slow", true, false);
     }
 }
 
@@ -97,13 +97,13 @@ void Session_disconnect(Server* s, ServerClient* c, const char* reason)
     int n = ServerPacket_disconnect(p, reason);
     // A queue too full for the reason is a client too slow to read it.
     bool queued = c->sendQueue && append(c->sendQueue, &c->sendStart, &c->sendCount, SERVER_SEND_CAPACITY, p, n);
-    markClosing(s, c, reason, !queued);
+    markClosing(s, c, reason, !queued, true);
 }
 
 void Session_drop(Server* s, ServerClient* c, const char* reason)
 {
     if (c->state == CLIENT_FREE || c->state == CLIENT_CLOSING) return;
-    markClosing(s, c, reason, true);
+    markClosing(s, c, reason, true, false);
 }
 
 void Session_release(ServerClient* c)
