@@ -190,6 +190,15 @@ bool Server_open(Server* s, const ServerOptions* options, char* error, size_t er
         freeAll(s);
         return false;
     }
+    // The finalize packet carries 16-bit sizes and the client installs at most so many blocks.
+    const Level* l = &s->level;
+    if (l->width > 65535 || l->height > 65535 || l->depth > 65535 ||
+        (int64_t)l->width * l->height * l->depth > LEVEL_MAX_NETWORK_BLOCKS) {
+        snprintf(error, errorSize, "the level in %s is too large to send (%d x %d x %d)", s->options.levelPath,
+                 l->width, l->height, l->depth);
+        freeAll(s);
+        return false;
+    }
     if (s->options.port == 0) s->options.port = TcpListener_port(s->listener);
     attachLevel(s);
     return true;
