@@ -349,6 +349,18 @@ TEST_F(SetBlocks, TheLevelTicksAndEveryChangeItMakesReachesThePlayers)
     EXPECT_EQ(memcmp(a->level.blocks, server.level.blocks, 32 * 32 * 16), 0);
 }
 
+TEST_F(SetBlocks, SandPlacedInTheAirFallsOnTheServerAndEveryoneSeesItLand)
+{
+    TestClient* a = joinAndPlay("alice");
+    TestClient* b = joinAndPlay("bob");
+    place(a, 10, 12, 10, 1, BLOCK_SAND);
+    ASSERT_TRUE(runUntil([&] { return Level_getTile(&b->level, 10, 8, 10) == BLOCK_SAND; }, 10000));
+    settle(5);
+    EXPECT_EQ(Level_getTile(&b->level, 10, 12, 10), 0);
+    EXPECT_EQ(Level_getTile(&a->level, 10, 12, 10), 0);
+    EXPECT_EQ(Level_getTile(&a->level, 10, 8, 10), BLOCK_SAND);
+}
+
 TEST_F(Joining, AnUnknownPacketIdDisconnectsOnlyItsSender)
 {
     TestClient* a = joinAndPlay("alice");
