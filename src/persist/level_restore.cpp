@@ -189,7 +189,8 @@ void boundHead(Entity* e)
 // ---- Making entities ----
 // The records start as the entity layer's constructors leave them (kind sizes,
 // AI settings, defaults of the fields the file does not hold); the file's values
-// then overwrite them.
+// then overwrite them. Mobs are made here, from their kind's row, until the mob
+// kinds have a constructor of their own.
 
 struct MobKindIn {
     const char* className;
@@ -238,42 +239,6 @@ void makeMob(Mob* m, int kind, Level* level, float x, float y, float z)
     m->ai.jumpAttack = k.jumpAttack;
     Random_initFromTime(&m->ai.random);
     Entity_setPos(&m->e, x, y, z);
-}
-
-void makeItem(Item* it, Level* level, float x, float y, float z, int32_t resource)
-{
-    *it = Item{};
-    Entity_init(&it->e, level);
-    Entity_setSize(&it->e, 0.25f, 0.25f);
-    it->e.heightOffset = 0.125f;
-    Entity_setPos(&it->e, x, y, z);
-    it->resource = resource;
-    it->e.makeStepSound = 0;
-}
-
-void makeArrow(Arrow* a, Level* level, float x, float y, float z)
-{
-    *a = Arrow{};
-    Entity_init(&a->e, level);
-    a->type = 1;  // no owner: not the local player's
-    a->damage = 3;
-    a->gravity = 1.0f;
-    Entity_setSize(&a->e, 0.3f, 0.5f);
-    a->e.heightOffset = 0.25f;
-    a->e.makeStepSound = 0;
-    Entity_setPos(&a->e, x, y, z);
-}
-
-void makePrimedTnt(PrimedTnt* t, Level* level, float x, float y, float z)
-{
-    *t = PrimedTnt{};
-    Entity_init(&t->e, level);
-    Entity_setSize(&t->e, 0.98f, 0.98f);
-    t->e.heightOffset = t->e.bbHeight * 0.5f;
-    Entity_setPos(&t->e, x, y, z);
-    t->e.makeStepSound = 0;
-    t->e.xo = x, t->e.yo = y, t->e.zo = z;
-    t->life = 40;
 }
 
 // ---- Each kind ----
@@ -403,8 +368,8 @@ void restoreItem(Restore* r, const StreamValue* v)
     if (resource < 1 || resource > 255 || !Block_type((int)resource)) return;
     if (*ctx->itemCount >= ctx->itemCapacity) return;
     Item it;
-    makeItem(&it, ctx->level, readFloat(r, v, LEVEL_CLASS_ENTITY, "x"), readFloat(r, v, LEVEL_CLASS_ENTITY, "y"),
-             readFloat(r, v, LEVEL_CLASS_ENTITY, "z"), (int32_t)resource);
+    Item_init(&it, ctx->level, readFloat(r, v, LEVEL_CLASS_ENTITY, "x"), readFloat(r, v, LEVEL_CLASS_ENTITY, "y"),
+              readFloat(r, v, LEVEL_CLASS_ENTITY, "z"), (int32_t)resource);
     readEntityFields(r, v, &it.e, false);
     it.age = readInt(r, v, I, "age");
     it.rot = readFloat(r, v, I, "rot");
@@ -426,8 +391,9 @@ void restoreArrow(Restore* r, const StreamValue* v)
     if (*ctx->arrowCount >= ctx->arrowCapacity) return;
     const char* A = LEVEL_CLASS_ARROW;
     Arrow a;
-    makeArrow(&a, ctx->level, readFloat(r, v, LEVEL_CLASS_ENTITY, "x"), readFloat(r, v, LEVEL_CLASS_ENTITY, "y"),
-              readFloat(r, v, LEVEL_CLASS_ENTITY, "z"));
+    // No owner, yaw 0, pitch 0, speed 1 until the file's values come.
+    Arrow_init(&a, ctx->level, nullptr, readFloat(r, v, LEVEL_CLASS_ENTITY, "x"),
+               readFloat(r, v, LEVEL_CLASS_ENTITY, "y"), readFloat(r, v, LEVEL_CLASS_ENTITY, "z"), 0.0f, 0.0f, 1.0f);
     readEntityFields(r, v, &a.e, false);
     a.damage = readInt(r, v, A, "damage");
     a.gravity = readFloat(r, v, A, "gravity");
@@ -458,8 +424,8 @@ void restorePrimedTnt(Restore* r, const StreamValue* v)
     if (*ctx->primedTntCount >= ctx->primedTntCapacity) return;
     const char* T = LEVEL_CLASS_PRIMED_TNT;
     PrimedTnt t;
-    makePrimedTnt(&t, ctx->level, readFloat(r, v, LEVEL_CLASS_ENTITY, "x"), readFloat(r, v, LEVEL_CLASS_ENTITY, "y"),
-                  readFloat(r, v, LEVEL_CLASS_ENTITY, "z"));
+    PrimedTnt_init(&t, ctx->level, readFloat(r, v, LEVEL_CLASS_ENTITY, "x"), readFloat(r, v, LEVEL_CLASS_ENTITY, "y"),
+                   readFloat(r, v, LEVEL_CLASS_ENTITY, "z"));
     readEntityFields(r, v, &t.e, false);
     t.defused = readBool(r, v, T, "defused");
     t.life = readInt(r, v, T, "life");
