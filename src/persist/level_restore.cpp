@@ -19,6 +19,9 @@ namespace {
 // real entities stay far below (the largest is 1.4 wide, the fastest arrow 1.2 a tick).
 constexpr float kMaxBoxEdge = 16.0f;
 constexpr float kMaxMotion = 32.0f;
+// Entities live in and around the level; a place this far out is no place the
+// game can reach, and block coordinates taken from it would not fit an int.
+constexpr float kMaxCoordinate = 1.0e7f;
 // Integers from a file are kept within this, so counters that grow each tick
 // and sums of damage never overflow.
 constexpr int64_t kMaxInt = 1 << 30;
@@ -141,8 +144,17 @@ float clampTo(float v, float lo, float hi)
     return v < lo ? lo : (v > hi ? hi : v);
 }
 
-bool headFinite(const Entity* e)
+bool within(std::initializer_list<float> values)
 {
+    for (float v : values)
+        if (!(std::fabs(v) <= kMaxCoordinate)) return false;
+    return true;
+}
+
+// Every float of the head finite, and the entity somewhere the game can be.
+bool headSane(const Entity* e)
+{
+    if (!within({e->x, e->y, e->z, e->xo, e->yo, e->zo, e->xOld, e->yOld, e->zOld})) return false;
     return finite({e->x,         e->y,
                    e->z,         e->xo,
                    e->yo,        e->zo,
@@ -176,13 +188,16 @@ void boundHead(Entity* e)
     e->bbWidth = clampTo(e->bbWidth, 0.0f, kMaxBoxEdge);
     e->bbHeight = clampTo(e->bbHeight, 0.0f, kMaxBoxEdge);
     e->footSize = clampTo(e->footSize, 0.0f, kMaxBoxEdge);
+    // A move puts y at the box's bottom plus these: they keep y near the box.
+    e->heightOffset = clampTo(e->heightOffset, -kMaxBoxEdge, kMaxBoxEdge);
+    e->ySlideOffset = clampTo(e->ySlideOffset, -kMaxBoxEdge, kMaxBoxEdge);
     e->pushthrough = clampTo(e->pushthrough, 0.0f, 1.0f);  // pushes scale with 1 - pushthrough
     for (float* a : {&e->xRot, &e->yRot, &e->xRotO, &e->yRotO, &e->yBodyRot, &e->yBodyRotO, &e->hurtDir, &e->rot})
         *a = LevelGraph_angle(*a);
     const AABB& b = e->bb;
-    bool boxBad = !(b.x1 - b.x0 >= 0.0f && b.x1 - b.x0 <= kMaxBoxEdge) ||
-                  !(b.y1 - b.y0 >= 0.0f && b.y1 - b.y0 <= kMaxBoxEdge) ||
-                  !(b.z1 - b.z0 >= 0.0f && b.z1 - b.z0 <= kMaxBoxEdge);
+    bool boxBad =
+        !within({b.x0, b.y0, b.z0, b.x1, b.y1, b.z1}) || !(b.x1 - b.x0 >= 0.0f && b.x1 - b.x0 <= kMaxBoxEdge) ||
+        !(b.y1 - b.y0 >= 0.0f && b.y1 - b.y0 <= kMaxBoxEdge) || !(b.z1 - b.z0 >= 0.0f && b.z1 - b.z0 <= kMaxBoxEdge);
     if (boxBad) Entity_setPos(e, e->x, e->y, e->z);
 }
 
@@ -291,7 +306,7 @@ void restorePlayer(Restore* r, const StreamValue* v)
     p.userType = (uint8_t)FieldLookup_long(&r->f, v, LEVEL_CLASS_PLAYER, "userType");
     p.tilt = readFloat(r, v, LEVEL_CLASS_MOB, "tilt");
     p.oTilt = readFloat(r, v, LEVEL_CLASS_MOB, "oTilt");
-    if (!headFinite(e) || !finite({p.bob, p.oBob, p.tilt, p.oTilt})) return;
+    if (!headSane(e) || !finite({p.bob, p.oBob, p.tilt, p.oTilt})) return;
     if (const StreamValue* inv = FieldLookup_object(&r->f, v, LEVEL_CLASS_PLAYER, "inventory"))
         readInventory(r, inv, &p.inventory);
     boundHead(e);
@@ -349,7 +364,7 @@ void restoreMob(Restore* r, const StreamValue* v, int kind)
         m.grazingTime = readInt(r, v, LEVEL_CLASS_SHEEP, "grazingTime");
         m.hasFur = readBool(r, v, LEVEL_CLASS_SHEEP, "hasFur");
     }
-    if (!headFinite(&m.e) || !finite({m.graze, m.grazeO})) return;
+    if (!headSane(&m.e) || !finite({m.graze, m.grazeO})) return;
     boundHead(&m.e);
     Mob* placed = &ctx->mobs[(*ctx->mobCount)++];
     *placed = m;
@@ -377,7 +392,7 @@ void restoreItem(Restore* r, const StreamValue* v)
     it.e.xd = readFloat(r, v, I, "xd");
     it.e.yd = readFloat(r, v, I, "yd");
     it.e.zd = readFloat(r, v, I, "zd");
-    if (!headFinite(&it.e)) return;
+    if (!headSane(&it.e)) return;
     boundHead(&it.e);
     it.rot = LevelGraph_angle(it.rot);
     Item* placed = &ctx->items[(*ctx->itemCount)++];
@@ -408,7 +423,7 @@ void restoreArrow(Restore* r, const StreamValue* v)
     a.e.xd = readFloat(r, v, A, "xd");
     a.e.yd = readFloat(r, v, A, "yd");
     a.e.zd = readFloat(r, v, A, "zd");
-    if (!headFinite(&a.e) || !std::isfinite(a.gravity)) return;
+    if (!headSane(&a.e) || !std::isfinite(a.gravity)) return;
     boundHead(&a.e);
     a.gravity = clampTo(a.gravity, -kMaxMotion, kMaxMotion);  // added to the fall every tick
     Arrow* placed = &ctx->arrows[(*ctx->arrowCount)++];
@@ -432,7 +447,7 @@ void restorePrimedTnt(Restore* r, const StreamValue* v)
     t.xd = clampTo(readFloat(r, v, T, "xd"), -kMaxMotion, kMaxMotion);
     t.yd = clampTo(readFloat(r, v, T, "yd"), -kMaxMotion, kMaxMotion);
     t.zd = clampTo(readFloat(r, v, T, "zd"), -kMaxMotion, kMaxMotion);
-    if (!headFinite(&t.e) || !finite({t.xd, t.yd, t.zd})) return;
+    if (!headSane(&t.e) || !finite({t.xd, t.yd, t.zd})) return;
     boundHead(&t.e);
     PrimedTnt* placed = &ctx->primedTnt[(*ctx->primedTntCount)++];
     *placed = t;
