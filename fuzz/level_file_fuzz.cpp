@@ -17,38 +17,22 @@ static Level level;
 static Player player;
 static EntityTables tables;
 
-// One tick of everything that moves, as far as the entity layer goes today.
+// One tick of everything that moves, in the game's order: mobs (with the walking
+// their AI will drive), the player, arrows, items, primed TNT, then the level.
 static void tickWorld()
 {
-    auto step = [](Entity* e, float xd, float yd, float zd) {
-        Entity_registerOldPos(e);
-        Entity_beginTick(e);
-        Entity_move(e, xd, yd, zd);
-        Entity_updateBlockMapCell(e);
-    };
-    for (int32_t i = 0; i < tables.mobCount; i++) {
-        Entity* e = &tables.mobs[i].e;
-        Entity_registerOldPos(e);
-        Entity_beginTick(e);
-        Mob_travel(e, tables.mobs[i].ai.xxa, tables.mobs[i].ai.yya);
-        Entity_pushEntities(e);
-        Entity_updateBlockMapCell(e);
-    }
-    Entity_beginTick(&player.e);
-    Mob_travel(&player.e, 0.0f, 0.0f);
-    Entity_pushEntities(&player.e);
-    for (int32_t i = 0; i < tables.arrowCount; i++) {
-        Entity* e = &tables.arrows[i].e;
-        step(e, e->xd, e->yd, e->zd);
-    }
-    for (int32_t i = 0; i < tables.itemCount; i++) {
-        Entity* e = &tables.items[i].e;
-        step(e, e->xd, e->yd, e->zd);
-    }
-    for (int32_t i = 0; i < tables.primedTntCount; i++) {
-        PrimedTnt* t = &tables.primedTnt[i];
-        step(&t->e, t->xd, t->yd, t->zd);
-    }
+    EntityTables_tickMobs(&tables, [](Mob* m) {
+        Entity_beginTick(&m->e);
+        Mob_tick(&m->e);
+        Mob_travel(&m->e, m->ai.xxa, m->ai.yya);
+        Entity_pushEntities(&m->e);
+    });
+    Entity_registerOldPos(&player.e);
+    Player_tick(&player);
+    Entity_updateBlockMapCell(&player.e);
+    EntityTables_tickArrows(&tables, Arrow_tick);
+    EntityTables_tickItems(&tables, Item_tick);
+    EntityTables_tickPrimedTnt(&tables, PrimedTnt_tick);
     Level_tick(&level);
 }
 

@@ -19,6 +19,9 @@ namespace {
 // real entities stay far below (the largest is 1.4 wide, the fastest arrow 1.2 a tick).
 constexpr float kMaxBoxEdge = 16.0f;
 constexpr float kMaxMotion = 32.0f;
+// Entities live in and around the level; a place this far out is no place the
+// game can reach, and block coordinates taken from it would not fit an int.
+constexpr float kMaxCoordinate = 1.0e7f;
 // Integers from a file are kept within this, so counters that grow each tick
 // and sums of damage never overflow.
 constexpr int64_t kMaxInt = 1 << 30;
@@ -141,8 +144,17 @@ float clampTo(float v, float lo, float hi)
     return v < lo ? lo : (v > hi ? hi : v);
 }
 
-bool headFinite(const Entity* e)
+bool within(std::initializer_list<float> values)
 {
+    for (float v : values)
+        if (!(std::fabs(v) <= kMaxCoordinate)) return false;
+    return true;
+}
+
+// Every float of the head finite, and the entity somewhere the game can be.
+bool headSane(const Entity* e)
+{
+    if (!within({e->x, e->y, e->z, e->xo, e->yo, e->zo, e->xOld, e->yOld, e->zOld})) return false;
     return finite({e->x,         e->y,
                    e->z,         e->xo,
                    e->yo,        e->zo,
@@ -176,20 +188,24 @@ void boundHead(Entity* e)
     e->bbWidth = clampTo(e->bbWidth, 0.0f, kMaxBoxEdge);
     e->bbHeight = clampTo(e->bbHeight, 0.0f, kMaxBoxEdge);
     e->footSize = clampTo(e->footSize, 0.0f, kMaxBoxEdge);
+    // A move puts y at the box's bottom plus these: they keep y near the box.
+    e->heightOffset = clampTo(e->heightOffset, -kMaxBoxEdge, kMaxBoxEdge);
+    e->ySlideOffset = clampTo(e->ySlideOffset, -kMaxBoxEdge, kMaxBoxEdge);
     e->pushthrough = clampTo(e->pushthrough, 0.0f, 1.0f);  // pushes scale with 1 - pushthrough
     for (float* a : {&e->xRot, &e->yRot, &e->xRotO, &e->yRotO, &e->yBodyRot, &e->yBodyRotO, &e->hurtDir, &e->rot})
         *a = LevelGraph_angle(*a);
     const AABB& b = e->bb;
-    bool boxBad = !(b.x1 - b.x0 >= 0.0f && b.x1 - b.x0 <= kMaxBoxEdge) ||
-                  !(b.y1 - b.y0 >= 0.0f && b.y1 - b.y0 <= kMaxBoxEdge) ||
-                  !(b.z1 - b.z0 >= 0.0f && b.z1 - b.z0 <= kMaxBoxEdge);
+    bool boxBad =
+        !within({b.x0, b.y0, b.z0, b.x1, b.y1, b.z1}) || !(b.x1 - b.x0 >= 0.0f && b.x1 - b.x0 <= kMaxBoxEdge) ||
+        !(b.y1 - b.y0 >= 0.0f && b.y1 - b.y0 <= kMaxBoxEdge) || !(b.z1 - b.z0 >= 0.0f && b.z1 - b.z0 <= kMaxBoxEdge);
     if (boxBad) Entity_setPos(e, e->x, e->y, e->z);
 }
 
 // ---- Making entities ----
 // The records start as the entity layer's constructors leave them (kind sizes,
 // AI settings, defaults of the fields the file does not hold); the file's values
-// then overwrite them.
+// then overwrite them. Mobs are made here, from their kind's row, until the mob
+// kinds have a constructor of their own.
 
 struct MobKindIn {
     const char* className;
@@ -238,42 +254,6 @@ void makeMob(Mob* m, int kind, Level* level, float x, float y, float z)
     m->ai.jumpAttack = k.jumpAttack;
     Random_initFromTime(&m->ai.random);
     Entity_setPos(&m->e, x, y, z);
-}
-
-void makeItem(Item* it, Level* level, float x, float y, float z, int32_t resource)
-{
-    *it = Item{};
-    Entity_init(&it->e, level);
-    Entity_setSize(&it->e, 0.25f, 0.25f);
-    it->e.heightOffset = 0.125f;
-    Entity_setPos(&it->e, x, y, z);
-    it->resource = resource;
-    it->e.makeStepSound = 0;
-}
-
-void makeArrow(Arrow* a, Level* level, float x, float y, float z)
-{
-    *a = Arrow{};
-    Entity_init(&a->e, level);
-    a->type = 1;  // no owner: not the local player's
-    a->damage = 3;
-    a->gravity = 1.0f;
-    Entity_setSize(&a->e, 0.3f, 0.5f);
-    a->e.heightOffset = 0.25f;
-    a->e.makeStepSound = 0;
-    Entity_setPos(&a->e, x, y, z);
-}
-
-void makePrimedTnt(PrimedTnt* t, Level* level, float x, float y, float z)
-{
-    *t = PrimedTnt{};
-    Entity_init(&t->e, level);
-    Entity_setSize(&t->e, 0.98f, 0.98f);
-    t->e.heightOffset = t->e.bbHeight * 0.5f;
-    Entity_setPos(&t->e, x, y, z);
-    t->e.makeStepSound = 0;
-    t->e.xo = x, t->e.yo = y, t->e.zo = z;
-    t->life = 40;
 }
 
 // ---- Each kind ----
@@ -326,7 +306,7 @@ void restorePlayer(Restore* r, const StreamValue* v)
     p.userType = (uint8_t)FieldLookup_long(&r->f, v, LEVEL_CLASS_PLAYER, "userType");
     p.tilt = readFloat(r, v, LEVEL_CLASS_MOB, "tilt");
     p.oTilt = readFloat(r, v, LEVEL_CLASS_MOB, "oTilt");
-    if (!headFinite(e) || !finite({p.bob, p.oBob, p.tilt, p.oTilt})) return;
+    if (!headSane(e) || !finite({p.bob, p.oBob, p.tilt, p.oTilt})) return;
     if (const StreamValue* inv = FieldLookup_object(&r->f, v, LEVEL_CLASS_PLAYER, "inventory"))
         readInventory(r, inv, &p.inventory);
     boundHead(e);
@@ -384,7 +364,7 @@ void restoreMob(Restore* r, const StreamValue* v, int kind)
         m.grazingTime = readInt(r, v, LEVEL_CLASS_SHEEP, "grazingTime");
         m.hasFur = readBool(r, v, LEVEL_CLASS_SHEEP, "hasFur");
     }
-    if (!headFinite(&m.e) || !finite({m.graze, m.grazeO})) return;
+    if (!headSane(&m.e) || !finite({m.graze, m.grazeO})) return;
     boundHead(&m.e);
     Mob* placed = &ctx->mobs[(*ctx->mobCount)++];
     *placed = m;
@@ -403,8 +383,8 @@ void restoreItem(Restore* r, const StreamValue* v)
     if (resource < 1 || resource > 255 || !Block_type((int)resource)) return;
     if (*ctx->itemCount >= ctx->itemCapacity) return;
     Item it;
-    makeItem(&it, ctx->level, readFloat(r, v, LEVEL_CLASS_ENTITY, "x"), readFloat(r, v, LEVEL_CLASS_ENTITY, "y"),
-             readFloat(r, v, LEVEL_CLASS_ENTITY, "z"), (int32_t)resource);
+    Item_init(&it, ctx->level, readFloat(r, v, LEVEL_CLASS_ENTITY, "x"), readFloat(r, v, LEVEL_CLASS_ENTITY, "y"),
+              readFloat(r, v, LEVEL_CLASS_ENTITY, "z"), (int32_t)resource);
     readEntityFields(r, v, &it.e, false);
     it.age = readInt(r, v, I, "age");
     it.rot = readFloat(r, v, I, "rot");
@@ -412,7 +392,7 @@ void restoreItem(Restore* r, const StreamValue* v)
     it.e.xd = readFloat(r, v, I, "xd");
     it.e.yd = readFloat(r, v, I, "yd");
     it.e.zd = readFloat(r, v, I, "zd");
-    if (!headFinite(&it.e)) return;
+    if (!headSane(&it.e)) return;
     boundHead(&it.e);
     it.rot = LevelGraph_angle(it.rot);
     Item* placed = &ctx->items[(*ctx->itemCount)++];
@@ -426,8 +406,9 @@ void restoreArrow(Restore* r, const StreamValue* v)
     if (*ctx->arrowCount >= ctx->arrowCapacity) return;
     const char* A = LEVEL_CLASS_ARROW;
     Arrow a;
-    makeArrow(&a, ctx->level, readFloat(r, v, LEVEL_CLASS_ENTITY, "x"), readFloat(r, v, LEVEL_CLASS_ENTITY, "y"),
-              readFloat(r, v, LEVEL_CLASS_ENTITY, "z"));
+    // No owner, yaw 0, pitch 0, speed 1 until the file's values come.
+    Arrow_init(&a, ctx->level, nullptr, readFloat(r, v, LEVEL_CLASS_ENTITY, "x"),
+               readFloat(r, v, LEVEL_CLASS_ENTITY, "y"), readFloat(r, v, LEVEL_CLASS_ENTITY, "z"), 0.0f, 0.0f, 1.0f);
     readEntityFields(r, v, &a.e, false);
     a.damage = readInt(r, v, A, "damage");
     a.gravity = readFloat(r, v, A, "gravity");
@@ -442,7 +423,7 @@ void restoreArrow(Restore* r, const StreamValue* v)
     a.e.xd = readFloat(r, v, A, "xd");
     a.e.yd = readFloat(r, v, A, "yd");
     a.e.zd = readFloat(r, v, A, "zd");
-    if (!headFinite(&a.e) || !std::isfinite(a.gravity)) return;
+    if (!headSane(&a.e) || !std::isfinite(a.gravity)) return;
     boundHead(&a.e);
     a.gravity = clampTo(a.gravity, -kMaxMotion, kMaxMotion);  // added to the fall every tick
     Arrow* placed = &ctx->arrows[(*ctx->arrowCount)++];
@@ -458,15 +439,15 @@ void restorePrimedTnt(Restore* r, const StreamValue* v)
     if (*ctx->primedTntCount >= ctx->primedTntCapacity) return;
     const char* T = LEVEL_CLASS_PRIMED_TNT;
     PrimedTnt t;
-    makePrimedTnt(&t, ctx->level, readFloat(r, v, LEVEL_CLASS_ENTITY, "x"), readFloat(r, v, LEVEL_CLASS_ENTITY, "y"),
-                  readFloat(r, v, LEVEL_CLASS_ENTITY, "z"));
+    PrimedTnt_init(&t, ctx->level, readFloat(r, v, LEVEL_CLASS_ENTITY, "x"), readFloat(r, v, LEVEL_CLASS_ENTITY, "y"),
+                   readFloat(r, v, LEVEL_CLASS_ENTITY, "z"));
     readEntityFields(r, v, &t.e, false);
     t.defused = readBool(r, v, T, "defused");
     t.life = readInt(r, v, T, "life");
     t.xd = clampTo(readFloat(r, v, T, "xd"), -kMaxMotion, kMaxMotion);
     t.yd = clampTo(readFloat(r, v, T, "yd"), -kMaxMotion, kMaxMotion);
     t.zd = clampTo(readFloat(r, v, T, "zd"), -kMaxMotion, kMaxMotion);
-    if (!headFinite(&t.e) || !finite({t.xd, t.yd, t.zd})) return;
+    if (!headSane(&t.e) || !finite({t.xd, t.yd, t.zd})) return;
     boundHead(&t.e);
     PrimedTnt* placed = &ctx->primedTnt[(*ctx->primedTntCount)++];
     *placed = t;

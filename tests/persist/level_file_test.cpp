@@ -840,6 +840,14 @@ TEST_F(LevelFileTest, HostileValuesAreTamedAndTheFirstTicksEnd)
              tickWorld(w);
              EXPECT_LE(std::fabs(w.tables->mobs[1].e.xd), 32.0f);
          }},
+        {"a place far beyond the level", [](World& w) { w.tables->primedTnt[0].e.x = 1.8e25f; },
+         [](World& w, bool) { EXPECT_EQ(w.tables->primedTntCount, 0); }},
+        {"heights above the box of 1e25",
+         [](World& w) { w.tables->primedTnt[0].e.heightOffset = 1.8e25f, w.tables->primedTnt[0].life = 0; },
+         [](World& w, bool) { EXPECT_LE(w.tables->primedTnt[0].e.heightOffset, 16.0f); }},
+        {"a box far from its entity",
+         [](World& w) { AABB_set(&w.tables->mobs[0].e.bb, 1e30f, 3.0f, 8.0f, 1e30f, 4.8f, 8.6f); },
+         [](World& w, bool) { EXPECT_LT(w.tables->mobs[0].e.bb.x1, 100.0f); }},
         {"TNT motion of 1e30", [](World& w) { w.tables->primedTnt[0].yd = 1e30f; },
          [](World& w, bool) { EXPECT_LE(std::fabs(w.tables->primedTnt[0].yd), 32.0f); }},
         {"huge box", [](World& w) { AABB_set(&w.tables->items[0].e.bb, -1e30f, -1e30f, -1e30f, 1e30f, 1e30f, 1e30f); },

@@ -153,33 +153,22 @@ inline PrimedTnt* addTnt(World& w, float x, float y, float z, int life)
     return p;
 }
 
-// One tick of everything that moves, as far as the entity layer goes today:
-// block-map bookkeeping and a physics step of each entity, and the level's ticks.
+// One tick of everything that moves, in the game's order: mobs (with the walking
+// their AI will drive), the player, arrows, items, primed TNT, then the level.
 inline void tickWorld(World& w)
 {
-    auto step = [](Entity* e, float xd, float yd, float zd) {
-        Entity_registerOldPos(e);
-        Entity_beginTick(e);
-        Entity_move(e, xd, yd, zd);
-        Entity_updateBlockMapCell(e);
-    };
-    EntityTables* t = w.tables.get();
-    for (int32_t i = 0; i < t->mobCount; i++) {
-        Entity* e = &t->mobs[i].e;
-        Entity_registerOldPos(e);
-        Entity_beginTick(e);
-        Mob_travel(e, t->mobs[i].ai.xxa, t->mobs[i].ai.yya);
-        Entity_pushEntities(e);
-        Entity_updateBlockMapCell(e);
-    }
-    Entity_beginTick(&w.player.e);
-    Mob_travel(&w.player.e, 0.0f, 0.0f);
-    for (int32_t i = 0; i < t->arrowCount; i++)
-        step(&t->arrows[i].e, t->arrows[i].e.xd, t->arrows[i].e.yd, t->arrows[i].e.zd);
-    for (int32_t i = 0; i < t->itemCount; i++)
-        step(&t->items[i].e, t->items[i].e.xd, t->items[i].e.yd, t->items[i].e.zd);
-    for (int32_t i = 0; i < t->primedTntCount; i++)
-        step(&t->primedTnt[i].e, t->primedTnt[i].xd, t->primedTnt[i].yd, t->primedTnt[i].zd);
+    EntityTables_tickMobs(w.tables.get(), [](Mob* m) {
+        Entity_beginTick(&m->e);
+        Mob_tick(&m->e);
+        Mob_travel(&m->e, m->ai.xxa, m->ai.yya);
+        Entity_pushEntities(&m->e);
+    });
+    Entity_registerOldPos(&w.player.e);
+    Player_tick(&w.player);
+    Entity_updateBlockMapCell(&w.player.e);
+    EntityTables_tickArrows(w.tables.get(), Arrow_tick);
+    EntityTables_tickItems(w.tables.get(), Item_tick);
+    EntityTables_tickPrimedTnt(w.tables.get(), PrimedTnt_tick);
     Level_tick(&w.level);
 }
 
