@@ -214,10 +214,8 @@ static void startUp()
         probe.seed = kBenchSeed;
         Level_init(&game.level, 8, 8, 8);
         Level_generateNew(&game.level, 256, 256, 64, &probe);
-    } else {
-        // "level.dat" is read here once the level file is; until then every start generates.
-        Level_init(&game.level, 8, 8, 8);
-        Level_generateNew(&game.level, 256, 256, 64, &game.levelGen);
+    } else if (!Game_loadLevel()) {
+        // No level.dat (or one that could not be read): a new level, filled with mobs.
         spawnNewLevelMobs();
     }
     // 19. Chunk renderer, light depths and the player at the spawn.
@@ -240,14 +238,16 @@ static void startUp()
         game.chunkRenderer.cullBackFaces = (game.benchCull & 1) != 0;
         game.chunkRenderer.cullHidden = (game.benchCull & 2) != 0;
     }
-    // Every chunk compiled before the first frame, so it shows no holes.
+    // 20. Entities from the level file (single-player).
+    bool restored = !game.cmd.host[0] && game.benchFrameSeconds <= 0 && Game_restoreEntities();
+    // Every chunk compiled before the first frame, so it shows no holes; the
+    // player may have been put back where they stood.
     ChunkRenderer_buildAll(&game.chunkRenderer, game.player.e.x, game.player.e.y, game.player.e.z);
-    // 20. Entities from the level file: once the level file is read.
     // 21. Rules of play.
     game.level.creativeMode = 0;
     game.level.growTrees = 1;
-    // 22. The default inventory: ten TNT in the last slot.
-    giveStartingTnt();
+    // 22. The default inventory, unless the file gave the player: ten TNT in the last slot.
+    if (!restored) giveStartingTnt();
     // 23. Particles; lit TNT and explosions add theirs to the game's engine.
     ParticleEngine_init(&game.particles, &game.level, game.textureTerrain, Textures_get("resources/particles.png"));
     particleEngine = &game.particles;
@@ -475,8 +475,8 @@ void Game_newLevel(int sizeIndex)
 
 void Game_shutdown()
 {
-    // 1. Save the level (single-player; never the frame-rate probe's level): once
-    //    the level file is written.
+    // 1. Save the level (single-player; never the frame-rate probe's level).
+    Game_saveAtShutdown();
     // 2. Close the connection.
     NetPlay_shutdown();
     // 3. Free the level and what draws it.

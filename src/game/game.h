@@ -1,6 +1,7 @@
 // The one Game record that owns all run-time state, and the start-up,
 // main loop and shutdown that drive it.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 
 #include "base/random.h"
@@ -185,6 +186,21 @@ void Game_renderFrame(float pt);
 // Reports a pending OpenGL error on standard error and ends the process with
 // exit code 1; otherwise returns GL_NO_ERROR.
 unsigned Gl_checkError(const char* label);
+
+// The level file (level_saving.cpp), single-player only and never in the frame-rate
+// probe. At start-up: "level.dat" read into the level, or a level generated (false),
+// then the entities restored (true when the file gave the player).
+bool Game_loadLevel();
+bool Game_restoreEntities();
+// Starts a background save of the level ("Save level.."); message says it started
+// or why not. When it has finished, Game_takeSaveMessage returns "Level saved" or
+// why not, once (for the chat line); none otherwise.
+bool Game_saveLevel(char* message, size_t size);
+const char* Game_takeSaveMessage();
+// Every tick: takes finished saves and starts the autosave every five minutes of play.
+void Game_levelSavingTick();
+// Waits for a running save, then saves once more.
+void Game_saveAtShutdown();
 
 // Opening and closing screens (screen_control.cpp). Opening releases the
 // player's movement keys and frees the cursor; closing captures it again at

@@ -254,4 +254,7 @@ void Game_tick()
     if (!game.noLevelTicks) Level_tick(&game.level);
 
     ParticleEngine_tick(&game.particles);
+
+    // The autosave, in the background, and the news of finished saves.
+    Game_levelSavingTick();
 }

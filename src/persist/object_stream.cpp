@@ -45,12 +45,9 @@ static void appendUtf(ObjectWriter* w, const char* text)
 
 static void newHandle(ObjectWriter* w, const void* identity, const char* text, size_t textLength)
 {
-    if (w->handles.size() == w->handles.capacity()) w->handles.reserve(w->handles.capacity() * 2);
-    WriterHandle h;
-    h.identity = identity;
-    h.isString = text != nullptr;
-    if (text) h.text.assign(text, textLength);
-    w->handles.push_back(std::move(h));
+    uint32_t handle = w->handleCount++;
+    if (identity) w->identities.emplace(identity, handle);
+    if (text) w->strings.emplace(std::string(text, textLength), handle);
 }
 
 static void appendHandle(ObjectWriter* w, size_t handle)
@@ -63,8 +60,9 @@ void ObjectWriter_init(ObjectWriter* w)
 {
     w->bytes.clear();
     w->bytes.reserve(65536);
-    w->handles.clear();
-    w->handles.reserve(1024);
+    w->identities.clear();
+    w->strings.clear();
+    w->handleCount = 0;
     static const uint8_t header[4] = {0xAC, 0xED, 0x00, 0x05};
     append(w, header, 4);
 }
@@ -72,7 +70,9 @@ void ObjectWriter_init(ObjectWriter* w)
 void ObjectWriter_free(ObjectWriter* w)
 {
     std::vector<uint8_t>().swap(w->bytes);
-    std::vector<WriterHandle>().swap(w->handles);
+    std::unordered_map<const void*, uint32_t>().swap(w->identities);
+    std::unordered_map<std::string, uint32_t>().swap(w->strings);
+    w->handleCount = 0;
 }
 
 void ObjectWriter_writeByte(ObjectWriter* w, int v)
@@ -107,13 +107,10 @@ void ObjectWriter_writeNull(ObjectWriter* w)
 bool ObjectWriter_writeReference(ObjectWriter* w, const void* identity)
 {
     if (!identity) return false;
-    for (size_t i = 0; i < w->handles.size(); i++) {
-        if (w->handles[i].identity == identity) {
-            appendHandle(w, i);
-            return true;
-        }
-    }
-    return false;
+    auto found = w->identities.find(identity);
+    if (found == w->identities.end()) return false;
+    appendHandle(w, found->second);
+    return true;
 }
 
 void ObjectWriter_writeString(ObjectWriter* w, const char* text)
@@ -124,12 +121,10 @@ void ObjectWriter_writeString(ObjectWriter* w, const char* text)
     }
     size_t n = strlen(text);
     if (n > 65535) n = 65535;
-    for (size_t i = 0; i < w->handles.size(); i++) {
-        const WriterHandle& h = w->handles[i];
-        if (h.isString && h.text.size() == n && memcmp(h.text.data(), text, n) == 0) {
-            appendHandle(w, i);
-            return;
-        }
+    auto found = w->strings.find(std::string(text, n));
+    if (found != w->strings.end()) {
+        appendHandle(w, found->second);
+        return;
     }
     appendBE(w, TC_STRING, 1);
     appendBE(w, n, 2);

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 // Tag bytes.
@@ -55,16 +56,14 @@ struct ClassDesc {
 
 // ---- Writer ----
 
-struct WriterHandle {
-    const void* identity;  // the object's key, or none
-    bool isString;
-    std::string text;  // strings: a copy of the text, for back-references by text
-};
-
+// Back-references are found by hashing: a save with many objects costs no more
+// per object than a small one.
 struct ObjectWriter {
-    std::vector<uint8_t> bytes;  // the output; bytes.size() is its length
-    std::vector<WriterHandle> handles;
-    void* context = nullptr;  // the caller's own
+    std::vector<uint8_t> bytes;                            // the output; bytes.size() is its length
+    std::unordered_map<const void*, uint32_t> identities;  // keyed objects and descriptors: their handle
+    std::unordered_map<std::string, uint32_t> strings;     // strings by text: their handle
+    uint32_t handleCount = 0;                              // handles taken so far
+    void* context = nullptr;                               // the caller's own
 };
 
 void ObjectWriter_init(ObjectWriter* w);

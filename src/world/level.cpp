@@ -21,13 +21,18 @@ LevelGenConfig LevelGenConfig_defaults()
     exit(1);
 }
 
-// Blocks are indexed with 32-bit ints, so a level holds at most 2^31-1 blocks;
-// larger or non-positive sizes are treated like a failed allocation.
+// Blocks are indexed with 32-bit ints, so a level holds at most 2^31-1 blocks.
+static bool sizesFit(int width, int height, int depth)
+{
+    if (width < 1 || height < 1 || depth < 1) return false;
+    int64_t columns = (int64_t)width * height;  // each factor below 2^31: no overflow
+    return columns <= INT32_MAX && columns * depth <= INT32_MAX;
+}
+
+// Larger or non-positive sizes are treated like a failed allocation.
 static void checkSizes(int width, int height, int depth)
 {
-    if (width < 1 || height < 1 || depth < 1) failAllocation();
-    int64_t columns = (int64_t)width * height;  // each factor below 2^31: no overflow
-    if (columns > INT32_MAX || columns * depth > INT32_MAX) failAllocation();
+    if (!sizesFit(width, height, depth)) failAllocation();
 }
 
 static uint8_t* allocBlocks(int width, int height, int depth, bool zeroed)
@@ -38,12 +43,20 @@ static uint8_t* allocBlocks(int width, int height, int depth, bool zeroed)
     return (uint8_t*)p;
 }
 
-static int32_t* allocLightDepths(int width, int height, int depth)
+// Every column at the given depth; null when out of memory.
+static int32_t* newLightDepths(int width, int height, int depth)
 {
     size_t n = (size_t)width * (size_t)height;
     int32_t* p = (int32_t*)malloc(n * sizeof(int32_t));
-    if (!p) failAllocation();
+    if (!p) return nullptr;
     for (size_t i = 0; i < n; i++) p[i] = depth;
+    return p;
+}
+
+static int32_t* allocLightDepths(int width, int height, int depth)
+{
+    int32_t* p = newLightDepths(width, height, depth);
+    if (!p) failAllocation();
     return p;
 }
 
@@ -148,19 +161,22 @@ bool Level_setDataFromNetwork(Level* level, int width, int height, int depth, co
     return true;
 }
 
-void Level_setData(Level* level, int width, int height, int depth, uint8_t* blocks)
+bool Level_setData(Level* level, int width, int height, int depth, uint8_t* blocks)
 {
-    checkSizes(width, height, depth);
+    if (!blocks || !sizesFit(width, height, depth)) return false;
+    // The new arrays exist before the old level goes, so a failure leaves it whole.
+    int32_t* lightDepths = newLightDepths(width, height, depth);
+    if (!lightDepths) return false;
     // The old level's pending ticks would fire on the new contents.
     freeArrays(level);
     level->width = width;
     level->height = height;
     level->depth = depth;
     level->blocks = blocks;
-    if (!blocks) failAllocation();
+    level->lightDepths = lightDepths;
     level->waterLevel = depth / 2;
-    level->lightDepths = allocLightDepths(width, height, depth);
     if (level->renderer && level->renderer->allChanged) level->renderer->allChanged(level->renderer->renderer);
+    return true;
 }
 
 void Level_initEmpty(Level* level)
@@ -430,7 +446,7 @@ void Level_runScheduledTicks(Level* level)
 
 void Level_tick(Level* level)
 {
-    level->tickCount++;
+    level->tickCount = (int32_t)((uint32_t)level->tickCount + 1u);  // a count read from a file may sit at the limit
     if (level->tickCount % 5 == 0) Level_runScheduledTicks(level);
 
     int64_t budget = (int64_t)level->width * level->height * level->depth + level->unprocessed;

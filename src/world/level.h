@@ -81,8 +81,11 @@ void Level_generateNew(Level* level, int width, int height, int depth, const Lev
 // the old level is let go, so on any failure the level is left as it was and
 // false is returned; this never ends the process.
 bool Level_setDataFromNetwork(Level* level, int width, int height, int depth, const uint8_t* data);
-// Takes ownership of blocks (malloc'd, width*height*depth bytes).
-void Level_setData(Level* level, int width, int height, int depth, uint8_t* blocks);
+// Installs a level file's blocks. Sizes that are not positive or hold more than
+// 2^31-1 blocks, and running out of memory, return false with the level as it
+// was (blocks still the caller's); on success it takes ownership of blocks
+// (malloc'd, width*height*depth bytes). This never ends the process.
+bool Level_setData(Level* level, int width, int height, int depth, uint8_t* blocks);
 void Level_initEmpty(Level* level);
 void Level_destroy(Level* level);
 void Level_setSpawn(Level* level, int x, int y, int z, float rot);

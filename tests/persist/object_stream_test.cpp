@@ -244,7 +244,7 @@ TEST(ObjectStream, WriterSharesStringsAndDescriptors)
     want.ref(2);
     want.u8(TC_OBJECT).ref(0).u8(TC_NULL);
     EXPECT_EQ(w.bytes, want.v);
-    EXPECT_EQ(w.handles.size(), 7u);
+    EXPECT_EQ(w.handleCount, 7u);
 
     ObjectWriter_free(&w);
 }

@@ -35,6 +35,7 @@ const ImageSpec kImages[] = {
     {"rain.png", 64, 128},      {"particles.png", 128, 128},   {"item/arrows.png", 32, 32}, {"char.png", 64, 32},
     {"mob/zombie.png", 64, 32}, {"mob/skeleton.png", 64, 32},  {"mob/creeper.png", 64, 32}, {"mob/pig.png", 64, 32},
     {"mob/sheep.png", 64, 32},  {"mob/sheep_fur.png", 64, 32}, {"mob/spider.png", 64, 32},  {"armor/plate.png", 64, 32},
+    {"icon.png", 64, 64},
 };
 
 std::vector<std::string> stepFiles()

@@ -424,7 +424,7 @@ TEST_F(LevelTest, ReplacingTheContents)
 
     std::vector<uint8_t> data(8 * 4 * 6, 0);
     data[(2 * 4 + 1) * 8 + 3] = BLOCK_STONE;  // (3, 2, 1)
-    Level_setDataFromNetwork(&level, 8, 4, 6, data.data());
+    ASSERT_TRUE(Level_setDataFromNetwork(&level, 8, 4, 6, data.data()));
     EXPECT_EQ(level.networkMode, 1);
     EXPECT_EQ(level.waterLevel, 3);
     EXPECT_EQ(level.tickListCount, 0);
@@ -439,13 +439,59 @@ TEST_F(LevelTest, ReplacingTheContents)
     Level_scheduleTick(&level, 1, 1, 1, A);
     uint8_t* blocks = (uint8_t*)calloc(4 * 4 * 4, 1);
     blocks[(1 * 4 + 1) * 4 + 1] = A;  // the same block at the same place
-    Level_setData(&level, 4, 4, 4, blocks);
+    ASSERT_TRUE(Level_setData(&level, 4, 4, 4, blocks));
     EXPECT_EQ(level.blocks, blocks);
     EXPECT_EQ(level.tickListCount, 0);
     for (int i = 0; i < 5; i++) Level_tick(&level);
     EXPECT_TRUE(hookLog.empty());
     EXPECT_EQ(level.lightDepths[0], 4);  // left for the caller to compute
     EXPECT_EQ(rec.events, std::vector<std::string>{"all"});
+}
+
+// Sizes from a level file: refused before anything of the level is touched.
+TEST_F(LevelTest, BadFileSizesLeaveTheLevelWhole)
+{
+    struct Case {
+        int width, height, depth;
+    } cases[] = {
+        {0, 4, 4},
+        {4, 0, 4},
+        {4, 4, 0},
+        {-1, 4, 4},
+        {4, 4, -16},
+        {65536, 65536, 1},  // 2^32 blocks: wraps to 0 in 32 bits
+        {2048, 2048, 512},  // 2^31 blocks, one past the limit
+        {INT32_MAX, INT32_MAX, INT32_MAX},
+    };
+    Recorder rec;
+    attach(&level, &rec);
+    Level_setTileRaw(&level, 1, 2, 3, BLOCK_STONE);
+    Level_scheduleTick(&level, 1, 2, 3, BLOCK_STONE);
+    const uint8_t* oldBlocks = level.blocks;
+    const int32_t* oldLight = level.lightDepths;
+    int w = level.width, h = level.height, d = level.depth;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.width << "x" << c.height << "x" << c.depth);
+        uint8_t* blocks = (uint8_t*)malloc(16);
+        EXPECT_FALSE(Level_setData(&level, c.width, c.height, c.depth, blocks));
+        free(blocks);  // still the caller's
+        EXPECT_EQ(level.blocks, oldBlocks);
+        EXPECT_EQ(level.lightDepths, oldLight);
+        EXPECT_EQ(level.width, w);
+        EXPECT_EQ(level.height, h);
+        EXPECT_EQ(level.depth, d);
+    }
+    EXPECT_FALSE(Level_setData(&level, 4, 4, 4, nullptr));
+    EXPECT_EQ(level.tickListCount, 1);
+    EXPECT_EQ(Level_getTile(&level, 1, 2, 3), BLOCK_STONE);
+    EXPECT_TRUE(rec.events.empty());
+}
+
+TEST_F(LevelTest, TickCountWrapsAtTheLimit)
+{
+    level.tickCount = INT32_MAX;
+    Level_tick(&level);
+    EXPECT_EQ(level.tickCount, INT32_MIN);
 }
 
 }  // namespace

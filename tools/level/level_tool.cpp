@@ -1,5 +1,6 @@
-// stonewick-level: generates a level the way the game does, with a progress
-// bar on standard error, optionally writing its blocks and printing statistics.
+// stonewick-level: generates a level the way the game does (with a progress bar
+// on standard error, its blocks, statistics or a level file), shows what a level
+// file holds, and re-saves a level file with the game's own reader and writer.
 #include <zlib.h>
 
 #include <cerrno>
@@ -9,18 +10,29 @@
 #include <cstring>
 #include <unistd.h>
 
+#include <vector>
+
 #include "base/math_tables.h"
+#include "entity/entity_tables.h"
+#include "entity/player.h"
+#include "persist/level_file.h"
 #include "world/block.h"
 #include "world/level.h"
 
 static void usage()
 {
     fputs(
-        "usage: stonewick-level generate [--seed S] [--size small|normal|huge|WxHxD] [--raw FILE] [--stats]\n"
+        "usage: stonewick-level generate [--seed S] [--size small|normal|huge|WxHxD] [--raw FILE] [--stats] [--out "
+        "FILE]\n"
+        "       stonewick-level info FILE\n"
+        "       stonewick-level resave IN OUT\n"
         "  --seed S   reproducible generation from the integer seed S\n"
         "  --size     128x128x64, 256x256x64 (the default), 512x512x64, or width x height x depth\n"
         "  --raw FILE write the blocks, width*height*depth bytes, x fastest, then z, then y\n"
-        "  --stats    print the level's sizes, spawn, names, block checksum and counts as JSON\n",
+        "  --stats    print the level's sizes, spawn, names, block checksum and counts as JSON\n"
+        "  --out FILE save the level with a new player at the spawn as a level file\n"
+        "  info       print what a level file holds as JSON: the level and every entity\n"
+        "  resave     load IN as the game does and save it as OUT (always the current version)\n",
         stderr);
     exit(2);
 }
@@ -184,11 +196,162 @@ static bool writeRaw(const char* path, const Level* level)
     return ok;
 }
 
+// The running game's world, headless: the level, the player and the entity pools.
+static Level level;
+static Player player;
+static EntityTables tables;
+
+// The player of a new game: at the spawn with ten TNT in the last slot.
+static void newGamePlayer()
+{
+    player = Player{};
+    Player_init(&player, &level);
+    player.inventory.slots[8] = BLOCK_TNT;
+    player.inventory.count[8] = 10;
+}
+
+// Loads path as the game does at start-up: the level, its light and spawn, then
+// the player and the entities into the pools (a new player when the file has none).
+// Exits with status 1 and the reason when the file does not load.
+static void loadAsTheGame(const char* path, std::vector<RestoredEntity>* restored)
+{
+    Level_init(&level, 1, 1, 1);
+    if (!LevelFile_load(&level, path)) {
+        fprintf(stderr, "stonewick-level: cannot load %s: %s\n", path, LevelFile_lastError());
+        exit(1);
+    }
+    Level_calcLightDepths(&level, 0, 0, level.width, level.height);
+    if (level.xSpawn == 0 && level.ySpawn == 0 && level.zSpawn == 0) Level_findSpawn(&level);
+    EntityTables_clear(&tables);
+    entityTables = &tables;
+    newGamePlayer();
+    level.player = &player;
+    SaveContext ctx = SaveContext_of(&level, &player, &tables);
+    if (!LevelFile_restoreEntities(&ctx, restored)) newGamePlayer();
+    level.creativeMode = 0;
+    level.growTrees = 1;
+}
+
+// The version byte of a level file, or -1.
+static int fileVersion(const char* path)
+{
+    gzFile gz = gzopen(path, "rb");
+    if (!gz) return -1;
+    uint8_t head[5];
+    int n = gzread(gz, head, 5);
+    gzclose(gz);
+    return n == 5 ? head[4] : -1;
+}
+
+static void printFloat(const char* name, float v)
+{
+    printf("\"%s\": %.9g", name, (double)v);
+}
+
+// The index of e among the restored entities, or -1.
+static int indexOf(const std::vector<RestoredEntity>& restored, const Entity* e)
+{
+    for (size_t i = 0; i < restored.size(); i++)
+        if (e && restored[i].entity == e) return (int)i;
+    return -1;
+}
+
+static void printLink(const char* name, int index)
+{
+    if (index < 0) printf(", \"%s\": null", name);
+    else printf(", \"%s\": %d", name, index);
+}
+
+static bool inPool(const Entity* e, const void* pool, size_t stride, int32_t count)
+{
+    uintptr_t p = (uintptr_t)e, base = (uintptr_t)pool;
+    return p >= base && p < base + stride * (size_t)count;
+}
+
+static void printEntity(const std::vector<RestoredEntity>& restored, const RestoredEntity& r)
+{
+    const Entity* e = r.entity;
+    printf("{\"class\": ");
+    printJsonString(r.className);
+    printf(", ");
+    printFloat("x", e->x);
+    printf(", ");
+    printFloat("y", e->y);
+    printf(", ");
+    printFloat("z", e->z);
+    printf(", \"inBlockMap\": %s", e->inBlockMap ? "true" : "false");
+    if (e == &player.e) {
+        const Inventory& inv = player.inventory;
+        printf(", \"health\": %d, \"score\": %d, \"arrows\": %d, \"selected\": %d, \"hotbar\": [", e->health,
+               player.score, player.arrows, inv.selected);
+        for (int i = 0; i < INVENTORY_SLOTS; i++)
+            printf("%s{\"id\": %d, \"count\": %d}", i ? ", " : "", inv.slots[i], inv.count[i]);
+        printf("]");
+    } else if (inPool(e, tables.mobs, sizeof(Mob), tables.mobCount)) {
+        const Mob* m = (const Mob*)e;
+        printf(", \"health\": %d, \"damage\": %d", e->health, m->ai.damage);
+        printLink("target", indexOf(restored, m->ai.attackTarget));
+    } else if (inPool(e, tables.items, sizeof(Item), tables.itemCount)) {
+        printf(", \"resource\": %d", ((const Item*)e)->resource);
+    } else if (inPool(e, tables.arrows, sizeof(Arrow), tables.arrowCount)) {
+        printLink("owner", indexOf(restored, e->owner));
+    } else if (inPool(e, tables.primedTnt, sizeof(PrimedTnt), tables.primedTntCount)) {
+        printf(", \"life\": %d", ((const PrimedTnt*)e)->life);
+    }
+    printf("}");
+}
+
+static int info(const char* path)
+{
+    std::vector<RestoredEntity> restored;
+    loadAsTheGame(path, &restored);
+    size_t n = (size_t)level.width * level.height * level.depth;
+    printf("{\"version\": %d, \"width\": %d, \"height\": %d, \"depth\": %d, ", fileVersion(path), level.width,
+           level.height, level.depth);
+    printf("\"name\": ");
+    printJsonString(level.name);
+    printf(", \"creator\": ");
+    printJsonString(level.creator);
+    printf(", \"createTime\": %" PRId64 ", ", level.createTime);
+    printf("\"xSpawn\": %d, \"ySpawn\": %d, \"zSpawn\": %d, ", level.xSpawn, level.ySpawn, level.zSpawn);
+    printFloat("rotSpawn", level.rotSpawn);
+    printf(", \"skyColor\": %d, \"fogColor\": %d, \"cloudColor\": %d, \"waterLevel\": %d, ", level.skyColor,
+           level.fogColor, level.cloudColor, level.waterLevel);
+    printf("\"tickCount\": %d, \"blocksCrc32\": %" PRIu32 ", \"entities\": [", level.tickCount,
+           blocksCrc32(level.blocks, n));
+    for (size_t i = 0; i < restored.size(); i++) {
+        printf(i ? ", " : "");
+        printEntity(restored, restored[i]);
+    }
+    printf("]}\n");
+    fflush(stdout);
+    return 0;
+}
+
+static int resave(const char* in, const char* out)
+{
+    loadAsTheGame(in, nullptr);
+    SaveContext ctx = SaveContext_of(&level, &player, &tables);
+    return LevelFile_save(&ctx, out) ? 0 : 1;
+}
+
 int main(int argc, char** argv)
 {
-    if (argc < 2 || strcmp(argv[1], "generate") != 0) usage();
+    if (argc < 2) usage();
+    Math_initTables();
+    BlockTypes_init();
+    if (strcmp(argv[1], "info") == 0) {
+        if (argc != 3) usage();
+        return info(argv[2]);
+    }
+    if (strcmp(argv[1], "resave") == 0) {
+        if (argc != 4) usage();
+        return resave(argv[2], argv[3]);
+    }
+    if (strcmp(argv[1], "generate") != 0) usage();
     int w = 256, h = 256, d = 64;
     const char* rawPath = nullptr;
+    const char* outPath = nullptr;
     bool stats = false;
     LevelGenConfig config = LevelGenConfig_defaults();
     for (int i = 2; i < argc; i++) {
@@ -203,6 +366,9 @@ int main(int argc, char** argv)
         } else if (strcmp(arg, "--raw") == 0 && i + 1 < argc) {
             rawPath = argv[++i];
             if (!*rawPath) usage();
+        } else if (strcmp(arg, "--out") == 0 && i + 1 < argc) {
+            outPath = argv[++i];
+            if (!*outPath) usage();
         } else if (strcmp(arg, "--stats") == 0) {
             stats = true;
         } else {
@@ -210,13 +376,10 @@ int main(int argc, char** argv)
         }
     }
 
-    Math_initTables();
-    BlockTypes_init();
     ProgressBar bar = {};
     bar.terminal = isatty(STDERR_FILENO) != 0;
     config.progress = ProgressSink{&bar, barTitle, barText, barPercent};
 
-    static Level level;
     level.growTrees = 1;
     Level_init(&level, w, h, d);
     Level_generateNew(&level, w, h, d, &config);
@@ -226,6 +389,18 @@ int main(int argc, char** argv)
     if (rawPath && !writeRaw(rawPath, &level)) {
         fprintf(stderr, "stonewick-level: cannot write %s: %s\n", rawPath, strerror(errno));
         status = 1;
+    }
+    if (outPath && status == 0) {
+        // As after a new level in the game: rules of play, then a new player at the
+        // spawn. Mobs are spawned here once the game spawns them after generation.
+        level.creativeMode = 0;
+        level.growTrees = 1;
+        EntityTables_clear(&tables);
+        entityTables = &tables;
+        newGamePlayer();
+        level.player = &player;
+        SaveContext ctx = SaveContext_of(&level, &player, &tables);
+        if (!LevelFile_save(&ctx, outPath)) status = 1;
     }
     if (stats && status == 0) printStats(&level);
     fflush(stdout);

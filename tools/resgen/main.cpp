@@ -61,6 +61,7 @@ int main(int argc, char** argv)
     ok &= Image_writePng(gui, out + "/gui.png");
     ok &= Image_writePng(icons, out + "/icons.png");
     ok &= Image_writePng(font, out + "/default.png");
+    ok &= Image_writePng(Icon_draw(terrain), out + "/icon.png");
     ok &= writeText(out + "/default.png.txt", kFontNote);
     for (const NamedImage& s : surfaces) ok &= Image_writePng(s.image, out + "/" + s.path);
     for (const NamedImage& s : skins) ok &= Image_writePng(s.image, out + "/" + s.path);

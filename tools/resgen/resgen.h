@@ -25,6 +25,9 @@ bool Font_drawAtlas(const std::string& fontPath, Image* out);
 extern const char* const kFontPath;
 extern const char* const kFontNote;
 
+// The 64 x 64 icon of the desktop entry, drawn from the terrain atlas.
+Image Icon_draw(const Image& terrain);
+
 struct NamedImage {
     std::string path;  // relative to the resources folder
     Image image;

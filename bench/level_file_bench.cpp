@@ -1,0 +1,146 @@
+// The level file on a generated 256 x 256 x 64 level with 300 mobs, 100 items,
+// 64 arrows and 20 primed TNT: the whole save (snapshot, stream, gzip, fsync,
+// rename), the whole load (read, parse, restore), and the autosave's main-thread
+// snapshot alone. Targets: save and load each under 150 ms, the snapshot under 5 ms.
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <memory>
+#include <string>
+
+#include "base/math_tables.h"
+#include "base/random.h"
+#include "entity/entity_tables.h"
+#include "entity/player.h"
+#include "persist/level_file.h"
+#include "persist/level_snapshot.h"
+#include "world/block.h"
+#include "world/level.h"
+
+struct BenchWorld {
+    Level level{};
+    Player player{};
+    std::unique_ptr<EntityTables> tables = std::make_unique<EntityTables>();
+    std::string path;
+};
+
+static void place(Entity* e, Level* level, Random* r, float w, float h)
+{
+    Entity_init(e, level);
+    Entity_setSize(e, w, h);
+    float x = Random_nextFloat(r) * 256.0f, z = Random_nextFloat(r) * 256.0f;
+    Entity_setPos(e, x, (float)Level_getHighestTile(level, (int)x, (int)z) + 1.0f, z);
+    e->xd = Random_nextFloat(r) * 0.1f;
+}
+
+static BenchWorld* world()
+{
+    static BenchWorld* w = nullptr;
+    if (w) return w;
+    w = new BenchWorld;
+    Math_initTables();
+    BlockTypes_init();
+    LevelGenConfig config = LevelGenConfig_defaults();
+    config.fixedSeed = 1;
+    config.seed = 20240601;
+    Level_init(&w->level, 8, 8, 8);
+    Level_generateNew(&w->level, 256, 256, 64, &config);
+    Level_findSpawn(&w->level);
+    Player_init(&w->player, &w->level);
+    w->level.player = &w->player;
+    Random r;
+    Random_setSeed(&r, 7);
+    EntityTables* t = w->tables.get();
+    for (int i = 0; i < 300; i++) {
+        Mob* m = &t->mobs[t->mobCount++];
+        *m = Mob{};
+        place(&m->e, &w->level, &r, 0.6f, 1.8f);
+        m->e.isMob = 1, m->e.health = 20, m->e.ai = &m->ai, m->e.typeId = m->mobKind = i % MOB_KIND_COUNT;
+        m->ai.runSpeed = 0.7f, m->ai.damage = 6;
+        if (i % 3 == 0) m->ai.attackTarget = &w->player.e;
+        Random_setSeed(&m->ai.random, i);
+    }
+    for (int i = 0; i < 100; i++) {
+        Item* it = &t->items[t->itemCount++];
+        *it = Item{};
+        place(&it->e, &w->level, &r, 0.25f, 0.25f);
+        it->resource = BLOCK_DIRT;
+    }
+    for (int i = 0; i < 64; i++) {
+        Arrow* a = &t->arrows[t->arrowCount++];
+        *a = Arrow{};
+        place(&a->e, &w->level, &r, 0.3f, 0.5f);
+        a->e.owner = i % 2 ? &w->player.e : &t->mobs[i].e;
+    }
+    for (int i = 0; i < 20; i++) {
+        PrimedTnt* tnt = &t->primedTnt[t->primedTntCount++];
+        *tnt = PrimedTnt{};
+        place(&tnt->e, &w->level, &r, 0.98f, 0.98f);
+        tnt->life = 40;
+    }
+    char dir[] = "/tmp/stonewick-bench-XXXXXX";
+    w->path = std::string(mkdtemp(dir)) + "/level.dat";
+    return w;
+}
+
+static void BM_Save(benchmark::State& state)
+{
+    BenchWorld* w = world();
+    SaveContext ctx = SaveContext_of(&w->level, &w->player, w->tables.get());
+    for (auto _ : state) {
+        if (!LevelFile_save(&ctx, w->path.c_str())) state.SkipWithError("save failed");
+    }
+}
+BENCHMARK(BM_Save)->Unit(benchmark::kMillisecond);
+
+static void BM_Load(benchmark::State& state)
+{
+    BenchWorld* w = world();
+    SaveContext ctx = SaveContext_of(&w->level, &w->player, w->tables.get());
+    if (!LevelFile_save(&ctx, w->path.c_str())) state.SkipWithError("save failed");
+    static Level level;
+    static Player player;
+    static EntityTables tables;
+    Level_init(&level, 8, 8, 8);
+    for (auto _ : state) {
+        EntityTables_clear(&tables);
+        Player_init(&player, &level);
+        if (!LevelFile_load(&level, w->path.c_str())) state.SkipWithError(LevelFile_lastError());
+        SaveContext into = SaveContext_of(&level, &player, &tables);
+        LevelFile_restoreEntities(&into);
+    }
+    if (tables.mobCount != 300 || tables.itemCount != 100 || tables.arrowCount != 64 || tables.primedTntCount != 20)
+        state.SkipWithError("not everything came back");
+}
+BENCHMARK(BM_Load)->Unit(benchmark::kMillisecond);
+
+static void BM_AutosaveSnapshot(benchmark::State& state)
+{
+    BenchWorld* w = world();
+    SaveContext ctx = SaveContext_of(&w->level, &w->player, w->tables.get());
+    for (auto _ : state) {
+        LevelSnapshot* s = LevelSnapshot_take(&ctx);
+        benchmark::DoNotOptimize(s);
+        state.PauseTiming();
+        LevelSnapshot_free(s);  // on the worker, after the write
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_AutosaveSnapshot)->Unit(benchmark::kMillisecond);
+
+// The save's own work without gzip and the file: the rest of BM_Save is compression.
+static void BM_SaveStreamOnly(benchmark::State& state)
+{
+    BenchWorld* w = world();
+    SaveContext ctx = SaveContext_of(&w->level, &w->player, w->tables.get());
+    LevelSnapshot* s = LevelSnapshot_take(&ctx);
+    for (auto _ : state) {
+        std::vector<uint8_t> out;
+        char why[100];
+        if (!LevelSnapshot_serialize(s, &out, why, sizeof why)) state.SkipWithError(why);
+        benchmark::DoNotOptimize(out.data());
+    }
+    LevelSnapshot_free(s);
+}
+BENCHMARK(BM_SaveStreamOnly)->Unit(benchmark::kMillisecond);
+BENCHMARK_MAIN();

@@ -1,0 +1,64 @@
+// "level.dat": the level, the player and every entity as a gzip'd object stream
+// (version 2; the raw versions 0 and 1 are read too). Saving replaces the file
+// atomically; loading keeps the parsed graph until the entities are restored.
+#pragma once
+#include <cstdint>
+#include <vector>
+
+#include "entity/arrow.h"
+#include "entity/entity_tables.h"
+#include "entity/item.h"
+#include "entity/mob.h"
+#include "entity/player.h"
+#include "entity/primed_tnt.h"
+#include "world/level.h"
+
+// What the file is saved from and restored into: the level, the player and the
+// four entity pools (array, count, capacity).
+struct SaveContext {
+    Level* level;
+    Player* player;
+    Mob* mobs;
+    int32_t* mobCount;
+    int32_t mobCapacity;
+    Item* items;
+    int32_t* itemCount;
+    int32_t itemCapacity;
+    Arrow* arrows;
+    int32_t* arrowCount;
+    int32_t arrowCapacity;
+    PrimedTnt* primedTnt;
+    int32_t* primedTntCount;
+    int32_t primedTntCapacity;
+};
+
+// The context of the running game's own tables.
+SaveContext SaveContext_of(Level* level, Player* player, EntityTables* tables);
+
+// The most the decompressed file may hold: far above a 512 x 512 x 64 level
+// with full entity pools, far below what a hostile file could expand to.
+constexpr size_t LevelFile_maxContent = 64u << 20;
+
+// Writes path through path.tmp, fsync and rename, so the old file survives any
+// failure or crash. True only when the new file is in place. A failure leaves
+// one line on standard error.
+bool LevelFile_save(const SaveContext* ctx, const char* path);
+
+// True when the level was replaced from the file; on failure the level is as it
+// was. A version-2 file's graph is kept for LevelFile_restoreEntities (any graph
+// kept before is dropped first).
+bool LevelFile_load(Level* level, const char* path);
+
+// The entities restored, in file order (for the level tool).
+struct RestoredEntity {
+    Entity* entity;
+    const char* className;
+};
+
+// Rebuilds the player and the entities from the kept graph into the context's
+// pools, then drops the graph. True when a player was restored; false at once
+// when no graph is kept.
+bool LevelFile_restoreEntities(const SaveContext* ctx, std::vector<RestoredEntity>* restored = nullptr);
+
+// Why the last load or save on this thread failed: the check and where.
+const char* LevelFile_lastError();

@@ -1,0 +1,139 @@
+// The companion server: one level, ticked 20 times a second, shared with up to
+// 127 players over the game's own protocol. One thread runs everything; the
+// sockets are serviced from a poll loop between ticks.
+#pragma once
+#include <cstdint>
+#include <vector>
+
+#include "persist/background_save.h"
+#include "world/level.h"
+
+struct Player;
+struct EntityTables;
+struct LevelStream;
+
+enum {
+    SERVER_DEFAULT_PORT = 25565,
+    SERVER_DEFAULT_MAX_PLAYERS = 16,
+    SERVER_MAX_PLAYERS = 127,  // ids 0..126; the client reads 255 as itself
+    SERVER_TICKS_PER_SECOND = 20,
+    SERVER_NAME_MAX = 16,
+    SERVER_RECEIVE_CAPACITY = 4096,
+    // What may wait for one client. A client that lets more pile up is too slow
+    // and is dropped: the server's memory does not grow with it.
+    SERVER_SEND_CAPACITY = 256 * 1024,
+    // Block changes held back while a client still loads the level.
+    SERVER_DEFER_CAPACITY = 64 * 1024,
+    SERVER_PACKETS_PER_TICK = 100,
+    SERVER_LEVEL_CHUNKS_PER_TICK = 128,
+    SERVER_PING_TICKS = 20,
+    SERVER_IDENTIFY_MILLIS = 10000,  // a connection must identify within this
+    SERVER_STALL_MILLIS = 30000,     // a queue the socket takes nothing of for this long
+    SERVER_LINGER_MILLIS = 2000,     // a closing connection's last bytes get this long
+    SERVER_SAVE_MILLIS = 5 * 60 * 1000,
+    // Connections beyond the players: room to tell a late one the server is full.
+    SERVER_SPARE_CONNECTIONS = 8,
+};
+
+struct ServerOptions {
+    int port;
+    char levelPath[256];
+    char name[65];
+    char motd[65];
+    int maxPlayers;
+    bool fixedSeed;
+    int64_t seed;
+    int width, height, depth;  // of a level generated when the file is absent
+    bool quiet;                // no join and leave lines (tests, benchmarks)
+};
+// Port 25565, "server-level.dat", 16 players, a 256 x 256 x 64 level.
+ServerOptions ServerOptions_defaults();
+
+enum ClientState {
+    CLIENT_FREE = 0,
+    CLIENT_IDENTIFYING,  // connected, waiting for the player's identification
+    CLIENT_LOADING,      // receiving the level
+    CLIENT_PLAYING,      // spawned: sees and is seen by everyone
+    CLIENT_CLOSING,      // sending its last bytes, then closed
+};
+
+struct ServerClient {
+    int state;      // ClientState
+    int socket;     // TCP_INVALID for a client the tests drive without one
+    int id;         // player id once identified, else -1
+    char peer[48];  // address:port
+    char name[SERVER_NAME_MAX + 1];
+    int64_t connectedMillis;
+    int64_t lastSendMillis;  // last time the socket took bytes, or nothing waited
+    int64_t closeDeadline;
+    bool closeNow;      // closing without waiting for the queue (too slow, failed)
+    bool sentShutdown;  // closing: the queue went out and the send side is shut
+    bool spawned;       // the others were told of this player: they hear when it goes
+
+    uint8_t receive[SERVER_RECEIVE_CAPACITY];
+    int32_t receiveCount;
+    bool peerClosed;
+
+    uint8_t* sendQueue;  // SERVER_SEND_CAPACITY bytes, made with the slot's first connection
+    int32_t sendStart, sendCount;
+    uint8_t* deferred;  // SERVER_DEFER_CAPACITY bytes, used while loading
+    int32_t deferredCount;
+    LevelStream* levelStream;
+
+    // Position in 1/32 block and angle bytes: as reported, and as last told to the others.
+    int32_t x, y, z;
+    uint8_t yaw, pitch;
+    int32_t sentX, sentY, sentZ;
+    uint8_t sentYaw, sentPitch;
+};
+
+struct Server {
+    ServerOptions options;
+    int listener;
+    Level level;
+    Player* player;          // stands in for the file's player; not ticked
+    EntityTables* entities;  // kept for the level file, not ticked; null without one
+    LevelListener changeListener;
+    std::vector<int32_t> changes;        // block indices changed since the last broadcast
+    std::vector<uint8_t> changeMarks;    // one bit per block: already in changes
+    std::vector<ServerClient*> clients;  // options.maxPlayers + SERVER_SPARE_CONNECTIONS
+    int64_t tickCount;
+    int64_t nextSaveMillis;
+    BackgroundSave backgroundSave;
+    uint64_t bytesSent;
+};
+
+// Opens the server: listens on the port, then loads the level file, or
+// generates and saves one when there is none. False with one line in error
+// when the port is taken, the file exists but does not load (it is left as
+// it is), or a new level cannot be written.
+bool Server_open(Server* s, const ServerOptions* options, char* error, size_t errorSize);
+// A server with a level the caller made and no listening socket (tests,
+// fuzzing, benchmarks); takes the level's arrays. Clients come from
+// Server_addClient.
+void Server_openWith(Server* s, const ServerOptions* options, Level* level);
+// Tells every player the server stops, gives their sockets a moment, saves
+// the level (unless levelPath is empty) and frees everything. False when the
+// save failed.
+bool Server_close(Server* s);
+
+// Runs ticks until SIGINT or SIGTERM (or stop() returns true, if given).
+void Server_run(Server* s, bool (*stop)(void* context) = nullptr, void* context = nullptr);
+// Waits at most timeoutMillis for socket activity and handles it: new
+// connections, received bytes (kept for the next tick), queued bytes sent.
+void Server_service(Server* s, int timeoutMillis);
+// One tick: each client's packets, the level's block ticks, the players'
+// movements and the changed blocks to everyone, the level transfers, pings,
+// sending, time-outs and the periodic save.
+void Server_tick(Server* s);
+// Saves now (on this thread); the reason for a failure goes to stderr.
+bool Server_save(Server* s);
+
+// A connection on socket (TCP_INVALID: none; its bytes stay queued). Null
+// when every connection slot is taken.
+ServerClient* Server_addClient(Server* s, int socket, const char* peer);
+// Bytes as if received from the client's socket, handled at once (the fuzzer).
+void Server_receive(Server* s, ServerClient* c, const uint8_t* data, int count);
+// Drops the bytes queued for a client without a socket (tests, benchmarks).
+int Server_takeQueued(ServerClient* c, uint8_t* out, int capacity);
+int Server_playerCount(const Server* s);

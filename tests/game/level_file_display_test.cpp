@@ -1,0 +1,213 @@
+// The real game and "level.dat": played (xdotool through the XTEST extension),
+// quit with SIGTERM and started again, the world is as it was left; the frame-rate
+// probe neither reads nor writes the file.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <csignal>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "base/math_tables.h"
+#include "persist/level_file.h"
+#include "platform/x11_window.h"
+#include "support/process.h"
+#include "world/block.h"
+
+namespace {
+
+const char* const kGameAsan = "ASAN_OPTIONS=detect_leaks=0";
+
+void requireDisplay()
+{
+    ASSERT_NE(getenv("DISPLAY"), nullptr) << "these tests need an X display; run scripts/test";
+}
+
+bool xdo(const std::string& args)
+{
+    std::string cmd = "xdotool " + args + " >/dev/null 2>&1";
+    return system(cmd.c_str()) == 0;
+}
+
+// Turns the view by moving the captured pointer in steps the game takes one per frame.
+void look(int dy)
+{
+    int step = dy > 0 ? 50 : -50;
+    for (int moved = 0; moved != dy; moved += step) {
+        xdo("mousemove_relative -- 0 " + std::to_string(step));
+        usleep(60000);
+    }
+    usleep(400000);
+}
+
+// Sky or fog is on screen: the level is made and drawn.
+bool worldDrawn(unsigned long window)
+{
+    X11Capture cap;
+    if (!X11_capture(window, &cap)) return false;
+    for (size_t i = 0; i + 2 < cap.rgb.size(); i += 9) {
+        const uint8_t* px = &cap.rgb[i];
+        bool clearColour = std::abs(px[0] - 128) <= 1 && std::abs(px[1] - 204) <= 1;
+        if (!clearColour && px[2] == 255 && px[1] >= 200 && px[0] >= 140) return true;
+    }
+    return false;
+}
+
+struct GameRun {
+    ChildProcess proc;
+    unsigned long window = 0;
+};
+
+// Starts the game in dir and waits until the world is drawn and the window has the focus.
+GameRun startPlaying(const std::string& dir)
+{
+    GameRun r;
+    r.proc = Process_start(Test_binPath("stonewick"), {}, {kGameAsan}, dir);
+    X11WindowInfo w = X11_findWindow("Stonewick", 60000, r.proc.pid);
+    r.window = w.id;
+    EXPECT_NE(r.window, 0u) << "no game window appeared";
+    bool drawn = false;
+    for (int i = 0; i < 1200 && r.window && !drawn; i++) {  // up to 2 minutes on a loaded machine
+        drawn = worldDrawn(r.window);
+        if (!drawn) usleep(100000);
+    }
+    EXPECT_TRUE(drawn) << "the world was never drawn";
+    usleep(1000000);
+    xdo("windowfocus --sync " + std::to_string(r.window));
+    usleep(300000);
+    return r;
+}
+
+int terminate(GameRun& r, std::string* err)
+{
+    Process_signal(r.proc, SIGTERM);
+    std::string out;
+    return Process_wait(r.proc, 240000, &out, err);
+}
+
+// A level file loaded as the game loads it.
+struct Saved {
+    Level level{};
+    Player player{};
+    std::unique_ptr<EntityTables> tables = std::make_unique<EntityTables>();
+    bool playerRestored = false;
+
+    bool load(const std::string& path)
+    {
+        Level_init(&level, 1, 1, 1);
+        if (!LevelFile_load(&level, path.c_str())) return false;
+        Player_init(&player, &level);
+        SaveContext ctx = SaveContext_of(&level, &player, tables.get());
+        playerRestored = LevelFile_restoreEntities(&ctx);
+        return true;
+    }
+    ~Saved() { Level_destroy(&level); }
+};
+
+// Blocks that were solid in `before` and are air in `after`, around the column (x, z).
+std::vector<int> dugOut(const Level& before, const Level& after, int x, int z)
+{
+    std::vector<int> dug;
+    for (int y = 0; y < before.depth; y++)
+        for (int dz = -2; dz <= 2; dz++)
+            for (int dx = -2; dx <= 2; dx++)
+                if (Level_getTile(&before, x + dx, y, z + dz) != 0 && Level_getTile(&after, x + dx, y, z + dz) == 0)
+                    dug.push_back((y * after.height + z + dz) * after.width + x + dx);
+    return dug;
+}
+
+// Played like a player: a block dug under the feet, a few steps, SIGTERM; started
+// again, the hole is still there and the player stands where they stood.
+TEST(GameLevelFile, QuittingAndStartingAgainKeepsTheWorld)
+{
+    requireDisplay();
+    ASSERT_TRUE(xdo("version")) << "xdotool is missing; run scripts/setup";
+    Math_initTables();
+    BlockTypes_init();
+    std::string dir = Test_gameDir("level_file");
+    std::string path = dir + "/level.dat";
+    ChildProcess gen =
+        Process_start(Test_binPath("stonewick-level"), {"generate", "--seed", "20260101", "--out", path}, {kGameAsan});
+    ASSERT_EQ(Process_wait(gen, 120000), 0);
+    Saved generated;
+    ASSERT_TRUE(generated.load(path));
+    int spawnX = (int)generated.player.e.x, spawnZ = (int)generated.player.e.z;
+
+    std::string err;
+    GameRun first = startPlaying(dir);
+    ASSERT_NE(first.window, 0u);
+    look(+1400);  // straight down
+    xdo("mousedown 1");
+    usleep(1500000);  // a little over what a grass or dirt block takes
+    xdo("mouseup 1");
+    usleep(1000000);
+    look(-700);  // level with the horizon: jump out of the hole and walk on
+    xdo("keydown space");
+    xdo("keydown w");
+    usleep(1000000);
+    xdo("keyup w");
+    xdo("keyup space");
+    usleep(1500000);
+    ASSERT_EQ(terminate(first, &err), 0) << err;
+
+    Saved afterFirst;
+    ASSERT_TRUE(afterFirst.load(path)) << "no level saved at the first quit: " << LevelFile_lastError();
+    ASSERT_TRUE(afterFirst.playerRestored);
+    std::vector<int> dug = dugOut(generated.level, afterFirst.level, spawnX, spawnZ);
+    ASSERT_FALSE(dug.empty()) << "no block was dug at the spawn";
+    float x = afterFirst.player.e.x, y = afterFirst.player.e.y, z = afterFirst.player.e.z;
+    // Away from the spawn, where a new game's player would stand, with the dug block in the hotbar.
+    ASSERT_GT(std::fabs(x - generated.player.e.x) + std::fabs(z - generated.player.e.z), 1.0f)
+        << "the player did not move";
+    const Inventory held = afterFirst.player.inventory;
+
+    GameRun second = startPlaying(dir);
+    ASSERT_NE(second.window, 0u);
+    ASSERT_EQ(terminate(second, &err), 0) << err;
+    EXPECT_EQ(err.find("could not be loaded"), std::string::npos) << err;
+    Saved afterSecond;
+    ASSERT_TRUE(afterSecond.load(path)) << LevelFile_lastError();
+    for (int index : dug) EXPECT_EQ(afterSecond.level.blocks[index], 0) << "block " << index << " came back";
+    ASSERT_TRUE(afterSecond.playerRestored);
+    EXPECT_NEAR(afterSecond.player.e.x, x, 0.5f);
+    EXPECT_NEAR(afterSecond.player.e.z, z, 0.5f);
+    EXPECT_NEAR(afterSecond.player.e.y, y, 1.0f);
+    for (int i = 0; i < INVENTORY_SLOTS; i++) {
+        EXPECT_EQ(afterSecond.player.inventory.slots[i], held.slots[i]) << i;
+        EXPECT_EQ(afterSecond.player.inventory.count[i], held.count[i]) << i;
+    }
+    EXPECT_FALSE(access((path + ".tmp").c_str(), F_OK) == 0);
+}
+
+TEST(GameLevelFile, TheFrameRateProbeLeavesLevelDatAlone)
+{
+    requireDisplay();
+    std::string dir = Test_gameDir("level_file_probe");
+    std::string path = dir + "/level.dat";
+    const std::string junk = "not a level, and not to be touched";
+    FILE* f = fopen(path.c_str(), "wb");
+    ASSERT_TRUE(f);
+    fputs(junk.c_str(), f);
+    fclose(f);
+    // Ended early the probe shuts down as the game does, which is where a save would be.
+    ChildProcess p = Process_start(Test_binPath("stonewick"), {"--bench-frames", "60"}, {kGameAsan}, dir);
+    X11WindowInfo window = X11_findWindow("Stonewick", 60000, p.pid);
+    EXPECT_NE(window.id, 0u);
+    usleep(1000000);
+    Process_signal(p, SIGTERM);
+    std::string out, err;
+    EXPECT_EQ(Process_wait(p, 240000, &out, &err), 0) << err;
+    char buf[128] = {};
+    f = fopen(path.c_str(), "rb");
+    ASSERT_TRUE(f);
+    size_t n = fread(buf, 1, sizeof buf - 1, f);
+    fclose(f);
+    EXPECT_EQ(std::string(buf, n), junk);
+    EXPECT_NE(access((path + ".bad").c_str(), F_OK), 0);
+    EXPECT_NE(access((path + ".tmp").c_str(), F_OK), 0);
+}
+
+}  // namespace

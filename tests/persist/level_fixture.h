@@ -1,0 +1,218 @@
+// A small world to save and load: a level, the player and the entity pools,
+// entities with distinct values in every field the file holds, file helpers,
+// and one tick of everything that moves.
+#pragma once
+#include <gtest/gtest.h>
+#include <zlib.h>
+
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "base/math_tables.h"
+#include "entity/entity_tables.h"
+#include "entity/player.h"
+#include "persist/level_file.h"
+#include "support/process.h"
+#include "world/block.h"
+#include "world/level.h"
+
+struct World {
+    Level level{};
+    Player player{};
+    std::unique_ptr<EntityTables> tables = std::make_unique<EntityTables>();
+
+    explicit World(int w = 16, int h = 16, int d = 16)
+    {
+        Math_initTables();
+        BlockTypes_init();
+        Level_init(&level, w, h, d);
+        for (int x = 0; x < w; x++)
+            for (int z = 0; z < h; z++) Level_setTileRaw(&level, x, 0, z, BLOCK_STONE);
+        Level_calcLightDepths(&level, 0, 0, w, h);
+        newPlayer();
+        entityTables = tables.get();
+    }
+    ~World()
+    {
+        if (entityTables == tables.get()) entityTables = nullptr;
+        Level_destroy(&level);
+    }
+    World(const World&) = delete;
+
+    void newPlayer()
+    {
+        player = Player{};
+        Player_init(&player, &level);
+        level.player = &player;
+    }
+    SaveContext ctx() { return SaveContext_of(&level, &player, tables.get()); }
+    // Empties the pools and gives a fresh player, as the game's start-up does before restoring.
+    void clearEntities()
+    {
+        EntityTables_clear(tables.get());
+        newPlayer();
+    }
+};
+
+// Distinct, exactly representable values for the fields of the head the file holds.
+inline void fillHead(Entity* e, float base)
+{
+    float k = base;
+    auto next = [&k] { return k += 0.25f; };
+    e->x = next(), e->y = next(), e->z = next();
+    e->xo = next(), e->yo = next(), e->zo = next();
+    e->xd = next() / 64.0f, e->yd = next() / 64.0f, e->zd = next() / 64.0f;
+    e->xRot = next(), e->yRot = next(), e->xRotO = next(), e->yRotO = next();
+    e->bbWidth = 0.5f, e->bbHeight = 1.5f;
+    AABB_set(&e->bb, e->x - 0.25f, e->y - 0.75f, e->z - 0.25f, e->x + 0.25f, e->y + 0.75f, e->z + 0.25f);
+    e->heightOffset = next() / 16.0f;
+    e->footSize = 0.5f;
+    e->ySlideOffset = 0.125f;
+    e->noPhysics = 0;
+    e->pushthrough = 0.25f;
+    e->onGround = 1;
+    e->horizontalCollision = 1;
+    e->collision = 1;
+    e->removed = 0;
+    e->walkDist = next(), e->walkDistO = next();
+    e->nextStep = (int32_t)next();
+    e->makeStepSound = 1;
+    e->fallDistance = next() / 8.0f;
+    e->hasOldPos = 1;
+    e->xOld = e->x - 1.0f, e->yOld = e->y - 1.0f, e->zOld = e->z - 1.0f;
+    e->inBlockMap = 1;
+}
+
+inline void fillMobFields(Entity* e, int32_t base)
+{
+    e->isMob = 1;
+    e->health = base + 1, e->lastHealth = base + 2, e->invulnerableTime = base + 3, e->hurtTime = base + 4;
+    e->hurtDuration = base + 5, e->hurtDir = base + 6.5f, e->deathTime = base + 7, e->attackTime = base + 8;
+    e->airSupply = base + 9, e->yBodyRot = base + 10.5f, e->yBodyRotO = base + 11.5f, e->dead = 1;
+    e->tickCount = base + 12, e->run = 0.25f, e->oRun = 0.5f, e->animStep = base + 13.5f;
+    e->animStepO = base + 14.5f, e->timeOffs = base + 15.5f, e->rot = base + 16.5f, e->rotA = 0.0125f;
+    e->renderOffset = 0.0625f;
+}
+
+// A mob record as the game keeps it: its own AI, the kind's sizes left to the test.
+inline Mob* addMob(World& w, int kind, float x, float y, float z)
+{
+    EntityTables* t = w.tables.get();
+    Mob* m = &t->mobs[t->mobCount++];
+    *m = Mob{};
+    Entity_init(&m->e, &w.level);
+    m->e.isMob = 1;
+    m->e.health = 20;
+    m->e.ai = &m->ai;
+    m->e.typeId = m->mobKind = kind;
+    m->bobStrength = 1.0f;
+    m->ai.runSpeed = 0.7f;
+    m->ai.damage = 6;
+    m->ai.attacks = 1;
+    Random_setSeed(&m->ai.random, 1234 + kind);
+    Entity_setPos(&m->e, x, y, z);
+    return m;
+}
+
+inline Item* addItem(World& w, float x, float y, float z, int resource)
+{
+    EntityTables* t = w.tables.get();
+    Item* it = &t->items[t->itemCount++];
+    *it = Item{};
+    Entity_init(&it->e, &w.level);
+    Entity_setSize(&it->e, 0.25f, 0.25f);
+    Entity_setPos(&it->e, x, y, z);
+    it->resource = resource;
+    return it;
+}
+
+inline Arrow* addArrow(World& w, float x, float y, float z, Entity* owner)
+{
+    EntityTables* t = w.tables.get();
+    Arrow* a = &t->arrows[t->arrowCount++];
+    *a = Arrow{};
+    Entity_init(&a->e, &w.level);
+    Entity_setSize(&a->e, 0.3f, 0.5f);
+    Entity_setPos(&a->e, x, y, z);
+    a->e.owner = owner;
+    a->gravity = 1.0f;
+    return a;
+}
+
+inline PrimedTnt* addTnt(World& w, float x, float y, float z, int life)
+{
+    EntityTables* t = w.tables.get();
+    PrimedTnt* p = &t->primedTnt[t->primedTntCount++];
+    *p = PrimedTnt{};
+    Entity_init(&p->e, &w.level);
+    Entity_setSize(&p->e, 0.98f, 0.98f);
+    Entity_setPos(&p->e, x, y, z);
+    p->life = life;
+    return p;
+}
+
+// One tick of everything that moves, in the game's order: mobs (with the walking
+// their AI will drive), the player, arrows, items, primed TNT, then the level.
+inline void tickWorld(World& w)
+{
+    EntityTables_tickMobs(w.tables.get(), [](Mob* m) {
+        Entity_beginTick(&m->e);
+        Mob_tick(&m->e);
+        Mob_travel(&m->e, m->ai.xxa, m->ai.yya);
+        Entity_pushEntities(&m->e);
+    });
+    Entity_registerOldPos(&w.player.e);
+    Player_tick(&w.player);
+    Entity_updateBlockMapCell(&w.player.e);
+    EntityTables_tickArrows(w.tables.get(), Arrow_tick);
+    EntityTables_tickItems(w.tables.get(), Item_tick);
+    EntityTables_tickPrimedTnt(w.tables.get(), PrimedTnt_tick);
+    Level_tick(&w.level);
+}
+
+inline std::vector<uint8_t> gunzipFile(const std::string& path)
+{
+    std::vector<uint8_t> out;
+    gzFile gz = gzopen(path.c_str(), "rb");
+    if (!gz) return out;
+    uint8_t buf[65536];
+    int n;
+    while ((n = gzread(gz, buf, sizeof buf)) > 0) out.insert(out.end(), buf, buf + n);
+    gzclose(gz);
+    return out;
+}
+
+inline bool gzipFile(const std::string& path, const std::vector<uint8_t>& bytes)
+{
+    gzFile gz = gzopen(path.c_str(), "wb");
+    if (!gz) return false;
+    bool ok = bytes.empty() || gzwrite(gz, bytes.data(), (unsigned)bytes.size()) == (int)bytes.size();
+    return gzclose(gz) == Z_OK && ok;
+}
+
+inline bool writeFile(const std::string& path, const std::vector<uint8_t>& bytes)
+{
+    FILE* f = fopen(path.c_str(), "wb");
+    if (!f) return false;
+    bool ok = fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+    return fclose(f) == 0 && ok;
+}
+
+inline std::vector<uint8_t> readFile(const std::string& path)
+{
+    std::vector<uint8_t> out;
+    FILE* f = fopen(path.c_str(), "rb");
+    if (!f) return out;
+    uint8_t buf[65536];
+    size_t n;
+    while ((n = fread(buf, 1, sizeof buf, f)) > 0) out.insert(out.end(), buf, buf + n);
+    fclose(f);
+    return out;
+}
+
+inline uint32_t crcOf(const uint8_t* p, size_t n)
+{
+    return (uint32_t)crc32(0, p, (uInt)n);
+}

@@ -1,0 +1,120 @@
+// The stonewick-server program itself: saving on SIGTERM, refusing a port in
+// use and a level file it cannot read.
+#include "server_fixture.h"
+
+#include <csignal>
+#include <fstream>
+#include <sstream>
+#include <sys/stat.h>
+
+#include "persist/level_file.h"
+#include "support/process.h"
+
+namespace {
+
+static std::string readFile(const std::string& path)
+{
+    std::ifstream f(path, std::ios::binary);
+    std::stringstream s;
+    s << f.rdbuf();
+    return s.str();
+}
+
+// A port nothing listens on right now.
+static int freePort()
+{
+    int l = TcpListener_open(0);
+    int p = TcpListener_port(l);
+    TcpSocket_close(l);
+    return p;
+}
+
+static int lineCount(const std::string& text)
+{
+    int n = 0;
+    for (char ch : text) n += ch == '\n';
+    return n;
+}
+
+TEST(ServerProgram, SigtermSavesTheLevelWithThePlayersEdits)
+{
+    BlockTypes_init();
+    std::string dir = Test_tempDir("server-sigterm");
+    int port = freePort();
+    ChildProcess p =
+        Process_start(Test_binPath("stonewick-server"), {"--port", std::to_string(port), "--seed", "3"}, {}, dir);
+    std::string err;
+    ASSERT_TRUE(Process_waitForError(p, "listening on port", 120000, &err)) << err;
+
+    TestClient c;
+    ASSERT_TRUE(c.connect(port, "builder"));
+    int64_t until = Clock_millis() + 60000;
+    while (!c.hasLevel() && c.connected() && Clock_millis() < until) {
+        c.tick();
+        Platform_sleepMillis(5);
+    }
+    ASSERT_TRUE(c.hasLevel());
+    int x = c.level.xSpawn, z = c.level.zSpawn, y = c.level.depth - 2;
+    NetworkClient_sendSetBlock(c.net.get(), x, y, z, 1, BLOCK_GLASS);
+    for (int i = 0; i < 40; i++) {
+        c.tick();
+        Platform_sleepMillis(10);
+    }
+    Process_signal(p, SIGTERM);
+    std::string out;
+    EXPECT_EQ(Process_wait(p, 60000, &out, &err), 0) << err;
+    EXPECT_NE(err.find("builder joined"), std::string::npos) << err;
+    EXPECT_NE(err.find("level saved to server-level.dat"), std::string::npos) << err;
+
+    Level level{};
+    Level_init(&level, 1, 1, 1);
+    ASSERT_TRUE(LevelFile_load(&level, (dir + "/server-level.dat").c_str())) << LevelFile_lastError();
+    EXPECT_EQ(level.width, 256);
+    EXPECT_EQ(Level_getTile(&level, x, y, z), BLOCK_GLASS);
+    Level_destroy(&level);
+}
+
+TEST(ServerProgram, APortInUseFailsWithOneClearLineAndTouchesNoFile)
+{
+    int listener = TcpListener_open(0);
+    ASSERT_GE(listener, 0);
+    int port = TcpListener_port(listener);
+    std::string dir = Test_tempDir("server-port");
+    ChildProcess p = Process_start(Test_binPath("stonewick-server"), {"--port", std::to_string(port)}, {}, dir);
+    std::string out, err;
+    EXPECT_EQ(Process_wait(p, 60000, &out, &err), 1);
+    EXPECT_EQ(err, "stonewick-server: port " + std::to_string(port) + " is already in use\n");
+    struct stat st;
+    EXPECT_NE(stat((dir + "/server-level.dat").c_str(), &st), 0);
+    TcpSocket_close(listener);
+}
+
+TEST(ServerProgram, ALevelFileThatDoesNotLoadIsLeftAsItIs)
+{
+    std::string dir = Test_tempDir("server-badlevel");
+    std::string path = dir + "/world.dat";
+    {
+        std::ofstream f(path, std::ios::binary);
+        f << "not a level at all";
+    }
+    ChildProcess p = Process_start(Test_binPath("stonewick-server"),
+                                   {"--port", std::to_string(freePort()), "--level", "world.dat"}, {}, dir);
+    std::string out, err;
+    EXPECT_EQ(Process_wait(p, 60000, &out, &err), 1);
+    EXPECT_EQ(lineCount(err), 1) << err;
+    EXPECT_EQ(err.rfind("stonewick-server: cannot read level file world.dat", 0), 0u) << err;
+    EXPECT_EQ(readFile(path), "not a level at all");
+}
+
+TEST(ServerProgram, BadArgumentsExitWithStatusTwo)
+{
+    for (auto args : std::vector<std::vector<std::string>>{
+             {"--max-players", "128"}, {"--max-players", "0"}, {"--port", "x"}, {"--bogus"}, {"--seed"}}) {
+        ChildProcess p = Process_start(Test_binPath("stonewick-server"), args);
+        std::string out, err;
+        EXPECT_EQ(Process_wait(p, 30000, &out, &err), 2) << args[0];
+        EXPECT_NE(err.find("usage:"), std::string::npos);
+    }
+}
+
+}  // namespace

@@ -1,0 +1,416 @@
+// The server against the game's own network client: every packet it writes
+// read by the client's codec, the level transfer, joining, the guards on what
+// players send, slow clients and leaving.
+#include "server_fixture.h"
+
+#include <cstring>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include "net/packet.h"
+#include "server/server_packets.h"
+
+namespace {
+
+// --- every packet the server writes, as the client reads it ---
+
+struct PacketCase {
+    const char* name;
+    std::function<int(uint8_t*)> write;
+    std::function<void(TestClient&)> check;
+};
+
+TEST(ServerPackets, EachPacketIsReadByTheClientAsWritten)
+{
+    BlockTypes_init();
+    TestClient t;
+    t.attachOnly();
+    Level_init(&t.level, 16, 16, 16);
+    const uint8_t data[3] = {1, 2, 3};
+    const std::vector<PacketCase> cases = {
+        {"identification", [](uint8_t* p) { return ServerPacket_identification(p, "My Server", "Hello there", 100); },
+         [](TestClient& c) {
+             EXPECT_EQ(c.shown.title, "My Server");
+             EXPECT_EQ(c.shown.text, "Hello there");
+             EXPECT_EQ(c.player.userType, 100);
+         }},
+        {"user type", [](uint8_t* p) { return ServerPacket_userType(p, 0); },
+         [](TestClient& c) { EXPECT_EQ(c.player.userType, 0); }},
+        {"ping", [](uint8_t* p) { return ServerPacket_ping(p); }, [](TestClient&) {}},
+        {"level initialize", [](uint8_t* p) { return ServerPacket_levelInitialize(p); },
+         [](TestClient& c) { EXPECT_EQ(c.net->levelLength, 0); }},
+        {"level data", [&](uint8_t* p) { return ServerPacket_levelData(p, data, 3, 42); },
+         [](TestClient& c) {
+             EXPECT_EQ(c.shown.percents.back(), 42);
+             EXPECT_EQ(c.net->levelLength, 3);
+         }},
+        {"set block", [](uint8_t* p) { return ServerPacket_setBlock(p, 3, 4, 5, BLOCK_GLASS); },
+         [](TestClient& c) { EXPECT_EQ(Level_getTile(&c.level, 3, 4, 5), BLOCK_GLASS); }},
+        {"spawn self",
+         [](uint8_t* p) { return ServerPacket_spawnPlayer(p, SERVER_SELF_ID, "me", 80, 320, 112, 64, 0); },
+         [](TestClient& c) {
+             EXPECT_EQ(c.level.xSpawn, 2);
+             EXPECT_EQ(c.level.ySpawn, 10);
+             EXPECT_FLOAT_EQ(c.player.e.z, 3.5f);
+             EXPECT_FLOAT_EQ(c.player.e.yRot, 90.0f);
+         }},
+        {"spawn other", [](uint8_t* p) { return ServerPacket_spawnPlayer(p, 5, "Alice", 3200, 1046, 3200, 0, 0); },
+         [](TestClient& c) {
+             NetworkPlayer* a = c.remote(5);
+             ASSERT_NE(a, nullptr);
+             EXPECT_STREQ(a->name, "Alice");
+             EXPECT_FLOAT_EQ(a->e.x, 100.0f);
+             EXPECT_FLOAT_EQ(a->e.y, (1046 - 22) / 32.0f);
+         }},
+        {"position", [](uint8_t* p) { return ServerPacket_position(p, 5, 3232, 1046, 3200, 0, 0); },
+         [](TestClient& c) { EXPECT_EQ(c.remote(5)->lastX, 3232); }},
+        {"move and turn", [](uint8_t* p) { return ServerPacket_moveRotate(p, 5, -128, 127, 16, 64, 0); },
+         [](TestClient& c) {
+             EXPECT_EQ(c.remote(5)->lastX, 3232 - 128);
+             EXPECT_EQ(c.remote(5)->lastY, 1046 - 22 + 127);
+             EXPECT_EQ(c.remote(5)->lastZ, 3216);
+         }},
+        {"move", [](uint8_t* p) { return ServerPacket_move(p, 5, 1, -1, -16); },
+         [](TestClient& c) { EXPECT_EQ(c.remote(5)->lastZ, 3200); }},
+        {"turn", [](uint8_t* p) { return ServerPacket_rotate(p, 5, 192, 32); },
+         [](TestClient& c) {
+             const MoveQueue& q = c.remote(5)->moves;
+             const MoveRecord& last = q.records[(q.head + q.count - 1) % MOVE_QUEUE_CAPACITY];
+             EXPECT_FLOAT_EQ(last.yRot, Packet_remoteYaw(192));
+             EXPECT_FLOAT_EQ(last.xRot, 45.0f);
+         }},
+        {"message", [](uint8_t* p) { return ServerPacket_message(p, 5, "Alice: hi"); },
+         [](TestClient& c) { EXPECT_EQ(c.shown.chat.back(), "Alice: hi"); }},
+        {"server message", [](uint8_t* p) { return ServerPacket_message(p, SERVER_SELF_ID, "Bob joined the game"); },
+         [](TestClient& c) { EXPECT_EQ(c.shown.chat.back(), "&eBob joined the game"); }},
+        {"despawn", [](uint8_t* p) { return ServerPacket_despawnPlayer(p, 5); },
+         [](TestClient& c) { EXPECT_EQ(c.remote(5), nullptr); }},
+        {"disconnect", [](uint8_t* p) { return ServerPacket_disconnect(p, "Server stopped"); },
+         [](TestClient& c) {
+             ASSERT_EQ(c.shown.errors.size(), 1u);
+             EXPECT_EQ(c.shown.errors[0].first, "Connection lost");
+             EXPECT_EQ(c.shown.errors[0].second, "Server stopped");
+         }},
+    };
+    for (const PacketCase& pc : cases) {
+        SCOPED_TRACE(pc.name);
+        uint8_t p[PACKET_MAX_LENGTH + 16];
+        memset(p, 0xAA, sizeof p);
+        int n = pc.write(p);
+        ASSERT_LT(p[0], PACKET_ID_COUNT);
+        EXPECT_EQ(n, packetLengths[p[0]]);
+        EXPECT_EQ(p[n], 0xAA);  // nothing written past the packet
+        NetworkClient_handlePacket(t.net.get(), p);
+        pc.check(t);
+    }
+}
+
+TEST(ServerPackets, TheLevelTransferPacketsFinishedByTheFinalizeInstallTheLevel)
+{
+    // The finalize's sizes: x, then the vertical one, then z.
+    uint8_t p[PACKET_MAX_LENGTH];
+    ServerPacket_levelFinalize(p, 64, 16, 32);
+    EXPECT_EQ(Packet_readU16(p + 1), 64);
+    EXPECT_EQ(Packet_readU16(p + 3), 16);
+    EXPECT_EQ(Packet_readU16(p + 5), 32);
+    // A data chunk never claims more than its field holds.
+    uint8_t data[2000] = {};
+    ServerPacket_levelData(p, data, 2000, 100);
+    EXPECT_EQ(Packet_readU16(p + 1), LEVEL_CHUNK_BYTES);
+}
+
+// --- joining and the level transfer ---
+
+// A level that compresses badly, so its transfer takes many chunks and ticks.
+class BigTransfer : public ServerTest {
+protected:
+    void makeLevel(Level* level) override
+    {
+        flatLevel(level, 64, 64, 32);
+        Random r;
+        Random_setSeed(&r, 7);
+        for (int i = 8 * 64 * 64; i < 24 * 64 * 64; i++)
+            level->blocks[i] = Random_nextInt(&r, 3) == 0 ? BLOCK_STONE
+                               : Random_nextInt(&r, 2)    ? BLOCK_AIR
+                                                          : BLOCK_GLASS;
+        Level_calcLightDepths(level, 0, 0, 64, 64);
+    }
+};
+
+TEST_F(BigTransfer, TheLevelArrivesInChunksWithRisingPercentsAndTheClientInstallsIt)
+{
+    TestClient* a = join("alice");
+    // A block changed while the level is on its way reaches the player after it.
+    bool changed = false;
+    ASSERT_TRUE(runUntil([&] {
+        if (!changed && a->shown.percents.size() > 2) {
+            Level_setTile(&server.level, 5, 30, 5, BLOCK_METAL_1);
+            changed = true;
+        }
+        return a->hasLevel();
+    }));
+    settle(5);
+    EXPECT_EQ(a->shown.title, "Stonewick server");
+    EXPECT_EQ(a->shown.installs, 1);
+    ASSERT_GT(a->shown.percents.size(), 8u);
+    EXPECT_TRUE(std::is_sorted(a->shown.percents.begin(), a->shown.percents.end()));
+    EXPECT_LE(a->shown.percents.back(), 100);
+    ASSERT_EQ(a->level.width, 64);
+    ASSERT_EQ(a->level.height, 64);
+    ASSERT_EQ(a->level.depth, 32);
+    EXPECT_TRUE(changed);
+    EXPECT_EQ(memcmp(a->level.blocks, server.level.blocks, 64 * 64 * 32), 0);
+    EXPECT_EQ(Level_getTile(&a->level, 5, 30, 5), BLOCK_METAL_1);
+    // The player stands at the server's spawn.
+    EXPECT_EQ(a->level.xSpawn, server.level.xSpawn);
+    EXPECT_EQ(a->level.zSpawn, server.level.zSpawn);
+    EXPECT_FLOAT_EQ(a->player.e.x, server.level.xSpawn + 0.5f);
+}
+
+using Joining = ServerTest;
+
+TEST_F(Joining, PlayersSeeEachOtherMoveAndChatAndLeave)
+{
+    TestClient* a = joinAndPlay("alice");
+    TestClient* b = joinAndPlay("bob");
+    ASSERT_TRUE(runUntil([&] { return a->remote(1) && b->remote(0); }));
+    EXPECT_STREQ(a->remote(1)->name, "bob");
+    EXPECT_STREQ(b->remote(0)->name, "alice");
+    EXPECT_EQ(a->shown.chat.back(), "&ebob joined the game");
+
+    // Small steps go as relative moves, a jump across the level as a position.
+    for (float dx : {0.25f, 0.5f, 20.0f}) {
+        Entity_setPos(&a->player.e, a->player.e.x + dx, a->player.e.y, a->player.e.z);
+        a->player.e.yRot = 90.0f;
+        float want = a->player.e.x;
+        ASSERT_TRUE(runUntil([&] {
+            NetworkPlayer* r = b->remote(0);
+            return r && r->moves.count == 0 && std::abs(r->e.x - want) < 0.04f;
+        })) << dx;
+    }
+    EXPECT_NEAR(b->remote(0)->e.yRot, Packet_remoteYaw((uint8_t)64), 0.01f);
+
+    NetworkClient_sendMessage(b->net.get(), "hello there");
+    ASSERT_TRUE(runUntil([&] { return !a->shown.chat.empty() && a->shown.chat.back() == "bob: hello there"; }));
+    EXPECT_EQ(b->shown.chat.back(), "bob: hello there");
+
+    NetworkClient_close(b->net.get());
+    ASSERT_TRUE(runUntil([&] { return a->remote(1) == nullptr && Server_playerCount(&server) == 1; }));
+    EXPECT_EQ(a->shown.chat.back(), "&ebob left the game");
+}
+
+TEST_F(Joining, ASecondPlayerWithTheSameNameIsRefusedAndTheFirstPlaysOn)
+{
+    TestClient* a = joinAndPlay("alice");
+    for (const char* name : {"alice", "ALICE"}) {
+        TestClient* dup = join(name);
+        ASSERT_TRUE(runUntil([&] { return !dup->connected(); })) << name;
+        ASSERT_EQ(dup->shown.errors.size(), 1u);
+        EXPECT_EQ(dup->shown.errors[0].second, "Name already in use");
+        EXPECT_FALSE(dup->hasLevel());
+    }
+    settle();
+    EXPECT_TRUE(a->connected());
+    EXPECT_EQ(Server_playerCount(&server), 1);
+}
+
+// A connection without a socket: what it is sent stays queued for the test.
+static std::vector<std::vector<uint8_t>> takePackets(ServerClient* c)
+{
+    std::vector<uint8_t> bytes(SERVER_SEND_CAPACITY);
+    int n = Server_takeQueued(c, bytes.data(), (int)bytes.size());
+    std::vector<std::vector<uint8_t>> out;
+    for (int pos = 0; pos < n; pos += packetLengths[bytes[(size_t)pos]])
+        out.emplace_back(bytes.begin() + pos, bytes.begin() + pos + packetLengths[bytes[(size_t)pos]]);
+    return out;
+}
+
+static std::vector<uint8_t> identification(const char* name, int version = PROTOCOL_VERSION)
+{
+    std::vector<uint8_t> p(131, 0);
+    p[0] = PACKET_IDENTIFICATION;
+    p[1] = (uint8_t)version;
+    Packet_writeText(p.data() + 2, name);
+    Packet_writeText(p.data() + 66, "--");
+    return p;
+}
+
+TEST_F(Joining, BadNamesAnOldProtocolAndAFullServerAreToldWhy)
+{
+    struct Case {
+        std::string name;
+        int version;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"", 7, "Invalid name"},
+        {"seventeen_chars__", 7, "Invalid name"},
+        {"tab\there", 7, "Invalid name"},
+        {"caf\xc3\xa9", 7, "Invalid name"},
+        {"sixteen_chars___", 6, "Wrong protocol version"},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        ServerClient* c = Server_addClient(&server, TCP_INVALID, "test");
+        ASSERT_NE(c, nullptr);
+        std::vector<uint8_t> p = identification(k.name.c_str(), k.version);
+        Server_receive(&server, c, p.data(), (int)p.size());
+        auto packets = takePackets(c);
+        ASSERT_EQ(packets.size(), 1u);
+        ASSERT_EQ(packets[0][0], PACKET_DISCONNECT);
+        char reason[65];
+        Packet_readText(packets[0].data() + 1, reason);
+        EXPECT_STREQ(reason, k.reason);
+        Server_tick(&server);
+        EXPECT_EQ(c->state, CLIENT_FREE);
+    }
+    // Sixteen printable characters are a name; the fifth player finds the server full.
+    std::vector<ServerClient*> joined;
+    for (const char* name : {"sixteen_chars___", "b", "c", "d", "e"}) {
+        ServerClient* c = Server_addClient(&server, TCP_INVALID, "test");
+        std::vector<uint8_t> p = identification(name);
+        Server_receive(&server, c, p.data(), (int)p.size());
+        joined.push_back(c);
+    }
+    for (int i = 0; i < 4; i++) EXPECT_EQ(joined[(size_t)i]->state, CLIENT_LOADING);
+    auto packets = takePackets(joined[4]);
+    ASSERT_EQ(packets.size(), 1u);
+    char reason[65];
+    Packet_readText(packets[0].data() + 1, reason);
+    EXPECT_STREQ(reason, "The server is full!");
+}
+
+// --- what players send ---
+
+class SetBlocks : public ServerTest {
+protected:
+    // Sends a set-block as the game does: the packet, then the change in its own level.
+    static void place(TestClient* c, int x, int y, int z, int mode, int id)
+    {
+        NetworkClient_sendSetBlock(c->net.get(), x, y, z, mode, id);
+        Level_netSetTile(&c->level, x, y, z, mode ? id : 0);
+    }
+};
+
+TEST_F(SetBlocks, RefusedEditsAreNotBroadcastAndArePutRightForTheSender)
+{
+    TestClient* a = joinAndPlay("alice");
+    TestClient* b = joinAndPlay("bob");
+    struct Case {
+        const char* what;
+        int x, y, z, mode, id;
+    };
+    const Case refused[] = {
+        {"outside the level", 32, 8, 3, 1, BLOCK_STONE},   {"above the level", 3, 16, 3, 1, BLOCK_STONE},
+        {"base rock placed", 3, 8, 3, 1, BLOCK_BASE_ROCK}, {"water placed", 3, 8, 3, 1, BLOCK_WATER},
+        {"lava placed", 3, 8, 3, 1, BLOCK_STILL_LAVA},     {"an id without a block", 3, 8, 3, 1, 60},
+        {"a mode of 2", 3, 8, 3, 2, BLOCK_STONE},          {"base rock destroyed", 3, 0, 3, 0, BLOCK_STONE},
+    };
+    for (const Case& k : refused) place(a, k.x, k.y, k.z, k.mode, k.id);
+    settle(30);
+    for (const Case& k : refused) {
+        SCOPED_TRACE(k.what);
+        int before = k.y == 0 ? BLOCK_BASE_ROCK : 0;
+        EXPECT_EQ(Level_getTile(&server.level, k.x, k.y, k.z), before);
+        EXPECT_EQ(Level_getTile(&b->level, k.x, k.y, k.z), before);
+        EXPECT_EQ(Level_getTile(&a->level, k.x, k.y, k.z), before);  // put right
+    }
+    EXPECT_TRUE(a->connected());
+
+    // Accepted edits reach everyone.
+    place(a, 4, 8, 4, 1, BLOCK_GLASS);
+    place(a, 6, 7, 6, 0, BLOCK_STONE);
+    ASSERT_TRUE(runUntil(
+        [&] { return Level_getTile(&b->level, 4, 8, 4) == BLOCK_GLASS && Level_getTile(&b->level, 6, 7, 6) == 0; }));
+    EXPECT_EQ(Level_getTile(&server.level, 4, 8, 4), BLOCK_GLASS);
+}
+
+// A behaviour of the test's own: a scheduled tick of a sponge puts glass on it.
+static void glassOnTop(const BlockType*, Level* level, int x, int y, int z)
+{
+    Level_setTile(level, x, y + 1, z, BLOCK_GLASS);
+}
+
+TEST_F(SetBlocks, TheLevelTicksAndEveryChangeItMakesReachesThePlayers)
+{
+    TestClient* a = joinAndPlay("alice");
+    BlockType* sponge = blockTypes[BLOCK_SPONGE];
+    BlockType saved = *sponge;
+    sponge->update = glassOnTop;
+    sponge->onAdded = [](const BlockType* t, Level* level, int x, int y, int z) {
+        Level_scheduleTick(level, x, y, z, t->id);
+    };
+    place(a, 10, 8, 10, 1, BLOCK_SPONGE);
+    bool seen = runUntil([&] { return Level_getTile(&a->level, 10, 9, 10) == BLOCK_GLASS; }, 10000);
+    *sponge = saved;
+    ASSERT_TRUE(seen);
+    EXPECT_EQ(Level_getTile(&server.level, 10, 9, 10), BLOCK_GLASS);
+    EXPECT_EQ(memcmp(a->level.blocks, server.level.blocks, 32 * 32 * 16), 0);
+}
+
+TEST_F(SetBlocks, SandPlacedInTheAirFallsOnTheServerAndEveryoneSeesItLand)
+{
+    TestClient* a = joinAndPlay("alice");
+    TestClient* b = joinAndPlay("bob");
+    place(a, 10, 12, 10, 1, BLOCK_SAND);
+    ASSERT_TRUE(runUntil([&] { return Level_getTile(&b->level, 10, 8, 10) == BLOCK_SAND; }, 10000));
+    settle(5);
+    EXPECT_EQ(Level_getTile(&b->level, 10, 12, 10), 0);
+    EXPECT_EQ(Level_getTile(&a->level, 10, 12, 10), 0);
+    EXPECT_EQ(Level_getTile(&a->level, 10, 8, 10), BLOCK_SAND);
+}
+
+TEST_F(Joining, AnUnknownPacketIdDisconnectsOnlyItsSender)
+{
+    TestClient* a = joinAndPlay("alice");
+    TestClient* b = joinAndPlay("bob");
+    ASSERT_TRUE(runUntil([&] { return b->remote(0) != nullptr; }));
+    const uint8_t bad[2] = {200, 0};
+    ASSERT_TRUE(NetworkClient_queue(a->net.get(), bad, 2));
+    ASSERT_TRUE(runUntil([&] { return !a->connected(); }));
+    ASSERT_EQ(a->shown.errors.size(), 1u);
+    EXPECT_EQ(a->shown.errors[0].second, "Unknown packet id 200");
+    ASSERT_TRUE(runUntil([&] { return b->remote(0) == nullptr; }));
+    EXPECT_TRUE(b->connected());
+    EXPECT_EQ(b->shown.chat.back(), "&ealice left the game");
+    EXPECT_EQ(Server_playerCount(&server), 1);
+}
+
+TEST_F(Joining, ASlowClientIsDroppedWhileTheOthersPlayOnAndItsQueueStaysBounded)
+{
+    TestClient* a = joinAndPlay("alice");
+    TestClient* b = joinAndPlay("bob");
+    TestClient* slow = joinAndPlay("slow");
+    ServerClient* slowOnServer = nullptr;
+    for (ServerClient* c : server.clients)
+        if (c->state == CLIENT_PLAYING && strcmp(c->name, "slow") == 0) slowOnServer = c;
+    ASSERT_NE(slowOnServer, nullptr);
+    // The slow one stops reading; alice talks a lot.
+    clients.back()->sendsPositions = false;
+    int64_t until = Clock_millis() + 60000;
+    int sent = 0;
+    size_t most = 0;
+    while (slowOnServer->state == CLIENT_PLAYING && Clock_millis() < until) {
+        for (int i = 0; i < 90; i++)
+            NetworkClient_sendMessage(a->net.get(), "a long line of chat to fill the queues up");
+        sent += 90;
+        Server_service(&server, 0);
+        Server_tick(&server);
+        most = std::max(most, (size_t)slowOnServer->sendCount);
+        a->tick();
+        b->tick();
+    }
+    EXPECT_NE(slowOnServer->state, CLIENT_PLAYING) << sent << " lines";
+    EXPECT_LE(most, (size_t)SERVER_SEND_CAPACITY);
+    // The others keep playing and hear the end of it.
+    NetworkClient_sendMessage(a->net.get(), "last");
+    ASSERT_TRUE(runUntil([&] { return !b->shown.chat.empty() && b->shown.chat.back() == "alice: last"; }));
+    EXPECT_TRUE(a->connected());
+    EXPECT_TRUE(b->connected());
+    EXPECT_EQ(b->remote(2), nullptr);
+    EXPECT_EQ(Server_playerCount(&server), 2);
+    (void)slow;
+}
+
+}  // namespace
