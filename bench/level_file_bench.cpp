@@ -11,6 +11,7 @@
 #include "base/math_tables.h"
 #include "base/random.h"
 #include "entity/entity_tables.h"
+#include "entity/mob_kinds.h"
 #include "entity/player.h"
 #include "persist/level_file.h"
 #include "persist/level_snapshot.h"
@@ -24,13 +25,15 @@ struct BenchWorld {
     std::string path;
 };
 
-static void place(Entity* e, Level* level, Random* r, float w, float h)
+// A random spot on the ground.
+struct Spot {
+    float x, y, z;
+};
+
+static Spot spot(Level* level, Random* r)
 {
-    Entity_init(e, level);
-    Entity_setSize(e, w, h);
     float x = Random_nextFloat(r) * 256.0f, z = Random_nextFloat(r) * 256.0f;
-    Entity_setPos(e, x, (float)Level_getHighestTile(level, (int)x, (int)z) + 1.0f, z);
-    e->xd = Random_nextFloat(r) * 0.1f;
+    return {x, (float)Level_getHighestTile(level, (int)x, (int)z) + 1.0f, z};
 }
 
 static BenchWorld* world()
@@ -51,32 +54,25 @@ static BenchWorld* world()
     Random r;
     Random_setSeed(&r, 7);
     EntityTables* t = w->tables.get();
+    entityTables = t;
     for (int i = 0; i < 300; i++) {
+        Spot p = spot(&w->level, &r);
         Mob* m = &t->mobs[t->mobCount++];
-        *m = Mob{};
-        place(&m->e, &w->level, &r, 0.6f, 1.8f);
-        m->e.isMob = 1, m->e.health = 20, m->e.ai = &m->ai, m->e.typeId = m->mobKind = i % MOB_KIND_COUNT;
-        m->ai.runSpeed = 0.7f, m->ai.damage = 6;
+        Mob_create(m, i % MOB_KIND_COUNT, &w->level, p.x, p.y, p.z);
         if (i % 3 == 0) m->ai.attackTarget = &w->player.e;
-        Random_setSeed(&m->ai.random, i);
     }
     for (int i = 0; i < 100; i++) {
-        Item* it = &t->items[t->itemCount++];
-        *it = Item{};
-        place(&it->e, &w->level, &r, 0.25f, 0.25f);
-        it->resource = BLOCK_DIRT;
+        Spot p = spot(&w->level, &r);
+        Item_init(&t->items[t->itemCount++], &w->level, p.x, p.y, p.z, BLOCK_DIRT);
     }
     for (int i = 0; i < 64; i++) {
-        Arrow* a = &t->arrows[t->arrowCount++];
-        *a = Arrow{};
-        place(&a->e, &w->level, &r, 0.3f, 0.5f);
-        a->e.owner = i % 2 ? &w->player.e : &t->mobs[i].e;
+        Spot p = spot(&w->level, &r);
+        Entity* owner = i % 2 ? &w->player.e : &t->mobs[i].e;
+        Arrow_init(&t->arrows[t->arrowCount++], &w->level, owner, p.x, p.y, p.z, 10.0f * i, 5.0f, 1.2f);
     }
     for (int i = 0; i < 20; i++) {
-        PrimedTnt* tnt = &t->primedTnt[t->primedTntCount++];
-        *tnt = PrimedTnt{};
-        place(&tnt->e, &w->level, &r, 0.98f, 0.98f);
-        tnt->life = 40;
+        Spot p = spot(&w->level, &r);
+        PrimedTnt_init(&t->primedTnt[t->primedTntCount++], &w->level, p.x, p.y, p.z);
     }
     char dir[] = "/tmp/stonewick-bench-XXXXXX";
     w->path = std::string(mkdtemp(dir)) + "/level.dat";

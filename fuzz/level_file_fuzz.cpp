@@ -17,15 +17,13 @@ static Level level;
 static Player player;
 static EntityTables tables;
 
-// One tick of everything that moves, in the game's order: mobs (with the walking
-// their AI will drive), the player, arrows, items, primed TNT, then the level.
+// One tick of everything that moves, in the game's order: mobs with their AI,
+// the player, arrows, items, primed TNT, then the level.
 static void tickWorld()
 {
     EntityTables_tickMobs(&tables, [](Mob* m) {
         Entity_beginTick(&m->e);
         Mob_tick(&m->e);
-        Mob_travel(&m->e, m->ai.xxa, m->ai.yya);
-        Entity_pushEntities(&m->e);
     });
     Entity_registerOldPos(&player.e);
     Player_tick(&player);

@@ -9,6 +9,7 @@
 
 #include "base/math_tables.h"
 #include "entity/entity_tables.h"
+#include "entity/mob_kinds.h"
 #include "entity/player.h"
 #include "persist/level_file.h"
 #include "world/block.h"
@@ -59,7 +60,8 @@ static bool writeVersion2(const std::string& path)
     static EntityTables t;
     Level_init(&level, 16, 16, 16);
     for (int x = 0; x < 16; x++)
-        for (int z = 0; z < 16; z++) Level_setTileRaw(&level, x, 0, z, BLOCK_STONE), Level_setTileRaw(&level, x, 1, z, BLOCK_GRASS);
+        for (int z = 0; z < 16; z++)
+            Level_setTileRaw(&level, x, 0, z, BLOCK_STONE), Level_setTileRaw(&level, x, 1, z, BLOCK_GRASS);
     Level_setSpawn(&level, 8, 3, 8, 90.0f);
     snprintf(level.name, sizeof level.name, "Seed");
     Player_init(&player, &level);
@@ -68,10 +70,8 @@ static bool writeVersion2(const std::string& path)
     EntityTables_clear(&t);
     for (int kind = 0; kind < MOB_KIND_COUNT; kind++) {
         Mob* m = &t.mobs[t.mobCount++];
-        *m = Mob{};
-        head(&m->e, &level, 2.5f + 2 * kind, 3.0f, 4.5f, 0.6f, 1.8f);
-        m->e.isMob = 1, m->e.health = 20, m->e.ai = &m->ai, m->e.typeId = m->mobKind = kind;
-        m->ai.attacks = 1, m->ai.runSpeed = 0.7f, m->ai.damage = 6;
+        Mob_create(m, kind, &level, 2.5f + 2 * kind, 3.0f, 4.5f);
+        m->e.xd = 0.05f, m->e.yd = -0.1f, m->e.zd = 0.02f;
         m->ai.attackTarget = kind == 0 ? &player.e : &t.mobs[kind - 1].e;
         Random_setSeed(&m->ai.random, 99 + kind);
     }

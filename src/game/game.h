@@ -192,11 +192,9 @@ unsigned Gl_checkError(const char* label);
 // then the entities restored (true when the file gave the player).
 bool Game_loadLevel();
 bool Game_restoreEntities();
-// Starts a background save of the level ("Save level.."); message says it started
-// or why not. When it has finished, Game_takeSaveMessage returns "Level saved" or
-// why not, once (for the chat line); none otherwise.
-bool Game_saveLevel(char* message, size_t size);
-const char* Game_takeSaveMessage();
+// "Save level..": a background save of the level now; the chat history says when
+// it is saved, or why not.
+void Game_saveLevel();
 // Every tick: takes finished saves and starts the autosave every five minutes of play.
 void Game_levelSavingTick();
 // Waits for a running save, then saves once more.

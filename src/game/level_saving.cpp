@@ -2,6 +2,7 @@
 // saved in the background every five minutes of play and from the game menu, and
 // saved once more at shutdown. The frame-rate probe and multiplayer never touch it.
 #include <cstdio>
+#include <cstring>
 
 #include "game/game.h"
 #include "persist/background_save.h"
@@ -14,8 +15,7 @@ static const int32_t kAutosaveTicks = 5 * 60 * 20;
 
 static BackgroundSave backgroundSave;
 static int32_t ticksSinceSave;
-static char finishedMessage[300];
-static bool messageWaiting;
+static bool askedForSave;  // the running save was asked for from the menu
 
 static bool ownsLevelFile()
 {
@@ -40,32 +40,40 @@ bool Game_restoreEntities()
     return restored;
 }
 
-bool Game_saveLevel(char* message, size_t size)
+static bool startSave(char* message, size_t size)
 {
-    if (!ownsLevelFile()) {
-        snprintf(message, size, "Levels are saved in single-player only");
-        return false;
-    }
     SaveContext ctx = saveContext();
     bool started = BackgroundSave_start(&backgroundSave, &ctx, kLevelPath, message, size);
     if (started) ticksSinceSave = 0;
     return started;
 }
 
-const char* Game_takeSaveMessage()
+void Game_saveLevel()
 {
-    if (!messageWaiting) return nullptr;
-    messageWaiting = false;
-    return finishedMessage;
+    char message[CHAT_LINE_BYTES];
+    if (!ownsLevelFile()) {
+        Chat_addLine(&game.chat, "Levels are saved in single-player only");
+        return;
+    }
+    if (startSave(message, sizeof message)) {
+        askedForSave = true;
+    } else {
+        Chat_addLine(&game.chat, message);
+    }
 }
 
 void Game_levelSavingTick()
 {
     if (!ownsLevelFile()) return;
-    if (BackgroundSave_poll(&backgroundSave, finishedMessage, sizeof finishedMessage)) messageWaiting = true;
+    char message[CHAT_LINE_BYTES + 256];
+    // A save asked for says how it went; an autosave speaks only when it fails
+    // (standard error has the line either way).
+    if (BackgroundSave_poll(&backgroundSave, message, sizeof message)) {
+        if (askedForSave || strcmp(message, "Level saved") != 0) Chat_addLine(&game.chat, message);
+        askedForSave = false;
+    }
     if (++ticksSinceSave < kAutosaveTicks) return;
-    char message[300];
-    Game_saveLevel(message, sizeof message);  // a save still running leaves this one out
+    startSave(message, sizeof message);  // a save still running leaves this one out
     ticksSinceSave = 0;
 }
 
@@ -73,7 +81,7 @@ void Game_saveAtShutdown()
 {
     if (!ownsLevelFile()) return;
     BackgroundSave_wait(&backgroundSave);
-    char ignored[300];
+    char ignored[512];
     BackgroundSave_poll(&backgroundSave, ignored, sizeof ignored);
     SaveContext ctx = saveContext();
     LevelFile_save(&ctx, kLevelPath);

@@ -5,7 +5,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
-#include "base/random.h"
+#include "entity/mob_kinds.h"
 #include "persist/field_lookup.h"
 #include "persist/level_classes.h"
 #include "persist/level_file.h"
@@ -202,59 +202,15 @@ void boundHead(Entity* e)
 }
 
 // ---- Making entities ----
-// The records start as the entity layer's constructors leave them (kind sizes,
-// AI settings, defaults of the fields the file does not hold); the file's values
-// then overwrite them. Mobs are made here, from their kind's row, until the mob
-// kinds have a constructor of their own.
+// Each record starts as the entity layer's constructor leaves it (kind sizes,
+// AI and hooks, defaults of the fields the file does not hold); the file's
+// values then overwrite it.
 
-struct MobKindIn {
-    const char* className;
-    float width, height, heightOffset;
-    bool attacks;
-    int32_t defaultLookAngle;
-    float runSpeed;
-    int32_t damage;
-    float bobStrength;
-    bool jumpAttack;
+// The mob classes by kind.
+const char* const mobClassNames[MOB_KIND_COUNT] = {
+    "com.vellor.stonewick.mob.Zombie", "com.vellor.stonewick.mob.Skeleton", "com.vellor.stonewick.mob.Creeper",
+    "com.vellor.stonewick.mob.Pig",    "com.vellor.stonewick.mob.Spider",   "com.vellor.stonewick.mob.Sheep",
 };
-
-const MobKindIn mobKindsIn[MOB_KIND_COUNT] = {
-    {"com.vellor.stonewick.mob.Zombie", 0.6f, 1.8f, 1.62f, true, 30, 1.0f, 6, 1.0f, false},
-    {"com.vellor.stonewick.mob.Skeleton", 0.6f, 1.8f, 1.62f, true, 0, 0.3f, 8, 1.0f, false},
-    {"com.vellor.stonewick.mob.Creeper", 0.6f, 1.8f, 1.62f, true, 45, 0.7f, 6, 1.0f, false},
-    {"com.vellor.stonewick.mob.Pig", 1.4f, 1.2f, 1.72f, false, 0, 0.7f, 6, 1.0f, false},
-    {"com.vellor.stonewick.mob.Spider", 1.4f, 0.9f, 0.72f, true, 0, 0.56f, 6, 0.0f, true},
-    {"com.vellor.stonewick.mob.Sheep", 1.4f, 1.72f, 1.72f, false, 0, 0.7f, 6, 1.0f, false},
-};
-
-void initLiving(Entity* e)
-{
-    e->footSize = 0.5f;
-    e->isMob = 1;
-    e->health = e->lastHealth = 20;
-    e->airSupply = 300;
-}
-
-void makeMob(Mob* m, int kind, Level* level, float x, float y, float z)
-{
-    const MobKindIn& k = mobKindsIn[kind];
-    *m = Mob{};
-    Entity_init(&m->e, level);
-    initLiving(&m->e);
-    m->e.ai = &m->ai;
-    m->e.typeId = m->mobKind = kind;
-    m->bobStrength = k.bobStrength;
-    m->hasFur = 1;
-    Entity_setSize(&m->e, k.width, k.height);
-    m->e.heightOffset = k.heightOffset;
-    m->ai.attacks = k.attacks;
-    m->ai.defaultLookAngle = k.defaultLookAngle;
-    m->ai.runSpeed = k.runSpeed;
-    m->ai.damage = k.damage;
-    m->ai.jumpAttack = k.jumpAttack;
-    Random_initFromTime(&m->ai.random);
-    Entity_setPos(&m->e, x, y, z);
-}
 
 // ---- Each kind ----
 
@@ -347,8 +303,8 @@ void restoreMob(Restore* r, const StreamValue* v, int kind)
     const SaveContext* ctx = r->ctx;
     if (*ctx->mobCount >= ctx->mobCapacity) return;
     Mob m;
-    makeMob(&m, kind, ctx->level, readFloat(r, v, LEVEL_CLASS_ENTITY, "x"), readFloat(r, v, LEVEL_CLASS_ENTITY, "y"),
-            readFloat(r, v, LEVEL_CLASS_ENTITY, "z"));
+    Mob_create(&m, kind, ctx->level, readFloat(r, v, LEVEL_CLASS_ENTITY, "x"), readFloat(r, v, LEVEL_CLASS_ENTITY, "y"),
+               readFloat(r, v, LEVEL_CLASS_ENTITY, "z"));
     readEntityFields(r, v, &m.e, true);
     readMobFields(r, v, &m.e);
     const StreamValue* target = nullptr;
@@ -369,7 +325,7 @@ void restoreMob(Restore* r, const StreamValue* v, int kind)
     Mob* placed = &ctx->mobs[(*ctx->mobCount)++];
     *placed = m;
     placed->e.ai = &placed->ai;
-    remember(r, v, &placed->e, mobKindsIn[kind].className);
+    remember(r, v, &placed->e, mobClassNames[kind]);
     r->mobMade.insert(&placed->e);
     if (target) r->links.push_back({&placed->ai.attackTarget, target});
 }
@@ -458,7 +414,7 @@ void restoreOne(Restore* r, const StreamValue* v)
 {
     if (StreamValue_isClass(v, LEVEL_CLASS_PLAYER)) return restorePlayer(r, v);
     for (int kind = 0; kind < MOB_KIND_COUNT; kind++)
-        if (StreamValue_isClass(v, mobKindsIn[kind].className)) return restoreMob(r, v, kind);
+        if (StreamValue_isClass(v, mobClassNames[kind])) return restoreMob(r, v, kind);
     if (StreamValue_isClass(v, LEVEL_CLASS_ITEM)) return restoreItem(r, v);
     if (StreamValue_isClass(v, LEVEL_CLASS_ARROW)) return restoreArrow(r, v);
     if (StreamValue_isClass(v, LEVEL_CLASS_PRIMED_TNT)) return restorePrimedTnt(r, v);

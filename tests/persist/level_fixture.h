@@ -12,6 +12,7 @@
 
 #include "base/math_tables.h"
 #include "entity/entity_tables.h"
+#include "entity/mob_kinds.h"
 #include "entity/player.h"
 #include "persist/level_file.h"
 #include "support/process.h"
@@ -96,23 +97,13 @@ inline void fillMobFields(Entity* e, int32_t base)
     e->renderOffset = 0.0625f;
 }
 
-// A mob record as the game keeps it: its own AI, the kind's sizes left to the test.
+// A mob as the game makes it, its generator seeded for the test.
 inline Mob* addMob(World& w, int kind, float x, float y, float z)
 {
     EntityTables* t = w.tables.get();
     Mob* m = &t->mobs[t->mobCount++];
-    *m = Mob{};
-    Entity_init(&m->e, &w.level);
-    m->e.isMob = 1;
-    m->e.health = 20;
-    m->e.ai = &m->ai;
-    m->e.typeId = m->mobKind = kind;
-    m->bobStrength = 1.0f;
-    m->ai.runSpeed = 0.7f;
-    m->ai.damage = 6;
-    m->ai.attacks = 1;
+    Mob_create(m, kind, &w.level, x, y, z);
     Random_setSeed(&m->ai.random, 1234 + kind);
-    Entity_setPos(&m->e, x, y, z);
     return m;
 }
 
@@ -153,15 +144,13 @@ inline PrimedTnt* addTnt(World& w, float x, float y, float z, int life)
     return p;
 }
 
-// One tick of everything that moves, in the game's order: mobs (with the walking
-// their AI will drive), the player, arrows, items, primed TNT, then the level.
+// One tick of everything that moves, in the game's order: mobs with their AI,
+// the player, arrows, items, primed TNT, then the level.
 inline void tickWorld(World& w)
 {
     EntityTables_tickMobs(w.tables.get(), [](Mob* m) {
         Entity_beginTick(&m->e);
         Mob_tick(&m->e);
-        Mob_travel(&m->e, m->ai.xxa, m->ai.yya);
-        Entity_pushEntities(&m->e);
     });
     Entity_registerOldPos(&w.player.e);
     Player_tick(&w.player);

@@ -50,13 +50,19 @@ TEST(LevelToolFiles, GenerateSavesALevelTheGameLoads)
     EXPECT_EQ(field(info.out, "depth"), 32);
     EXPECT_EQ(field(info.out, "blocksCrc32"), field(gen.out, "blocksCrc32"));
     EXPECT_EQ(field(info.out, "xSpawn"), field(gen.out, "xSpawn"));
-    // A new game's player at the spawn, alone for now: the game spawns no mobs yet.
+    // A new game's player at the spawn, then the mobs spawned after generation.
     std::string player = entity(info.out, 0);
     EXPECT_NE(player.find("com.vellor.stonewick.player.Player"), std::string::npos) << info.out;
     EXPECT_EQ(field(player, "x"), field(gen.out, "xSpawn"));
     EXPECT_NE(player.find("{\"id\": 46, \"count\": 10}]"), std::string::npos) << player;
     EXPECT_EQ(field(player, "arrows"), 20);
-    EXPECT_EQ(entity(info.out, 1), "");
+    EXPECT_NE(gen.err.find("Spawning.."), std::string::npos);
+    int mobs = 0;
+    for (int k = 1; !entity(info.out, k).empty(); k++) {
+        EXPECT_NE(entity(info.out, k).find("\"class\": \"com.vellor.stonewick.mob."), std::string::npos);
+        mobs++;
+    }
+    EXPECT_GT(mobs, 0);
 }
 
 TEST(LevelToolFiles, InfoListsEveryEntityWithItsLinks)

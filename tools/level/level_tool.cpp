@@ -14,6 +14,7 @@
 
 #include "base/math_tables.h"
 #include "entity/entity_tables.h"
+#include "entity/mob_kinds.h"
 #include "entity/player.h"
 #include "persist/level_file.h"
 #include "world/block.h"
@@ -30,7 +31,7 @@ static void usage()
         "  --size     128x128x64, 256x256x64 (the default), 512x512x64, or width x height x depth\n"
         "  --raw FILE write the blocks, width*height*depth bytes, x fastest, then z, then y\n"
         "  --stats    print the level's sizes, spawn, names, block checksum and counts as JSON\n"
-        "  --out FILE save the level with a new player at the spawn as a level file\n"
+        "  --out FILE save the level, its mobs and a new player at the spawn as a level file\n"
         "  info       print what a level file holds as JSON: the level and every entity\n"
         "  resave     load IN as the game does and save it as OUT (always the current version)\n",
         stderr);
@@ -391,12 +392,16 @@ int main(int argc, char** argv)
         status = 1;
     }
     if (outPath && status == 0) {
-        // As after a new level in the game: rules of play, then a new player at the
-        // spawn. Mobs are spawned here once the game spawns them after generation.
-        level.creativeMode = 0;
-        level.growTrees = 1;
+        // As after a new level in the game: its mobs (one attempt per 800 blocks,
+        // away from the spawn), the rules of play, then a new player at the spawn.
         EntityTables_clear(&tables);
         entityTables = &tables;
+        ProgressSink_setText(&config.progress, "Spawning..");
+        int32_t attempts = (int32_t)((int64_t)level.width * level.height * level.depth / 800);
+        Level_maybeSpawnMobs(&level, attempts, nullptr, &config.progress);
+        closeBar(&bar);
+        level.creativeMode = 0;
+        level.growTrees = 1;
         newGamePlayer();
         level.player = &player;
         SaveContext ctx = SaveContext_of(&level, &player, &tables);
