@@ -141,13 +141,15 @@ TEST(GameLevelFile, QuittingAndStartingAgainKeepsTheWorld)
     ASSERT_NE(first.window, 0u);
     look(+1400);  // straight down
     xdo("mousedown 1");
-    usleep(1500000);  // a little over what a grass or dirt block takes
+    // Twice what a grass or dirt block takes, so a machine busy with other
+    // tests still breaks one (a second block dug below does no harm).
+    usleep(3000000);
     xdo("mouseup 1");
     usleep(1000000);
     look(-700);  // level with the horizon: jump out of the hole and walk on
     xdo("keydown space");
     xdo("keydown w");
-    usleep(1000000);
+    usleep(2500000);
     xdo("keyup w");
     xdo("keyup space");
     usleep(1500000);
