@@ -261,6 +261,7 @@ void Game_installUiHooks()
     uiHooks.openScreen = Game_openScreen;
     uiHooks.closeScreen = Game_closeScreen;
     uiHooks.newLevel = uiNewLevel;
+    uiHooks.saveLevel = Game_saveLevel;
     uiHooks.optionLabel = uiOptionLabel;
     uiHooks.changeOption = uiChangeOption;
     uiHooks.keyLabel = uiKeyLabel;

@@ -80,6 +80,11 @@ static void gameMenuClick(Screen* s, int mx, int my, int button)
     switch (Gui_buttonAt(m->buttons, 5, mx, my)) {
     case GAME_MENU_OPTIONS: UiHooks_openScreen(OptionsScreen_build(s->width, s->font, s)); return;
     case GAME_MENU_NEW_LEVEL: UiHooks_openScreen(NewLevelScreen_build(s->width, s->font, s)); return;
+    case GAME_MENU_SAVE:
+        // Back to the game, where the chat history tells how the save went.
+        if (uiHooks.saveLevel) uiHooks.saveLevel();
+        UiHooks_closeScreen();
+        return;
     case GAME_MENU_BACK: UiHooks_closeScreen(); return;
     default: return;
     }
@@ -95,7 +100,7 @@ Screen* GameMenu_build(int width, Font* font, bool multiplayer)
     const char* labels[5] = {"Options...", "Generate new level...", "Save level..", "Load level..", "Back to game"};
     for (int i = 0; i < 5; i++) Button_set(&m->buttons[i], i, 0, 0, 200, 20, labels[i]);
     if (multiplayer) m->buttons[GAME_MENU_NEW_LEVEL].enabled = 0;
-    m->buttons[GAME_MENU_SAVE].enabled = 0;
+    m->buttons[GAME_MENU_SAVE].enabled = !multiplayer && uiHooks.saveLevel != nullptr;
     m->buttons[GAME_MENU_LOAD].enabled = 0;
     gameMenuLayout(&m->screen, width);
     return &m->screen;

@@ -23,6 +23,7 @@ struct Calls {
     int openCount = 0;
     int closeCount = 0;
     int newLevel = -1;
+    int saveCount = 0;
     std::vector<int> changed;
     int setKeyIndex = -1, setKeyCode = 0;
     std::vector<std::string> sent;
@@ -42,6 +43,7 @@ void installRecordingHooks()
     };
     uiHooks.closeScreen = [] { calls.closeCount++; };
     uiHooks.newLevel = [](int size) { calls.newLevel = size; };
+    uiHooks.saveLevel = [] { calls.saveCount++; };
     uiHooks.optionLabel = [](int i, char* out, int size) {
         snprintf(out, (size_t)size, "Option %d: %d", i, calls.toggles[i]);
     };
@@ -130,11 +132,16 @@ TEST_F(ScreensTest, GameMenuButtons)
     EXPECT_EQ(m->buttons[0].y, 60);
     EXPECT_EQ(m->buttons[4].y, 180);
     EXPECT_TRUE(m->buttons[GAME_MENU_NEW_LEVEL].enabled);
-    EXPECT_FALSE(m->buttons[GAME_MENU_SAVE].enabled);
+    EXPECT_TRUE(m->buttons[GAME_MENU_SAVE].enabled);
     EXPECT_FALSE(m->buttons[GAME_MENU_LOAD].enabled);
 
-    clickButton(s, m->buttons[GAME_MENU_SAVE]);  // greyed: nothing
+    clickButton(s, m->buttons[GAME_MENU_LOAD]);  // greyed: nothing
     EXPECT_EQ(calls.openCount, 0);
+    EXPECT_EQ(calls.closeCount, 0);
+    clickButton(s, m->buttons[GAME_MENU_SAVE]);  // saves, back to the game
+    EXPECT_EQ(calls.saveCount, 1);
+    EXPECT_EQ(calls.closeCount, 1);
+    calls.closeCount = 0;
     clickButton(s, m->buttons[GAME_MENU_OPTIONS], 1);  // right button: nothing
     EXPECT_EQ(calls.openCount, 0);
     clickButton(s, m->buttons[GAME_MENU_OPTIONS]);
@@ -148,11 +155,13 @@ TEST_F(ScreensTest, GameMenuButtons)
     s->keyPressed(s, 0, KEY_ESCAPE);
     EXPECT_EQ(calls.closeCount, 2);
 
-    // In multiplayer a new level cannot be made.
+    // In multiplayer a new level cannot be made, nor a level saved.
     s = GameMenu_build(427, nullptr, true);
     calls.openCount = 0;
     clickButton(s, m->buttons[GAME_MENU_NEW_LEVEL]);
+    clickButton(s, m->buttons[GAME_MENU_SAVE]);
     EXPECT_EQ(calls.openCount, 0);
+    EXPECT_EQ(calls.saveCount, 1);
 }
 
 TEST_F(ScreensTest, NewLevelSizesAndCancel)
