@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "base/random.h"
+#include "entity/mob_kinds.h"
 #include "entity/arrow.h"
 #include "entity/item.h"
 #include "entity/mob.h"
@@ -34,22 +35,6 @@ bool Inventory_addResource(Inventory* inv, int32_t id)
     return true;
 }
 
-// The living-entity fields every mob starts with (three random draws, in this order).
-static void initMobFields(Entity* e)
-{
-    e->footSize = 0.5f;
-    e->rotA = (float)(Math_random() + 1.0) * 0.01f;
-    e->timeOffs = (float)Math_random() * 12398.0f;
-    e->rot = (float)(Math_random() * 3.141592653589793 * 2.0);
-    e->isMob = 1;
-    e->health = e->lastHealth = 20;
-    e->invulnerableTime = e->hurtTime = e->hurtDuration = 0;
-    e->hurtDir = 0.0f;
-    e->deathTime = e->attackTime = 0;
-    e->airSupply = 300;
-    e->dead = 0;
-}
-
 void Player_init(Player* player, Level* level)
 {
     Entity* e = &player->e;
@@ -63,7 +48,7 @@ void Player_init(Player* player, Level* level)
     player->arrows = 20;
     player->bob = player->oBob = 0.0f;
     player->tilt = player->oTilt = 0.0f;
-    initMobFields(e);
+    Mob_init(e);
     e->dieHook = Player_die;
     Inventory_init(&player->inventory);
 }
