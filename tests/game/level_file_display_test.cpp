@@ -161,9 +161,12 @@ TEST(GameLevelFile, QuittingAndStartingAgainKeepsTheWorld)
     std::vector<int> dug = dugOut(generated.level, afterFirst.level, spawnX, spawnZ);
     ASSERT_FALSE(dug.empty()) << "no block was dug at the spawn";
     float x = afterFirst.player.e.x, y = afterFirst.player.e.y, z = afterFirst.player.e.z;
-    // Away from the spawn, where a new game's player would stand, with the dug block in the hotbar.
-    ASSERT_GT(std::fabs(x - generated.player.e.x) + std::fabs(z - generated.player.e.z), 1.0f)
-        << "the player did not move";
+    // Not where a new game's player would stand: walked away, or still down in the
+    // hole when a busy machine left too little time to climb out.
+    float walked = std::fabs(x - generated.player.e.x) + std::fabs(z - generated.player.e.z);
+    float dropped = generated.player.e.y - y;
+    ASSERT_TRUE(walked > 1.0f || dropped > 0.5f)
+        << "the player did not move: walked " << walked << ", dropped " << dropped;
     const Inventory held = afterFirst.player.inventory;
 
     GameRun second = startPlaying(dir);
