@@ -164,7 +164,7 @@ static int dropLeaves(const BlockType*)
 
 // What sets one block type apart; everything else starts as a full opaque
 // cube that drops itself.
-struct BlockSpec {
+struct BlockTraits {
     int texture;
     int liquid = LIQUID_NONE;
     int sound = STEP_NONE;
@@ -174,18 +174,18 @@ struct BlockSpec {
     float gravity = 1.0f;  // of its breaking particles
 };
 
-static BlockType* define(int id, const BlockSpec& spec)
+static BlockType* define(int id, const BlockTraits& traits)
 {
     BlockType* b = &records[id];
     *b = BlockType{};
     b->id = (uint32_t)id;
-    b->textureId = (uint32_t)spec.texture;
-    b->liquidType = (uint32_t)spec.liquid;
-    b->stepSound = (uint32_t)spec.sound;
-    b->particleGravity = spec.gravity;
-    b->hardness = (uint32_t)spec.hardness;
-    b->tickRandomly = spec.tickRandomly ? 1 : 0;
-    b->explodable = spec.explodable ? 1 : 0;
+    b->textureId = (uint32_t)traits.texture;
+    b->liquidType = (uint32_t)traits.liquid;
+    b->stepSound = (uint32_t)traits.sound;
+    b->particleGravity = traits.gravity;
+    b->hardness = (uint32_t)traits.hardness;
+    b->tickRandomly = traits.tickRandomly ? 1 : 0;
+    b->explodable = traits.explodable ? 1 : 0;
     b->x0 = 0.0f;
     b->y0 = 0.0f;
     b->z0 = 0.0f;
