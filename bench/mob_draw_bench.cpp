@@ -1,7 +1,8 @@
 // Drawing 300 mobs in view (fifty of each kind, walking and turning, some
 // armoured or hurt) with the game's mob renderer in a real window; needs a
 // display (Xvfb will do) and resources/ in the working directory. Each
-// iteration is one batch of 300 draws finished by glFinish.
+// iteration is one batch of 300 draws finished by glFinish: batched by skin
+// as the frame draws them, and (for comparison) each mob drawn on its own.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -20,7 +21,7 @@
 #include "world/block.h"
 #include "world/level.h"
 
-static void BM_Draw300Mobs(benchmark::State& state)
+static void drawMobs(benchmark::State& state, bool batched)
 {
     if (!glfwInit()) {
         state.SkipWithError("no display");
@@ -71,7 +72,17 @@ static void BM_Draw300Mobs(benchmark::State& state)
         glRotatef(35.0f, 1.0f, 0.0f, 0.0f);
         glTranslatef(-30.0f, -30.0f, -70.0f);
         Render_enableLighting();
-        for (const Mob& m : mobs) MobRenderer_render(&m, 0.5f);
+        if (batched) {
+            for (const Mob& m : mobs) MobRenderer_add(&m, 0.5f);
+            MobRenderer_drawBatch();
+        } else {
+            if (batched) {
+            for (const Mob& m : mobs) MobRenderer_add(&m, 0.5f);
+            MobRenderer_drawBatch();
+        } else {
+            for (const Mob& m : mobs) MobRenderer_render(&m, 0.5f);
+        }
+        }
         glDisable(GL_LIGHTING);
         glFinish();
         millis.push_back((double)(Clock_nanos() - t0) / 1e6);
@@ -85,6 +96,16 @@ static void BM_Draw300Mobs(benchmark::State& state)
     glfwDestroyWindow(window);
     glfwTerminate();
 }
+static void BM_Draw300Mobs(benchmark::State& state)
+{
+    drawMobs(state, true);
+}
 BENCHMARK(BM_Draw300Mobs)->Unit(benchmark::kMillisecond)->Iterations(200);
+
+static void BM_Draw300MobsOneByOne(benchmark::State& state)
+{
+    drawMobs(state, false);
+}
+BENCHMARK(BM_Draw300MobsOneByOne)->Unit(benchmark::kMillisecond)->Iterations(200);
 
 BENCHMARK_MAIN();
