@@ -21,28 +21,28 @@
 #include "world/block.h"
 #include "world/level.h"
 
-static void drawMobs(benchmark::State& state, bool batched)
+// One window for the whole run: the renderer keeps its display lists and
+// skins for the run, and they belong to the context they were made in.
+static GLFWwindow* window;
+static Level level{};
+static std::vector<Mob> mobs;
+
+static bool setUp()
 {
-    if (!glfwInit()) {
-        state.SkipWithError("no display");
-        return;
-    }
+    if (window) return true;
+    if (!glfwInit()) return false;
     glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 2);
     glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 0);
     glfwWindowHint(GLFW_VISIBLE, GLFW_FALSE);
-    GLFWwindow* window = glfwCreateWindow(854, 480, "mob draw bench", nullptr, nullptr);
-    if (!window) {
-        state.SkipWithError("no window");
-        return;
-    }
+    window = glfwCreateWindow(854, 480, "mob draw bench", nullptr, nullptr);
+    if (!window) return false;
     glfwMakeContextCurrent(window);
     glewInit();
     glGetError();
     Math_initTables();
     BlockTypes_init();
-    Level level{};
     Level_init(&level, 64, 64, 16);
-    std::vector<Mob> mobs(300);
+    mobs.resize(300);
     for (int i = 0; i < 300; i++) {
         Mob_create(&mobs[i], i % MOB_KIND_COUNT, &level, 2.0f + (float)(i % 20) * 3.0f, 4.0f,
                    2.0f + (float)(i / 20) * 3.0f);
@@ -60,6 +60,15 @@ static void drawMobs(benchmark::State& state, bool batched)
     glEnable(GL_CULL_FACE);
     glEnable(GL_ALPHA_TEST);
     glAlphaFunc(GL_GREATER, 0.0f);
+    return true;
+}
+
+static void drawMobs(benchmark::State& state, bool batched)
+{
+    if (!setUp()) {
+        state.SkipWithError("no display or no window");
+        return;
+    }
     std::vector<double> millis;
     for (auto _ : state) {
         int64_t t0 = Clock_nanos();
@@ -92,9 +101,6 @@ static void drawMobs(benchmark::State& state, bool batched)
         state.counters["median_ms"] = millis[millis.size() / 2];
         state.counters["p99_ms"] = millis[std::min(millis.size() - 1, (size_t)((double)millis.size() * 0.99))];
     }
-    Level_destroy(&level);
-    glfwDestroyWindow(window);
-    glfwTerminate();
 }
 static void BM_Draw300Mobs(benchmark::State& state)
 {
