@@ -28,10 +28,33 @@ void Matrix4_translate(Matrix4* a, float x, float y, float z)
     for (int row = 0; row < 4; row++) a->m[12 + row] += a->m[row] * x + a->m[4 + row] * y + a->m[8 + row] * z;
 }
 
+// Columns i and j become c * i + s * j and c * j - s * i: a turn about one axis.
+static void turnColumns(Matrix4* a, int i, int j, float c, float s)
+{
+    for (int row = 0; row < 4; row++) {
+        const float u = a->m[i * 4 + row], v = a->m[j * 4 + row];
+        a->m[i * 4 + row] = c * u + s * v;
+        a->m[j * 4 + row] = c * v - s * u;
+    }
+}
+
 void Matrix4_rotate(Matrix4* a, float degrees, float x, float y, float z)
 {
     const double radians = (double)degrees * M_PI / 180.0;
     const float s = (float)std::sin(radians), c = (float)std::cos(radians), t = 1.0f - c;
+    // The models turn only about the axes themselves.
+    if (x == 1.0f && y == 0.0f && z == 0.0f) {
+        turnColumns(a, 1, 2, c, s);
+        return;
+    }
+    if (x == 0.0f && y == 1.0f && z == 0.0f) {
+        turnColumns(a, 2, 0, c, s);
+        return;
+    }
+    if (x == 0.0f && y == 0.0f && z == 1.0f) {
+        turnColumns(a, 0, 1, c, s);
+        return;
+    }
     Matrix4 r;
     Matrix4_identity(&r);
     r.m[0] = x * x * t + c;
