@@ -32,7 +32,7 @@ static bool facesAway(const float corner[3], const float normal[3], const float 
 }
 
 void ModelBatch_addPart(std::vector<BatchVertex>* out, const ModelPart* part, const Matrix4* model, const float* eye,
-                        float r, float g, float b)
+                        const float colour[4])
 {
     if (!part->visible) return;
     Matrix4 m;
@@ -76,7 +76,8 @@ void ModelBatch_addPart(std::vector<BatchVertex>* out, const ModelPart* part, co
         if (eye && facesAway(p[f][0], tn, middle, eye)) continue;
         for (int k = 0; k < 4; k++) {
             const ModelVertex& v = poly.v[k];
-            out->push_back(BatchVertex{p[f][k][0], p[f][k][1], p[f][k][2], tn[0], tn[1], tn[2], v.u, v.v, r, g, b});
+            out->push_back(BatchVertex{p[f][k][0], p[f][k][1], p[f][k][2], tn[0], tn[1], tn[2], v.u, v.v, colour[0],
+                                       colour[1], colour[2], colour[3]});
         }
     }
 }

@@ -13,7 +13,7 @@ struct BatchVertex {
     float x, y, z;
     float nx, ny, nz;
     float u, v;
-    float r, g, b;
+    float r, g, b, a;
 };
 
 // Appends the part's faces (when visible) placed by `model`, then by the
@@ -23,7 +23,7 @@ struct BatchVertex {
 // turned away from it are left out: for a box whose every face is opaque
 // they never show, as its near faces cover them.
 void ModelBatch_addPart(std::vector<BatchVertex>* out, const ModelPart* part, const Matrix4* model, const float* eye,
-                        float r, float g, float b);
+                        const float colour[4]);
 // Whether every texel the part's faces sample has alpha above 0, in a skin
 // of w x h RGBA pixels, rows from the top.
 bool ModelBatch_isOpaque(const ModelPart* part, const uint8_t* rgba, int w, int h);

@@ -163,17 +163,25 @@ struct SkinBatch {
     std::vector<BatchVertex> vertices;  // kept between frames: grown, never shrunk
 };
 
-// In the order the skins were first met; eight skins in all.
-static SkinBatch skinBatches[8];
-static int skinBatchCount;
+// One vertex array per skin, in the order the skins were first met; eight
+// skins in all.
+struct SkinBatches {
+    SkinBatch skins[8];
+    int count;
+};
+
+// The bodies, and the hurt flashes drawn over them once they are all in.
+static SkinBatches bodyBatch, flashBatch;
+static SkinBatches* batchTarget = &bodyBatch;
 
 static std::vector<BatchVertex>* verticesFor(Skin* skin)
 {
-    for (int i = 0; i < skinBatchCount; i++)
-        if (skinBatches[i].skin == skin) return &skinBatches[i].vertices;
-    if (skinBatchCount == 8) return nullptr;
-    skinBatches[skinBatchCount].skin = skin;
-    return &skinBatches[skinBatchCount++].vertices;
+    SkinBatches* b = batchTarget;
+    for (int i = 0; i < b->count; i++)
+        if (b->skins[i].skin == skin) return &b->skins[i].vertices;
+    if (b->count == 8) return nullptr;
+    b->skins[b->count].skin = skin;
+    return &b->skins[b->count++].vertices;
 }
 
 // Which parts of a model show only opaque texels of its skin: their far
@@ -224,15 +232,19 @@ static const float* batchEye()
     return eye;
 }
 
+// The colour of the flash, for the vertices of the flash batch.
+static const float kFlashColour[4] = {1.0f, 1.0f, 1.0f, 0.75f};
+
 static void batchParts(Skin* skin, const Model* model, PartOpacity* opacity, const Matrix4* place, float brightness)
 {
     if (!opacity->known) learnOpacity(opacity, skin, model);
     std::vector<BatchVertex>* out = verticesFor(skin);
     if (!out) return;
     const float* at = batchEye();
+    const float lit[4] = {brightness, brightness, brightness, 1.0f};
+    const float* colour = batchTarget == &flashBatch ? kFlashColour : lit;
     for (int i = 0; i < model->partCount; i++)
-        ModelBatch_addPart(out, &model->parts[i], place, opacity->opaque[i] ? at : nullptr, brightness, brightness,
-                           brightness);
+        ModelBatch_addPart(out, &model->parts[i], place, opacity->opaque[i] ? at : nullptr, colour);
 }
 
 // ---- The kinds ----
@@ -364,15 +376,18 @@ struct MobLook {
     Model model;
     bool built;
     PartOpacity opacity;
+    // The flash draws in the body's own state (the armour layer of zombies
+    // and skeletons leaves culling on and the alpha test off for theirs).
+    bool flashAsBody;
 };
 
 static MobLook looks[MOB_KIND_COUNT] = {
-    {{"resources/mob/zombie.png", 0, 0}, Model_buildZombie, drawArmoured, batchArmoured, nullptr, {}, false, {}},
-    {{"resources/mob/skeleton.png", 0, 0}, Model_buildSkeleton, drawArmoured, batchArmoured, nullptr, {}, false, {}},
-    {{"resources/mob/creeper.png", 0, 0}, Model_buildCreeper, drawModel, batchModel, creeperBrightness, {}, false, {}},
-    {{"resources/mob/pig.png", 0, 0}, buildPig, drawModel, batchModel, nullptr, {}, false, {}},
-    {{"resources/mob/spider.png", 0, 0}, Model_buildSpider, drawModel, batchModel, nullptr, {}, false, {}},
-    {{"resources/mob/sheep.png", 0, 0}, Model_buildSheep, drawSheep, batchSheep, nullptr, {}, false, {}},
+    {{"resources/mob/zombie.png", 0, 0}, Model_buildZombie, drawArmoured, batchArmoured, nullptr, {}, false, {}, false},
+    {{"resources/mob/skeleton.png", 0, 0}, Model_buildSkeleton, drawArmoured, batchArmoured, nullptr, {}, false, {}, false},
+    {{"resources/mob/creeper.png", 0, 0}, Model_buildCreeper, drawModel, batchModel, creeperBrightness, {}, false, {}, true},
+    {{"resources/mob/pig.png", 0, 0}, buildPig, drawModel, batchModel, nullptr, {}, false, {}, true},
+    {{"resources/mob/spider.png", 0, 0}, Model_buildSpider, drawModel, batchModel, nullptr, {}, false, {}, true},
+    {{"resources/mob/sheep.png", 0, 0}, Model_buildSheep, drawSheep, batchSheep, nullptr, {}, false, {}, true},
 };
 
 // The mob's look, built on first use; null for a kind outside the table
@@ -407,11 +422,12 @@ void MobRenderer_add(const Mob* mob, float pt)
 {
     MobLook* look = lookOf(mob);
     if (!look) return;
-    if (mob->e.invulnerableTime > 10) {
-        // A flashing mob is drawn now, as it always was. Its flash covers its
-        // own pixels only, so the batch may be drawn before or after it; but
-        // where a flash draws without the alpha test over a see-through skin
-        // it leaves depth that must hide only the mobs drawn after it.
+    const bool flashing = mob->e.invulnerableTime > 10;
+    if (flashing && !look->flashAsBody) {
+        // This flash is drawn in its own state, so the mob is drawn now, as it
+        // always was. The batch so far may wait unless the flash goes over a
+        // see-through skin without the alpha test: then it leaves depth that
+        // must hide exactly the mobs drawn after it.
         if (!look->opacity.known) learnOpacity(&look->opacity, &look->skin, &look->model);
         if (!allOpaque(&look->opacity, &look->model)) MobRenderer_drawBatch();
         MobRenderer_render(mob, pt);
@@ -423,14 +439,60 @@ void MobRenderer_add(const Mob* mob, float pt)
     placeBody(steps, &mob->e, pt, &m, mob->bobStrength);
     BodyDraw d{&look->skin, &look->model, look->draw, mob, pt, &look->opacity};
     look->batch(&d, &m.pose, &steps.m, mobBrightness(look, mob, pt));
+    if (flashing) {
+        // Drawn as the body is, a flash adds to the body's own pixels and leaves
+        // the depth as it was: it may come after every body. The same vertices
+        // again, so that it meets the body's depth exactly.
+        batchTarget = &flashBatch;
+        look->batch(&d, &m.pose, &steps.m, 0.0f);
+        batchTarget = &bodyBatch;
+    }
+}
+
+static bool isEmpty(const SkinBatches* b)
+{
+    for (int i = 0; i < b->count; i++)
+        if (!b->skins[i].vertices.empty()) return false;
+    return true;
+}
+
+// Each face as two triangles split the same way in every draw: a quad left
+// to the driver may be split along either diagonal, and then a flash would
+// not meet its body's depth exactly.
+static std::vector<uint32_t> quadIndices;
+
+static const uint32_t* indicesFor(size_t vertices)
+{
+    size_t quads = vertices / 4;
+    for (size_t q = quadIndices.size() / 6; q < quads; q++) {
+        const uint32_t v = (uint32_t)(q * 4);
+        for (uint32_t k : {v, v + 1, v + 2, v, v + 2, v + 3}) quadIndices.push_back(k);
+    }
+    return quadIndices.data();
+}
+
+// Each skin's array in one call, then emptied. Both batches carry colours:
+// drawn with the same arrays, the flash gets exactly the body's depth.
+static void drawArrays(SkinBatches* b)
+{
+    const GLsizei stride = sizeof(BatchVertex);
+    for (int i = 0; i < b->count; i++) {
+        std::vector<BatchVertex>& v = b->skins[i].vertices;
+        if (v.empty()) continue;
+        Skin_bind(b->skins[i].skin);
+        glVertexPointer(3, GL_FLOAT, stride, &v[0].x);
+        glNormalPointer(GL_FLOAT, stride, &v[0].nx);
+        glTexCoordPointer(2, GL_FLOAT, stride, &v[0].u);
+        glColorPointer(4, GL_FLOAT, stride, &v[0].r);
+        glDrawElements(GL_TRIANGLES, (GLsizei)(v.size() / 4 * 6), GL_UNSIGNED_INT, indicesFor(v.size()));
+        v.clear();
+    }
 }
 
 void MobRenderer_drawBatch()
 {
     eyeKnown = false;
-    bool any = false;
-    for (int i = 0; i < skinBatchCount; i++) any = any || !skinBatches[i].vertices.empty();
-    if (!any) return;
+    if (isEmpty(&bodyBatch) && isEmpty(&flashBatch)) return;
     // As every mob body and layer is drawn: from both sides, see-through texels left out.
     glDisable(GL_CULL_FACE);
     glEnable(GL_ALPHA_TEST);
@@ -438,22 +500,19 @@ void MobRenderer_drawBatch()
     glEnableClientState(GL_NORMAL_ARRAY);
     glEnableClientState(GL_TEXTURE_COORD_ARRAY);
     glEnableClientState(GL_COLOR_ARRAY);
-    const GLsizei stride = sizeof(BatchVertex);
-    for (int i = 0; i < skinBatchCount; i++) {
-        std::vector<BatchVertex>& v = skinBatches[i].vertices;
-        if (v.empty()) continue;
-        Skin_bind(skinBatches[i].skin);
-        glVertexPointer(3, GL_FLOAT, stride, &v[0].x);
-        glNormalPointer(GL_FLOAT, stride, &v[0].nx);
-        glTexCoordPointer(2, GL_FLOAT, stride, &v[0].u);
-        glColorPointer(3, GL_FLOAT, stride, &v[0].r);
-        glDrawArrays(GL_QUADS, 0, (GLsizei)v.size());
-        v.clear();
+    drawArrays(&bodyBatch);
+    if (!isEmpty(&flashBatch)) {
+        // The flash: added on top in white.
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE);
+        drawArrays(&flashBatch);
+        glDisable(GL_BLEND);
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     }
+    glDisableClientState(GL_COLOR_ARRAY);
     glDisableClientState(GL_VERTEX_ARRAY);
     glDisableClientState(GL_NORMAL_ARRAY);
     glDisableClientState(GL_TEXTURE_COORD_ARRAY);
-    glDisableClientState(GL_COLOR_ARRAY);
     glEnable(GL_CULL_FACE);
     glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
 }
