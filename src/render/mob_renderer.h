@@ -10,9 +10,11 @@ struct Mob;
 // One mob, drawn now; a kind outside the known six is not drawn.
 void MobRenderer_render(const Mob* mob, float pt);
 // The same picture for many mobs at less cost: each mob is posed on the CPU
-// into one vertex array per skin, and MobRenderer_drawBatch draws each array
-// in one call (and empties it). Call it with the model-view matrix the mobs
-// were added under; a flashing mob is drawn at once, after the batch so far.
+// into one vertex array per skin (the far faces of opaque boxes left out),
+// and MobRenderer_drawBatch draws each array in one call, then the hurt
+// flashes over them, and empties the arrays. Call it with the model-view
+// matrix the mobs were added under. A flashing zombie or skeleton, whose
+// flash is drawn in a state of its own, is drawn at once instead.
 void MobRenderer_add(const Mob* mob, float pt);
 void MobRenderer_drawBatch();
 // A remote player's body (the player skin, humanoid model).
