@@ -1,7 +1,8 @@
 // Drawing 300 mobs in view (fifty of each kind, walking and turning, some
 // armoured or hurt) with the game's mob renderer in a real window; needs a
 // display (Xvfb will do) and resources/ in the working directory. Each
-// iteration is one batch of 300 draws finished by glFinish.
+// iteration is one batch of 300 draws finished by glFinish: batched by skin
+// as the frame draws them, and (for comparison) each mob drawn on its own.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -20,28 +21,28 @@
 #include "world/block.h"
 #include "world/level.h"
 
-static void BM_Draw300Mobs(benchmark::State& state)
+// One window for the whole run: the renderer keeps its display lists and
+// skins for the run, and they belong to the context they were made in.
+static GLFWwindow* window;
+static Level level{};
+static std::vector<Mob> mobs;
+
+static bool setUp()
 {
-    if (!glfwInit()) {
-        state.SkipWithError("no display");
-        return;
-    }
+    if (window) return true;
+    if (!glfwInit()) return false;
     glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 2);
     glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 0);
     glfwWindowHint(GLFW_VISIBLE, GLFW_FALSE);
-    GLFWwindow* window = glfwCreateWindow(854, 480, "mob draw bench", nullptr, nullptr);
-    if (!window) {
-        state.SkipWithError("no window");
-        return;
-    }
+    window = glfwCreateWindow(854, 480, "mob draw bench", nullptr, nullptr);
+    if (!window) return false;
     glfwMakeContextCurrent(window);
     glewInit();
     glGetError();
     Math_initTables();
     BlockTypes_init();
-    Level level{};
     Level_init(&level, 64, 64, 16);
-    std::vector<Mob> mobs(300);
+    mobs.resize(300);
     for (int i = 0; i < 300; i++) {
         Mob_create(&mobs[i], i % MOB_KIND_COUNT, &level, 2.0f + (float)(i % 20) * 3.0f, 4.0f,
                    2.0f + (float)(i / 20) * 3.0f);
@@ -59,6 +60,15 @@ static void BM_Draw300Mobs(benchmark::State& state)
     glEnable(GL_CULL_FACE);
     glEnable(GL_ALPHA_TEST);
     glAlphaFunc(GL_GREATER, 0.0f);
+    return true;
+}
+
+static void drawMobs(benchmark::State& state, bool batched)
+{
+    if (!setUp()) {
+        state.SkipWithError("no display or no window");
+        return;
+    }
     std::vector<double> millis;
     for (auto _ : state) {
         int64_t t0 = Clock_nanos();
@@ -71,7 +81,17 @@ static void BM_Draw300Mobs(benchmark::State& state)
         glRotatef(35.0f, 1.0f, 0.0f, 0.0f);
         glTranslatef(-30.0f, -30.0f, -70.0f);
         Render_enableLighting();
-        for (const Mob& m : mobs) MobRenderer_render(&m, 0.5f);
+        if (batched) {
+            for (const Mob& m : mobs) MobRenderer_add(&m, 0.5f);
+            MobRenderer_drawBatch();
+        } else {
+            if (batched) {
+            for (const Mob& m : mobs) MobRenderer_add(&m, 0.5f);
+            MobRenderer_drawBatch();
+        } else {
+            for (const Mob& m : mobs) MobRenderer_render(&m, 0.5f);
+        }
+        }
         glDisable(GL_LIGHTING);
         glFinish();
         millis.push_back((double)(Clock_nanos() - t0) / 1e6);
@@ -81,10 +101,17 @@ static void BM_Draw300Mobs(benchmark::State& state)
         state.counters["median_ms"] = millis[millis.size() / 2];
         state.counters["p99_ms"] = millis[std::min(millis.size() - 1, (size_t)((double)millis.size() * 0.99))];
     }
-    Level_destroy(&level);
-    glfwDestroyWindow(window);
-    glfwTerminate();
+}
+static void BM_Draw300Mobs(benchmark::State& state)
+{
+    drawMobs(state, true);
 }
 BENCHMARK(BM_Draw300Mobs)->Unit(benchmark::kMillisecond)->Iterations(200);
+
+static void BM_Draw300MobsOneByOne(benchmark::State& state)
+{
+    drawMobs(state, false);
+}
+BENCHMARK(BM_Draw300MobsOneByOne)->Unit(benchmark::kMillisecond)->Iterations(200);
 
 BENCHMARK_MAIN();

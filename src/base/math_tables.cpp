@@ -16,14 +16,6 @@ void Math_initTables()
     tablesBuilt = true;
 }
 
-int32_t Math_toIntSaturating(float x)
-{
-    if (std::isnan(x)) return 0;
-    if (x >= 2147483648.0f) return 2147483647;
-    if (x <= -2147483648.0f) return (int32_t)-2147483648LL;
-    return (int32_t)x;
-}
-
 float Math_sin(float x)
 {
     return sinTable[(uint32_t)Math_toIntSaturating(x * 10430.378f) & 0xFFFF];

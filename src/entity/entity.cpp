@@ -298,15 +298,47 @@ static bool pushable(const Entity* other, const Entity* e, const AABB* box)
     return other != e && !other->removed && other->inBlockMap && AABB_intersects(&other->bb, box);
 }
 
+// Slots of the mobs the grid finds near the box, and of those that push.
+static int32_t nearSlots[MOB_GRID_SLOTS];
+static int32_t pushSlots[MOB_GRID_SLOTS];
+
+// The mobs that overlap the box, pushed in slot order as a scan of every mob
+// would push them: the order fixes how the velocities add up.
+static void pushNearbyMobs(EntityTables* t, Entity* e, const AABB* box)
+{
+    MobGrid* grid = &t->pushGrid;
+    // Something changed the table behind the pass's back: file everything afresh.
+    if (grid->count != t->mobCount || grid->removals != t->removals)
+        MobGrid_build(grid, t->mobs, t->mobCount, t->removals);
+    int32_t n = MobGrid_near(grid, box, nearSlots);
+    int32_t hits = 0;
+    for (int32_t k = 0; k < n; k++) {
+        int32_t s = nearSlots[k];
+        if (!pushable(&t->mobs[s].e, e, box)) continue;
+        // Insertion in slot order; a handful at most in any crowd.
+        int32_t j = hits++;
+        while (j > 0 && pushSlots[j - 1] > s) {
+            pushSlots[j] = pushSlots[j - 1];
+            j--;
+        }
+        pushSlots[j] = s;
+    }
+    for (int32_t k = 0; k < hits; k++) Entity_push(&t->mobs[pushSlots[k]].e, e);
+}
+
 void Entity_pushEntities(Entity* e)
 {
     AABB box;
     AABB_grow(&box, &e->bb, 0.2f, 0.0f, 0.2f);
     EntityTables* t = entityTables;
     if (t) {
-        for (int32_t i = 0; i < t->mobCount; i++) {
-            Entity* other = &t->mobs[i].e;
-            if (pushable(other, e, &box)) Entity_push(other, e);
+        if (t->pushGridLive) {
+            pushNearbyMobs(t, e, &box);
+        } else {
+            for (int32_t i = 0; i < t->mobCount; i++) {
+                Entity* other = &t->mobs[i].e;
+                if (pushable(other, e, &box)) Entity_push(other, e);
+            }
         }
         for (int32_t i = 0; i < t->networkPlayerCount; i++) {
             Entity* other = t->networkPlayers[i];

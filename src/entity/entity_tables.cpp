@@ -14,6 +14,7 @@ void EntityTables_clear(EntityTables* t)
     t->primedTntCount = 0;
     t->networkPlayerCount = 0;
     t->removals++;
+    t->pushGridLive = 0;
 }
 
 bool EntityTables_isGhost(const EntityTables* t, const Entity* e)
@@ -159,9 +160,27 @@ static void tickTable(EntityTables* t, T* table, int32_t* count, void (*tick)(T*
     }
 }
 
+// The table pass, with the push grid kept in step: each mob is filed again
+// once its tick has moved it, and a removal moves the last slot's filing.
 void EntityTables_tickMobs(EntityTables* t, void (*tick)(Mob* mob))
 {
-    tickTable(t, t->mobs, &t->mobCount, tick, EntityTables_removeMob);
+    MobGrid* grid = &t->pushGrid;
+    MobGrid_build(grid, t->mobs, t->mobCount, t->removals);
+    t->pushGridLive = !t->pushWithoutGrid;
+    for (int32_t i = 0; i < t->mobCount;) {
+        Mob* mob = &t->mobs[i];
+        Entity_registerOldPos(&mob->e);
+        if (!mob->e.removed) tick(mob);
+        if (mob->e.removed) {
+            EntityTables_removeMob(t, i);
+            MobGrid_removeBySwap(grid, t->mobs, i, t->removals);
+            continue;
+        }
+        Entity_updateBlockMapCell(&mob->e);
+        MobGrid_refile(grid, t->mobs, i);
+        i++;
+    }
+    t->pushGridLive = 0;
 }
 
 void EntityTables_tickArrows(EntityTables* t, void (*tick)(Arrow* arrow))

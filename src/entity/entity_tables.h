@@ -8,6 +8,7 @@
 #include "entity/entity.h"
 #include "entity/item.h"
 #include "entity/mob.h"
+#include "entity/mob_grid.h"
 #include "entity/primed_tnt.h"
 
 enum {
@@ -39,7 +40,16 @@ struct EntityTables {
     // Counts every removal from the tables: a pointer into a table taken
     // before the count last changed may now point at another entity.
     uint32_t removals;
+    // The mob boxes filed by place, for pushing during the mob pass. A mob's
+    // box changes only in its own tick, so refiling each mob after its tick
+    // (and on removal) keeps the grid in step through the pass.
+    MobGrid pushGrid;
+    uint8_t pushGridLive;
+    // Pushing scans every mob instead: the grid must give the same pushes.
+    uint8_t pushWithoutGrid;
 };
+
+static_assert((int)MOB_CAPACITY <= (int)MOB_GRID_SLOTS, "the grid files every mob slot");
 
 // The tables entity physics reads (pushing); the game points it at its own.
 extern EntityTables* entityTables;

@@ -234,6 +234,7 @@ static void startUp()
     }
     Entity_beginTick(&game.player.e);  // the first frames interpolate from where it stands
     game.level.player = &game.player;
+    if (game.benchFrameSeconds > 0 && game.benchMobs > 0) Game_placeProbeMobs(game.benchMobs);
     if (game.benchFrameSeconds > 0) {
         game.chunkRenderer.cullBackFaces = (game.benchCull & 1) != 0;
         game.chunkRenderer.cullHidden = (game.benchCull & 2) != 0;

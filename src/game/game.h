@@ -145,6 +145,8 @@ struct Game {
     float benchX, benchY, benchZ, benchYaw, benchPitch;
     // --bench-cull: bit 0 back faces, bit 1 hidden chunks left out (default both).
     int32_t benchCull;
+    // --bench-mobs N: N mobs stand frozen in view and no others come (-1: not given).
+    int32_t benchMobs;
 };
 
 extern Game game;
@@ -156,6 +158,8 @@ void Game_shutdown();
 // Replaces the level by a newly generated one of 128 << sizeIndex blocks square
 // (sizeIndex 0, 1, 2), behind the progress screen.
 void Game_newLevel(int sizeIndex);
+// The probe's --bench-mobs crowd: fixed kinds, places and poses in front of the player.
+void Game_placeProbeMobs(int32_t count);
 // Pieces of start-up that tools drawing with the game's renderer share:
 // the fixed GL state, the start-up textures and font (and the progress screen
 // pointed at them), the lava and water tiles.

@@ -202,9 +202,15 @@ static void rainSplashes()
     }
 }
 
+// The probe's --bench-mobs crowd stands still, and no mob comes to join it.
+static bool mobsFrozen()
+{
+    return game.benchFrameSeconds > 0 && game.benchMobs >= 0;
+}
+
 static void tickEntities()
 {
-    EntityTables_tickMobs(&game.entities, tickMob);
+    if (!mobsFrozen()) EntityTables_tickMobs(&game.entities, tickMob);
     Entity* p = &game.player.e;
     Entity_registerOldPos(p);
     Player_tick(&game.player);  // the player is never removed
@@ -220,7 +226,7 @@ void Game_tick()
     game.tickCount += 1;
 
     // Now and then a few mobs around the player.
-    Level_tickMobSpawning(&game.level, &game.player.e);
+    if (!mobsFrozen()) Level_tickMobSpawning(&game.level, &game.player.e);
 
     // The animated lava and water tiles into the terrain atlas (with a window only).
     if (game.window) {

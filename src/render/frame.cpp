@@ -293,8 +293,9 @@ static void drawEntities(float pt, float cx, float cy, float cz)
     if (!t) return;
     for (int32_t i = 0; i < t->mobCount; i++) {
         const Mob* mob = &t->mobs[i];
-        if (Render_isEntityVisible(&frustum, &mob->e, cx, cy, cz)) MobRenderer_render(mob, pt);
+        if (Render_isEntityVisible(&frustum, &mob->e, cx, cy, cz)) MobRenderer_add(mob, pt);
     }
+    MobRenderer_drawBatch();
     for (int32_t i = 0; i < t->networkPlayerCount; i++) {
         const Entity* e = t->networkPlayers[i];
         if (e && Render_isEntityVisible(&frustum, e, cx, cy, cz)) NetworkPlayerRenderer_render(e, pt);

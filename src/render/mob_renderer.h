@@ -7,8 +7,16 @@ struct Entity;
 struct Font;
 struct Mob;
 
-// One mob; a kind outside the known six is not drawn.
+// One mob, drawn now; a kind outside the known six is not drawn.
 void MobRenderer_render(const Mob* mob, float pt);
+// The same picture for many mobs at less cost: each mob is posed on the CPU
+// into one vertex array per skin (the far faces of opaque boxes left out),
+// and MobRenderer_drawBatch draws each array in one call, then the hurt
+// flashes over them, and empties the arrays. Call it with the model-view
+// matrix the mobs were added under. A flashing zombie or skeleton, whose
+// flash is drawn in a state of its own, is drawn at once instead.
+void MobRenderer_add(const Mob* mob, float pt);
+void MobRenderer_drawBatch();
 // A remote player's body (the player skin, humanoid model).
 void NetworkPlayerRenderer_render(const Entity* player, float pt);
 // The name tag over a remote player, turned to face the camera, also seen
