@@ -145,6 +145,8 @@ struct Game {
     float benchX, benchY, benchZ, benchYaw, benchPitch;
     // --bench-cull: bit 0 back faces, bit 1 hidden chunks left out (default both).
     int32_t benchCull;
+    // --bench-geometry lists|buffers: how chunks are drawn (-1: the renderer's choice).
+    int32_t benchGeometry;
 };
 
 extern Game game;

@@ -1,7 +1,8 @@
 // Process entry: stonewick [host [port [user name]]], or
 // stonewick --bench-frames SECONDS [--bench-at X Y Z YAW PITCH]
-// [--bench-cull none|faces|hidden|all] to measure the frame rate on a fixed
-// level, from the spawn or the given place, with what the renderer leaves out.
+// [--bench-cull none|faces|hidden|all] [--bench-geometry lists|buffers] to
+// measure the frame rate on a fixed level, from the spawn or the given place,
+// with what the renderer leaves out and how it keeps the chunks' geometry.
 #include <cstdlib>
 #include <cstring>
 
@@ -17,6 +18,7 @@ int main(int argc, char** argv)
         int seconds = atoi(argv[2]);
         game.benchFrameSeconds = seconds > 0 ? (seconds < 3600 ? seconds : 3600) : 1;
         game.benchCull = 3;
+        game.benchGeometry = -1;
         for (int i = 3; i < argc; i++) {
             if (strcmp(argv[i], "--bench-at") == 0 && i + 5 < argc) {
                 float v[5];
@@ -37,6 +39,8 @@ int main(int argc, char** argv)
                                  : strcmp(what, "faces") == 0  ? 1
                                  : strcmp(what, "hidden") == 0 ? 2
                                                                : 3;
+            } else if (strcmp(argv[i], "--bench-geometry") == 0 && i + 1 < argc) {
+                game.benchGeometry = strcmp(argv[++i], "lists") == 0 ? 0 : 1;
             }
         }
         CommandLine_parse(&game.cmd, 1, argv);

@@ -48,6 +48,7 @@ static bool keepPass(Job* job, Tessellator* t, int pass, bool backFaces, const f
 {
     ChunkGeometry& g = job->out;
     FaceGroups_measure(t, g.groupPlane[pass]);
+    g.bounds[pass] = Chunk_bounds(t->vertexBuffer, t->vertices);
     unsigned groups =
         backFaces ? FaceGroups_facing(g.groupPlane[pass], eye[0], eye[1], eye[2], 1.0f) : (unsigned)FACE_GROUP_ALL;
     g.groups[pass] = (uint8_t)groups;

@@ -5,6 +5,8 @@
 #pragma once
 #include <cstdint>
 
+#include "world/aabb.h"
+
 struct Chunk;
 struct Level;
 struct ChunkWorkers;
@@ -18,6 +20,7 @@ struct ChunkGeometry {
     bool emitted[2];
     bool layerOneSeen;
     float groupPlane[2][6];
+    AABB bounds[2];  // of every quad made, kept or not
     uint8_t groups[2];
     int32_t vertices[2];
     float* data[2];  // vertices * 8 floats, owned by the workers
