@@ -704,22 +704,32 @@ static bool hasGeometry(const Chunk* c)
     return !(c->skipPass[0] && c->skipPass[1]);
 }
 
-// Asks through `asker`'s query whether the box (x0..z1) shows, for the chunks
-// `members`. A box the eye is in or near is taken as seen without asking.
-static void askBox(ChunkRenderer* r, Chunk* asker, Chunk* const* members, int count, const AABB& box)
+// Asks through `asker`'s query whether any of the boxes of the chunks
+// `members` shows: one query over all their boxes, so its answer is zero
+// exactly when every one of them is hidden. Boxes the eye is in or near are
+// taken as seen without asking.
+static void askBoxes(ChunkRenderer* r, Chunk* asker, Chunk* const* members, int count)
 {
-    float cx = std::clamp(r->eyeX, box.x0, box.x1);
-    float cy = std::clamp(r->eyeY, box.y0, box.y1);
-    float cz = std::clamp(r->eyeZ, box.z0, box.z1);
-    float dx = cx - r->eyeX, dy = cy - r->eyeY, dz = cz - r->eyeZ;
-    float nearSq = dx * dx + dy * dy + dz * dz;
-    if (nearSq < 1.0f) {
-        // The near plane would cut the box.
-        for (int k = 0; k < count; k++) members[k]->occluded = 0;
-        return;
+    float grow[8];
+    for (int k = 0; k < count; k++) {
+        const AABB& box = *Chunk_cullBox(members[k]);
+        float cx = std::clamp(r->eyeX, box.x0, box.x1);
+        float cy = std::clamp(r->eyeY, box.y0, box.y1);
+        float cz = std::clamp(r->eyeZ, box.z0, box.z1);
+        float dx = cx - r->eyeX, dy = cy - r->eyeY, dz = cz - r->eyeZ;
+        float nearSq = dx * dx + dy * dy + dz * dz;
+        if (nearSq < 1.0f) {
+            // The near plane would cut the box.
+            for (int j = 0; j < count; j++) members[j]->occluded = 0;
+            return;
+        }
+        grow[k] = 0.1f + nearSq * 4.0e-6f;
     }
     glBeginQuery(GL_SAMPLES_PASSED, asker->query);
-    queryBox(box.x0, box.y0, box.z0, box.x1, box.y1, box.z1, 0.1f + nearSq * 4.0e-6f);
+    for (int k = 0; k < count; k++) {
+        const AABB& box = *Chunk_cullBox(members[k]);
+        queryBox(box.x0, box.y0, box.z0, box.x1, box.y1, box.z1, grow[k]);
+    }
     glEndQuery(GL_SAMPLES_PASSED);
     asker->queryPending = 1;
     int32_t index = (int32_t)(asker - r->chunks);
@@ -748,17 +758,16 @@ void ChunkRenderer_queryHidden(ChunkRenderer* r)
         if (!c->visible || c->occluded || !hasGeometry(c) || c->queryPending) continue;
         if (!c->askNow && ((uint32_t)i + r->queryFrame) % kDrawnQueryPeriod != 0) continue;
         c->askNow = 0;
-        askBox(r, c, &c, 1, *Chunk_cullBox(c));
+        askBoxes(r, c, &c, 1);
     }
     // Hidden chunks every frame, so they show a frame after they come into
-    // view: together per 2x2x2 block when they fill a box of it, since every
-    // query costs the software renderer far more than its pixels.
+    // view: those of each 2x2x2 block together, since every query costs the
+    // software renderer far more than its pixels.
     for (int bx = 0; bx < r->xChunks; bx += 2) {
         for (int by = 0; by < r->yChunks; by += 2) {
             for (int bz = 0; bz < r->zChunks; bz += 2) {
                 Chunk* members[8];
                 int count = 0;
-                int lo[3] = {bx + 1, by + 1, bz + 1}, hi[3] = {bx, by, bz};
                 Chunk* asker = nullptr;
                 for (int cx = bx; cx < std::min(bx + 2, r->xChunks); cx++) {
                     for (int cy = by; cy < std::min(by + 2, r->yChunks); cy++) {
@@ -767,30 +776,15 @@ void ChunkRenderer_queryHidden(ChunkRenderer* r)
                             if (!c->visible || !c->occluded || !hasGeometry(c)) continue;
                             members[count++] = c;
                             if (!c->queryPending && !asker) asker = c;
-                            lo[0] = std::min(lo[0], cx), lo[1] = std::min(lo[1], cy), lo[2] = std::min(lo[2], cz);
-                            hi[0] = std::max(hi[0], cx), hi[1] = std::max(hi[1], cy), hi[2] = std::max(hi[2], cz);
                         }
                     }
                 }
-                if (count == 0) continue;
-                int span = (hi[0] - lo[0] + 1) * (hi[1] - lo[1] + 1) * (hi[2] - lo[2] + 1);
-                if (span == count && asker) {
-                    AABB box = *Chunk_cullBox(members[0]);
-                    for (int k = 1; k < count; k++) {
-                        const AABB& b = *Chunk_cullBox(members[k]);
-                        box = AABB{std::min(box.x0, b.x0), std::min(box.y0, b.y0), std::min(box.z0, b.z0),
-                                   std::max(box.x1, b.x1), std::max(box.y1, b.y1), std::max(box.z1, b.z1)};
-                    }
-                    askBox(r, asker, members, count, box);
+                if (asker) {
+                    askBoxes(r, asker, members, count);
                     continue;
                 }
-                // Scattered among others: each asks on its own, or is drawn
-                // while its last query is still out.
-                for (int k = 0; k < count; k++) {
-                    Chunk* c = members[k];
-                    if (c->queryPending) c->occluded = 0;
-                    else askBox(r, c, &c, 1, *Chunk_cullBox(c));
-                }
+                // Every query of the block still out: drawn meanwhile.
+                for (int k = 0; k < count; k++) members[k]->occluded = 0;
             }
         }
     }
