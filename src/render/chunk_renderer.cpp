@@ -618,6 +618,7 @@ void ChunkRenderer_buildAll(ChunkRenderer* r, float eyeX, float eyeY, float eyeZ
         Chunk_rebuild(c, eyeX, eyeY, eyeZ, r->cullBackFaces);
         c->dirty = 0;
     }
+    ChunkWorkers_releaseBuffers(r->workers);
 }
 
 bool ChunkRenderer_allBuilt(const ChunkRenderer* r)
@@ -636,6 +637,8 @@ int ChunkRenderer_updateDirtyChunks(ChunkRenderer* r, const Entity* player)
         c->dirty = 0;
     }
     dispatch(r);
+    // Nothing left to build: what the workers made is all in buffers or lists now.
+    if (uploaded > 0 && ChunkRenderer_allBuilt(r)) ChunkWorkers_releaseBuffers(r->workers);
     return k + uploaded;
 }
 

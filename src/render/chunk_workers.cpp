@@ -148,6 +148,18 @@ bool ChunkWorkers_idle(const ChunkWorkers* w)
     return w->nextResult >= w->resultCount;
 }
 
+void ChunkWorkers_releaseBuffers(ChunkWorkers* w)
+{
+    if (!w || !ChunkWorkers_idle(w)) return;
+    for (Job& job : w->jobs) {
+        for (int pass = 0; pass < 2; pass++) {
+            free(job.out.data[pass]);
+            job.out.data[pass] = nullptr;
+            job.capacity[pass] = 0;
+        }
+    }
+}
+
 bool ChunkWorkers_submit(ChunkWorkers* w, const Level* level, Chunk* const* chunks, const uint32_t* generations,
                          int count, float x, float y, float z, bool backFaces)
 {
