@@ -48,7 +48,7 @@ static const float kJumpSq = 4.0f;
 // Quads handed to OpenGL between flushes in a pass: a software renderer
 // rasterises what it has while the rest is still set up (and holds less of
 // the frame at once); a hardware driver only submits its commands earlier.
-static const int kFlushQuads = 16384;
+static const int kFlushQuads = 32768;
 // Bounds of no quad at all.
 static const AABB kNoBounds = {1.0f, 1.0f, 1.0f, 0.0f, 0.0f, 0.0f};
 // Quads of a chunk in buffers drawn by one call: their indices fit 16 bits.
