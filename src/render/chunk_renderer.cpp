@@ -45,10 +45,12 @@ static const uint32_t kDrawnQueryPeriod = 4;
 static const int64_t kUploadBudgetNanos = 3000000;
 // An eye moving further than this (squared) between frames has jumped.
 static const float kJumpSq = 4.0f;
-// Quads handed to OpenGL between flushes in a pass: a software renderer
-// rasterises what it has while the rest is still set up (and holds less of
-// the frame at once); a hardware driver only submits its commands earlier.
-static const int kFlushQuads = 32768;
+// Quads of the opaque pass after which it is flushed once: a software
+// renderer rasterises the nearest chunks while the rest is still set up; a
+// hardware driver only submits its commands earlier. (Flushing again every so
+// many quads holds less of the frame at once, but where many far chunks are
+// drawn the main thread then waits for the rasteriser.)
+static const int kEarlyFlushQuads = 16384;
 // Bounds of no quad at all.
 static const AABB kNoBounds = {1.0f, 1.0f, 1.0f, 0.0f, 0.0f, 0.0f};
 // Quads of a chunk in buffers drawn by one call: their indices fit 16 bits.
@@ -663,13 +665,14 @@ void ChunkRenderer_render(ChunkRenderer* r, const Entity* player, int pass)
         glEnableClientState(GL_COLOR_ARRAY);
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, r->quadIndices);
     }
-    int sinceFlush = 0;
+    int passQuads = 0;
+    bool flushed = pass != 0;
     for (int i = 0; i < r->chunkCount; i++) {
         Chunk* c = r->sortedChunks[i];
         if (!c->visible || c->skipPass[pass] || c->occluded || c->quads[pass] == 0) continue;
         Chunk_render(c, pass);
-        sinceFlush += c->quads[pass];
-        if (sinceFlush >= kFlushQuads) glFlush(), sinceFlush = 0;
+        passQuads += c->quads[pass];
+        if (!flushed && passQuads >= kEarlyFlushQuads) glFlush(), flushed = true;
         r->quadsDrawn += c->quads[pass];
         if (!c->drawn) r->chunksDrawn++;
         c->drawn = 1;
