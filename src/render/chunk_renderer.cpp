@@ -512,6 +512,9 @@ void ChunkRenderer_beginFrame(ChunkRenderer* r, float x, float y, float z, bool 
         const Chunk* asked = &r->chunks[c->answeredBy];
         // An answer still on its way draws the chunk meanwhile.
         c->occluded = asked->queryDone && asked->querySamples == 0;
+        // Seen as one of a group: perhaps only another one shows, so it is
+        // asked on its own at once instead of in its turn.
+        if (!c->occluded && asked != c) c->askNow = 1;
         c->answeredBy = -1;
     }
 }
