@@ -11,6 +11,8 @@
 #include <cstring>
 #include <vector>
 
+#include <malloc.h>
+
 #include <GL/glew.h>
 #include <GL/glu.h>
 #include <GLFW/glfw3.h>
@@ -238,6 +240,7 @@ static void startUp()
     if (game.benchFrameSeconds > 0) {
         game.chunkRenderer.cullBackFaces = (game.benchCull & 1) != 0;
         game.chunkRenderer.cullHidden = (game.benchCull & 2) != 0;
+        if (game.benchGeometry >= 0) ChunkRenderer_setBuffers(&game.chunkRenderer, game.benchGeometry == 1);
     }
     // 20. Entities from the level file (single-player).
     bool restored = !game.cmd.host[0] && game.benchFrameSeconds <= 0 && Game_restoreEntities();
@@ -383,6 +386,15 @@ static void probeFrame(FrameProbe* probe)
            (double)n / (double)game.benchFrameSeconds);
     printf("quads_median %d\nchunks_drawn_median %d\nresident_mb %.1f\n", median(probe->quads), median(probe->chunks),
            residentMegabytes());
+    // Where the memory is: the heap in use and held by malloc, and the quads kept for every chunk.
+    struct mallinfo2 heap = mallinfo2();
+    long stored = 0;
+    for (int i = 0; i < game.chunkRenderer.chunkCount; i++) {
+        const Chunk* c = &game.chunkRenderer.chunks[i];
+        stored += (c->skipPass[0] ? 0 : c->quads[0]) + (c->skipPass[1] ? 0 : c->quads[1]);
+    }
+    printf("heap_in_use_mb %.1f\nheap_held_mb %.1f\nquads_stored %ld\n", (double)heap.uordblks / 1048576.0,
+           (double)(heap.arena + heap.hblkhd) / 1048576.0, stored);
     fflush(stdout);
     glfwSetWindowShouldClose(game.window, GLFW_TRUE);
 }

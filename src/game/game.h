@@ -147,6 +147,8 @@ struct Game {
     int32_t benchCull;
     // --bench-mobs N: N mobs stand frozen in view and no others come (-1: not given).
     int32_t benchMobs;
+    // --bench-geometry lists|buffers: how chunks are drawn (-1: the renderer's choice).
+    int32_t benchGeometry;
 };
 
 extern Game game;

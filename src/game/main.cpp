@@ -1,10 +1,13 @@
 // Process entry: stonewick [host [port [user name]]], or
 // stonewick --bench-frames SECONDS [--bench-at X Y Z YAW PITCH]
-// [--bench-cull none|faces|hidden|all] [--bench-mobs N] to measure the frame
-// rate on a fixed level, from the spawn or the given place, with what the
-// renderer leaves out, and with N frozen mobs in view.
+// [--bench-cull none|faces|hidden|all] [--bench-geometry lists|buffers]
+// [--bench-mobs N] to measure the frame rate on a fixed level, from the spawn
+// or the given place, with what the renderer leaves out, how it keeps the
+// chunks' geometry, and with N frozen mobs in view.
 #include <cstdlib>
 #include <cstring>
+
+#include <malloc.h>
 
 #include "base/math_tables.h"
 #include "game/game.h"
@@ -13,12 +16,17 @@
 int main(int argc, char** argv)
 {
     Platform_installQuitSignals();
+    // Blocks of 128 KB and more get pages of their own, given back when freed.
+    // (glibc raises this threshold after the first large free, and chunk
+    // geometry freed in the heap then stays resident.)
+    mallopt(M_MMAP_THRESHOLD, 128 * 1024);
     if (argc >= 3 && strcmp(argv[1], "--bench-frames") == 0) {
         // A probe, not a host name: single-player on the probe's own level.
         int seconds = atoi(argv[2]);
         game.benchFrameSeconds = seconds > 0 ? (seconds < 3600 ? seconds : 3600) : 1;
         game.benchCull = 3;
         game.benchMobs = -1;
+        game.benchGeometry = -1;
         for (int i = 3; i < argc; i++) {
             if (strcmp(argv[i], "--bench-at") == 0 && i + 5 < argc) {
                 float v[5];
@@ -42,6 +50,8 @@ int main(int argc, char** argv)
             } else if (strcmp(argv[i], "--bench-mobs") == 0 && i + 1 < argc) {
                 int n = atoi(argv[++i]);
                 game.benchMobs = n < 0 ? 0 : (n > 4096 ? 4096 : n);
+            } else if (strcmp(argv[i], "--bench-geometry") == 0 && i + 1 < argc) {
+                game.benchGeometry = strcmp(argv[++i], "lists") == 0 ? 0 : 1;
             }
         }
         CommandLine_parse(&game.cmd, 1, argv);

@@ -45,6 +45,16 @@ static const uint32_t kDrawnQueryPeriod = 4;
 static const int64_t kUploadBudgetNanos = 3000000;
 // An eye moving further than this (squared) between frames has jumped.
 static const float kJumpSq = 4.0f;
+// Quads of the opaque pass after which it is flushed once: a software
+// renderer rasterises the nearest chunks while the rest is still set up; a
+// hardware driver only submits its commands earlier. (Flushing again every so
+// many quads holds less of the frame at once, but where many far chunks are
+// drawn the main thread then waits for the rasteriser.)
+static const int kEarlyFlushQuads = 16384;
+// Bounds of no quad at all.
+static const AABB kNoBounds = {1.0f, 1.0f, 1.0f, 0.0f, 0.0f, 0.0f};
+// Quads of a chunk in buffers drawn by one call: their indices fit 16 bits.
+static const int kQuadsPerDraw = 16384;
 
 // ---- Chunks ----
 
@@ -58,6 +68,7 @@ void Chunk_init(Chunk* c, Level* level, int x0, int y0, int z0, int x1, int y1, 
     c->y1 = y1;
     c->z1 = z1;
     c->box = AABB{(float)x0, (float)y0, (float)z0, (float)x1, (float)y1, (float)z1};
+    c->bounds[0] = c->bounds[1] = c->content = kNoBounds;
     c->originX = x0;
     c->originY = y0;
     c->originZ = z0;
@@ -68,6 +79,8 @@ void Chunk_init(Chunk* c, Level* level, int x0, int y0, int z0, int x1, int y1, 
     c->skipPass[0] = c->skipPass[1] = 1;
     c->dirtiedTime = Clock_millis();
     c->lists = glGenLists(2);
+    c->buffers[0] = c->buffers[1] = 0;
+    c->inBuffers = 0;
     for (int pass = 0; pass < 2; pass++) {
         for (int g = 0; g < 6; g++) c->groupPlane[pass][g] = 0.0f;
         c->groups[pass] = FACE_GROUP_ALL;
@@ -100,12 +113,28 @@ float Chunk_distanceSq(const Chunk* c, const Entity* player)
     return dx * dx + dy * dy + dz * dz;
 }
 
+// Fills a pass's buffer object with n vertices: their positions, then texture
+// coordinates, then colours, each a block of its own.
+static void fillBuffer(Chunk* c, int pass, const float* positions, const float* texCoords, const float* colors, int n)
+{
+    if (!c->buffers[pass]) glGenBuffers(1, &c->buffers[pass]);
+    glBindBuffer(GL_ARRAY_BUFFER, c->buffers[pass]);
+    const size_t v = (size_t)n;
+    glBufferData(GL_ARRAY_BUFFER, (GLsizeiptr)(v * 32), nullptr, GL_STATIC_DRAW);
+    if (n > 0) {
+        glBufferSubData(GL_ARRAY_BUFFER, 0, (GLsizeiptr)(v * 12), positions);
+        glBufferSubData(GL_ARRAY_BUFFER, (GLintptr)(v * 12), (GLsizeiptr)(v * 8), texCoords);
+        glBufferSubData(GL_ARRAY_BUFFER, (GLintptr)(v * 20), (GLsizeiptr)(v * 12), colors);
+    }
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+}
+
 void Chunk_rebuild(Chunk* c, float eyeX, float eyeY, float eyeZ, bool backFaces)
 {
     c->skipPass[0] = c->skipPass[1] = 1;
     bool layerOneSeen = false;
     for (int pass = 0; pass < 2; pass++) {
-        glNewList(c->lists + (uint32_t)pass, GL_COMPILE);
+        if (!c->inBuffers) glNewList(c->lists + (uint32_t)pass, GL_COMPILE);
         Tessellator_begin(&compiler);
         bool other = false;
         bool emitted =
@@ -113,12 +142,19 @@ void Chunk_rebuild(Chunk* c, float eyeX, float eyeY, float eyeZ, bool backFaces)
         // The quads stay in the order they were made, so what is drawn is what
         // the whole list draws with back faces culled.
         FaceGroups_measure(&compiler, c->groupPlane[pass]);
+        c->bounds[pass] = Chunk_bounds(compiler.vertexBuffer, compiler.vertices);
         unsigned groups = backFaces ? FaceGroups_facing(c->groupPlane[pass], eyeX, eyeY, eyeZ, kCompileMargin)
                                     : (unsigned)FACE_GROUP_ALL;
         c->groups[pass] = (uint8_t)groups;
         c->quads[pass] = FaceGroups_keep(&compiler, groups);
-        Tessellator_end(&compiler);
-        glEndList();
+        if (c->inBuffers) {
+            fillBuffer(c, pass, compiler.vertexBuffer, compiler.texCoordBuffer, compiler.colorBuffer,
+                       compiler.vertices);
+            Tessellator_clear(&compiler);
+        } else {
+            Tessellator_end(&compiler);
+            glEndList();
+        }
         if (emitted) c->skipPass[pass] = 0;
         if (pass == 0) {
             layerOneSeen = other;
@@ -126,6 +162,47 @@ void Chunk_rebuild(Chunk* c, float eyeX, float eyeY, float eyeZ, bool backFaces)
             if (!layerOneSeen) break;
         }
     }
+    Chunk_updateContent(c);
+}
+
+AABB Chunk_bounds(const float* positions, int vertices)
+{
+    if (vertices <= 0) return kNoBounds;
+    AABB b{positions[0], positions[1], positions[2], positions[0], positions[1], positions[2]};
+    for (int i = 1; i < vertices; i++) {
+        const float* p = &positions[i * 3];
+        b.x0 = std::min(b.x0, p[0]), b.y0 = std::min(b.y0, p[1]), b.z0 = std::min(b.z0, p[2]);
+        b.x1 = std::max(b.x1, p[0]), b.y1 = std::max(b.y1, p[1]), b.z1 = std::max(b.z1, p[2]);
+    }
+    return b;
+}
+
+static bool hasBounds(const AABB& b)
+{
+    return b.x0 <= b.x1;
+}
+
+void Chunk_updateContent(Chunk* c)
+{
+    AABB u = kNoBounds;
+    for (int pass = 0; pass < 2; pass++) {
+        const AABB& b = c->bounds[pass];
+        if (c->skipPass[pass] || !hasBounds(b)) continue;
+        if (!hasBounds(u)) {
+            u = b;
+            continue;
+        }
+        u = AABB{std::min(u.x0, b.x0), std::min(u.y0, b.y0), std::min(u.z0, b.z0),
+                 std::max(u.x1, b.x1), std::max(u.y1, b.y1), std::max(u.z1, b.z1)};
+    }
+    c->content = u;
+}
+
+const AABB* Chunk_cullBox(const Chunk* c)
+{
+    // A chunk waiting for a rebuild may soon hold blocks anywhere in it.
+    if (c->dirty || c->building || !hasBounds(c->content)) return &c->box;
+    return &c->content;
 }
 
 unsigned Chunk_groupsFacing(const Chunk* c, int pass, float x, float y, float z, float margin)
@@ -143,8 +220,13 @@ void Chunk_upload(Chunk* c, const ChunkGeometry* g)
             break;
         }
         int n = g->vertices[pass];
-        glNewList(c->lists + (uint32_t)pass, GL_COMPILE);
-        if (n > 0) {
+        if (c->inBuffers) {
+            const float* data = g->data[pass];
+            fillBuffer(c, pass, data, data + n * 3, data + n * 5, n);
+        } else {
+            glNewList(c->lists + (uint32_t)pass, GL_COMPILE);
+        }
+        if (n > 0 && !c->inBuffers) {
             const float* data = g->data[pass];
             glVertexPointer(3, GL_FLOAT, 0, data);
             glTexCoordPointer(2, GL_FLOAT, 0, data + n * 3);
@@ -157,17 +239,34 @@ void Chunk_upload(Chunk* c, const ChunkGeometry* g)
             glDisableClientState(GL_TEXTURE_COORD_ARRAY);
             glDisableClientState(GL_COLOR_ARRAY);
         }
-        glEndList();
+        if (!c->inBuffers) glEndList();
         c->skipPass[pass] = g->emitted[pass] ? 0 : 1;
         memcpy(c->groupPlane[pass], g->groupPlane[pass], sizeof c->groupPlane[pass]);
+        c->bounds[pass] = g->bounds[pass];
         c->groups[pass] = g->groups[pass];
         c->quads[pass] = n / 4;
     }
+    Chunk_updateContent(c);
 }
 
 void Chunk_render(const Chunk* c, int pass)
 {
-    glCallList(c->lists + (uint32_t)pass);
+    if (!c->inBuffers) {
+        glCallList(c->lists + (uint32_t)pass);
+        return;
+    }
+    const int quads = c->quads[pass];
+    if (quads <= 0) return;
+    glBindBuffer(GL_ARRAY_BUFFER, c->buffers[pass]);
+    const size_t n = (size_t)quads * 4;
+    for (int first = 0; first < quads; first += kQuadsPerDraw) {
+        int count = std::min(kQuadsPerDraw, quads - first);
+        size_t v = (size_t)first * 4;
+        glVertexPointer(3, GL_FLOAT, 0, (const void*)(v * 12));
+        glTexCoordPointer(2, GL_FLOAT, 0, (const void*)(n * 12 + v * 8));
+        glColorPointer(3, GL_FLOAT, 0, (const void*)(n * 20 + v * 12));
+        glDrawRangeElements(GL_TRIANGLES, 0, (GLuint)(count * 4 - 1), count * 6, GL_UNSIGNED_SHORT, nullptr);
+    }
 }
 
 // ---- Sorting ----
@@ -319,7 +418,39 @@ void ChunkRenderer_init(ChunkRenderer* r, Level* level, int terrainTexture)
     Sky_compileOutsideLists(r);
     r->cloudTicks = 0;
     r->cloudsTexture = (int32_t)Textures_get("resources/clouds.png");
+    r->useBuffers = false;
+    r->quadIndices = 0;
+    ChunkRenderer_setBuffers(r, true);
     ChunkRenderer_setDirty(r, 0, 0, 0, level->width, level->depth, level->height);
+}
+
+void ChunkRenderer_setBuffers(ChunkRenderer* r, bool buffers)
+{
+    buffers = buffers && glGenBuffers && glBindBuffer && glBufferData && glBufferSubData && glDrawRangeElements;
+    if (buffers && !r->quadIndices) {
+        // Every quad has four vertices of its own: one index list serves them all.
+        static uint16_t indices[kQuadsPerDraw * 6];
+        for (int q = 0; q < kQuadsPerDraw; q++) {
+            uint16_t a = (uint16_t)(q * 4);
+            uint16_t* i = &indices[q * 6];
+            i[0] = a, i[1] = (uint16_t)(a + 1), i[2] = (uint16_t)(a + 3);
+            i[3] = (uint16_t)(a + 1), i[4] = (uint16_t)(a + 2), i[5] = (uint16_t)(a + 3);
+        }
+        glGenBuffers(1, &r->quadIndices);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, r->quadIndices);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, sizeof indices, indices, GL_STATIC_DRAW);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+    }
+    r->useBuffers = buffers;
+    for (int i = 0; i < r->chunkCount; i++) {
+        Chunk* c = &r->chunks[i];
+        if (c->inBuffers == (uint8_t)buffers) continue;
+        // Nothing of the other kind is drawn until the chunk is rebuilt.
+        c->inBuffers = (uint8_t)buffers;
+        c->skipPass[0] = c->skipPass[1] = 1;
+        c->quads[0] = c->quads[1] = 0;
+    }
+    ChunkRenderer_setDirty(r, 0, 0, 0, r->level->width, r->level->depth, r->level->height);
 }
 
 void ChunkRenderer_destroy(ChunkRenderer* r)
@@ -327,9 +458,12 @@ void ChunkRenderer_destroy(ChunkRenderer* r)
     ChunkWorkers_stop(r->workers);
     for (int i = 0; i < r->chunkCount; i++) {
         glDeleteLists(r->chunks[i].lists, 2);
+        for (uint32_t& b : r->chunks[i].buffers)
+            if (b) glDeleteBuffers(1, &b);
         if (r->chunks[i].query) glDeleteQueries(1, &r->chunks[i].query);
     }
     if (r->lists) glDeleteLists(r->lists, 2);
+    if (r->quadIndices) glDeleteBuffers(1, &r->quadIndices);
     free(r->chunks);
     free(r->sortedChunks);
     free(r->dirtyChunks);
@@ -378,6 +512,9 @@ void ChunkRenderer_beginFrame(ChunkRenderer* r, float x, float y, float z, bool 
         const Chunk* asked = &r->chunks[c->answeredBy];
         // An answer still on its way draws the chunk meanwhile.
         c->occluded = asked->queryDone && asked->querySamples == 0;
+        // Seen as one of a group: perhaps only another one shows, so it is
+        // asked on its own at once instead of in its turn.
+        if (!c->occluded && asked != c) c->askNow = 1;
         c->answeredBy = -1;
     }
 }
@@ -386,7 +523,7 @@ void ChunkRenderer_cull(ChunkRenderer* r, const Frustum* frustum)
 {
     for (int i = 0; i < r->chunkCount; i++) {
         Chunk* c = &r->chunks[i];
-        c->visible = Frustum_isVisible(frustum, &c->box) ? 1 : 0;
+        c->visible = Frustum_isVisible(frustum, Chunk_cullBox(c)) ? 1 : 0;
         // Just come into view: drawn without waiting for a query.
         if (c->visible && !c->wasVisible) c->occluded = 0, c->askNow = 1;
         c->wasVisible = c->visible;
@@ -486,6 +623,7 @@ void ChunkRenderer_buildAll(ChunkRenderer* r, float eyeX, float eyeY, float eyeZ
         Chunk_rebuild(c, eyeX, eyeY, eyeZ, r->cullBackFaces);
         c->dirty = 0;
     }
+    ChunkWorkers_releaseBuffers(r->workers);
 }
 
 bool ChunkRenderer_allBuilt(const ChunkRenderer* r)
@@ -504,6 +642,8 @@ int ChunkRenderer_updateDirtyChunks(ChunkRenderer* r, const Entity* player)
         c->dirty = 0;
     }
     dispatch(r);
+    // Nothing left to build: what the workers made is all in buffers or lists now.
+    if (uploaded > 0 && ChunkRenderer_allBuilt(r)) ChunkWorkers_releaseBuffers(r->workers);
     return k + uploaded;
 }
 
@@ -522,14 +662,34 @@ void ChunkRenderer_render(ChunkRenderer* r, const Entity* player, int pass)
     }
     if (!any) return;
     glBindTexture(GL_TEXTURE_2D, (GLuint)r->terrainTexture);
+    if (r->useBuffers) {
+        glEnableClientState(GL_VERTEX_ARRAY);
+        glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+        glEnableClientState(GL_COLOR_ARRAY);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, r->quadIndices);
+    }
+    int passQuads = 0;
+    bool flushed = pass != 0;
     for (int i = 0; i < r->chunkCount; i++) {
         Chunk* c = r->sortedChunks[i];
         if (!c->visible || c->skipPass[pass] || c->occluded || c->quads[pass] == 0) continue;
         Chunk_render(c, pass);
+        passQuads += c->quads[pass];
+        if (!flushed && passQuads >= kEarlyFlushQuads) glFlush(), flushed = true;
         r->quadsDrawn += c->quads[pass];
         if (!c->drawn) r->chunksDrawn++;
         c->drawn = 1;
     }
+    if (r->useBuffers) {
+        // Client arrays drawn next (the tessellator's) point into memory, not a buffer.
+        glBindBuffer(GL_ARRAY_BUFFER, 0);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+        glDisableClientState(GL_VERTEX_ARRAY);
+        glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+        glDisableClientState(GL_COLOR_ARRAY);
+    }
+    // The opaque pass goes to the rasteriser before the query boxes are set up.
+    if (pass == 0) glFlush();
 }
 
 // A box grown so that its front lies nearer than anything in it even where
@@ -553,22 +713,32 @@ static bool hasGeometry(const Chunk* c)
     return !(c->skipPass[0] && c->skipPass[1]);
 }
 
-// Asks through `asker`'s query whether the box (x0..z1) shows, for the chunks
-// `members`. A box the eye is in or near is taken as seen without asking.
-static void askBox(ChunkRenderer* r, Chunk* asker, Chunk* const* members, int count, const AABB& box)
+// Asks through `asker`'s query whether any of the boxes of the chunks
+// `members` shows: one query over all their boxes, so its answer is zero
+// exactly when every one of them is hidden. Boxes the eye is in or near are
+// taken as seen without asking.
+static void askBoxes(ChunkRenderer* r, Chunk* asker, Chunk* const* members, int count)
 {
-    float cx = std::clamp(r->eyeX, box.x0, box.x1);
-    float cy = std::clamp(r->eyeY, box.y0, box.y1);
-    float cz = std::clamp(r->eyeZ, box.z0, box.z1);
-    float dx = cx - r->eyeX, dy = cy - r->eyeY, dz = cz - r->eyeZ;
-    float nearSq = dx * dx + dy * dy + dz * dz;
-    if (nearSq < 1.0f) {
-        // The near plane would cut the box.
-        for (int k = 0; k < count; k++) members[k]->occluded = 0;
-        return;
+    float grow[8];
+    for (int k = 0; k < count; k++) {
+        const AABB& box = *Chunk_cullBox(members[k]);
+        float cx = std::clamp(r->eyeX, box.x0, box.x1);
+        float cy = std::clamp(r->eyeY, box.y0, box.y1);
+        float cz = std::clamp(r->eyeZ, box.z0, box.z1);
+        float dx = cx - r->eyeX, dy = cy - r->eyeY, dz = cz - r->eyeZ;
+        float nearSq = dx * dx + dy * dy + dz * dz;
+        if (nearSq < 1.0f) {
+            // The near plane would cut the box.
+            for (int j = 0; j < count; j++) members[j]->occluded = 0;
+            return;
+        }
+        grow[k] = 0.1f + nearSq * 4.0e-6f;
     }
     glBeginQuery(GL_SAMPLES_PASSED, asker->query);
-    queryBox(box.x0, box.y0, box.z0, box.x1, box.y1, box.z1, 0.1f + nearSq * 4.0e-6f);
+    for (int k = 0; k < count; k++) {
+        const AABB& box = *Chunk_cullBox(members[k]);
+        queryBox(box.x0, box.y0, box.z0, box.x1, box.y1, box.z1, grow[k]);
+    }
     glEndQuery(GL_SAMPLES_PASSED);
     asker->queryPending = 1;
     int32_t index = (int32_t)(asker - r->chunks);
@@ -597,17 +767,16 @@ void ChunkRenderer_queryHidden(ChunkRenderer* r)
         if (!c->visible || c->occluded || !hasGeometry(c) || c->queryPending) continue;
         if (!c->askNow && ((uint32_t)i + r->queryFrame) % kDrawnQueryPeriod != 0) continue;
         c->askNow = 0;
-        askBox(r, c, &c, 1, c->box);
+        askBoxes(r, c, &c, 1);
     }
     // Hidden chunks every frame, so they show a frame after they come into
-    // view: together per 2x2x2 block when they fill a box of it, since every
-    // query costs the software renderer far more than its pixels.
+    // view: those of each 2x2x2 block together, since every query costs the
+    // software renderer far more than its pixels.
     for (int bx = 0; bx < r->xChunks; bx += 2) {
         for (int by = 0; by < r->yChunks; by += 2) {
             for (int bz = 0; bz < r->zChunks; bz += 2) {
                 Chunk* members[8];
                 int count = 0;
-                int lo[3] = {bx + 1, by + 1, bz + 1}, hi[3] = {bx, by, bz};
                 Chunk* asker = nullptr;
                 for (int cx = bx; cx < std::min(bx + 2, r->xChunks); cx++) {
                     for (int cy = by; cy < std::min(by + 2, r->yChunks); cy++) {
@@ -616,30 +785,15 @@ void ChunkRenderer_queryHidden(ChunkRenderer* r)
                             if (!c->visible || !c->occluded || !hasGeometry(c)) continue;
                             members[count++] = c;
                             if (!c->queryPending && !asker) asker = c;
-                            lo[0] = std::min(lo[0], cx), lo[1] = std::min(lo[1], cy), lo[2] = std::min(lo[2], cz);
-                            hi[0] = std::max(hi[0], cx), hi[1] = std::max(hi[1], cy), hi[2] = std::max(hi[2], cz);
                         }
                     }
                 }
-                if (count == 0) continue;
-                int span = (hi[0] - lo[0] + 1) * (hi[1] - lo[1] + 1) * (hi[2] - lo[2] + 1);
-                if (span == count && asker) {
-                    AABB box = members[0]->box;
-                    for (int k = 1; k < count; k++) {
-                        const AABB& b = members[k]->box;
-                        box = AABB{std::min(box.x0, b.x0), std::min(box.y0, b.y0), std::min(box.z0, b.z0),
-                                   std::max(box.x1, b.x1), std::max(box.y1, b.y1), std::max(box.z1, b.z1)};
-                    }
-                    askBox(r, asker, members, count, box);
+                if (asker) {
+                    askBoxes(r, asker, members, count);
                     continue;
                 }
-                // Scattered among others: each asks on its own, or is drawn
-                // while its last query is still out.
-                for (int k = 0; k < count; k++) {
-                    Chunk* c = members[k];
-                    if (c->queryPending) c->occluded = 0;
-                    else askBox(r, c, &c, 1, c->box);
-                }
+                // Every query of the block still out: drawn meanwhile.
+                for (int k = 0; k < count; k++) members[k]->occluded = 0;
             }
         }
     }

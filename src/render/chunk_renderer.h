@@ -1,6 +1,6 @@
 // The chunk renderer: the level cut into 16x16x16 chunks compiled into two
-// display lists each (opaque and translucent pass), rebuilt when the level
-// reports changes. A list leaves out the face directions that cannot face the
+// buffer objects each (opaque and translucent pass; display lists where
+// OpenGL 1.5 is missing), rebuilt when the level reports changes. A list leaves out the face directions that cannot face the
 // eye, and chunks found hidden behind others last frame are not drawn. What is
 // around the level is in sky.h, the block under the crosshair in selection.h.
 #pragma once
@@ -18,8 +18,14 @@ struct HitResult;
 struct Chunk {
     Level* level;
     AABB box;
+    // What the quads of each pass span (both when empty: x0 > x1), and their
+    // union over the passes drawn: frustum and hidden tests use that.
+    AABB bounds[2];
+    AABB content;
     int32_t x0, y0, z0, x1, y1, z1;
-    uint32_t lists;  // pass 0 and pass 1
+    uint32_t lists;       // pass 0 and pass 1, when drawn from display lists
+    uint32_t buffers[2];  // ...or from buffer objects (made on the first upload)
+    uint8_t inBuffers;
     uint8_t dirty;
     int64_t dirtiedTime;
     uint32_t generation;  // counts the times it was made dirty
@@ -58,6 +64,10 @@ struct ChunkRenderer {
     int32_t viewDistance;  // 0 FAR .. 3 TINY
     float lastSortX, lastSortY, lastSortZ;
     uint32_t lists;  // outside ground, outside sea
+    // Chunk geometry in buffer objects drawn as indexed triangles (else
+    // display lists); quadIndices is the index buffer they all share.
+    bool useBuffers;
+    uint32_t quadIndices;
     int32_t cloudTicks;
     int32_t cloudsTexture;
     LevelListener listener;  // how the level reaches this renderer
@@ -77,6 +87,9 @@ struct ChunkRenderer {
 };
 
 void ChunkRenderer_init(ChunkRenderer* r, Level* level, int terrainTexture);
+// Display lists or buffer objects for the chunks (buffers only where OpenGL
+// has them); every chunk is rebuilt.
+void ChunkRenderer_setBuffers(ChunkRenderer* r, bool buffers);
 void ChunkRenderer_destroy(ChunkRenderer* r);
 
 // The level's change notifications.
@@ -121,7 +134,16 @@ void Chunk_rebuild(Chunk* c, float eyeX, float eyeY, float eyeZ, bool backFaces)
 unsigned Chunk_groupsFacing(const Chunk* c, int pass, float x, float y, float z, float margin);
 // Compiles the lists from what a worker made.
 void Chunk_upload(Chunk* c, const ChunkGeometry* g);
+// Draws a pass. A chunk in buffers needs the arrays enabled and the quad
+// indices bound (ChunkRenderer_render does that once for all).
 void Chunk_render(const Chunk* c, int pass);
+// The box the n vertices (x, y, z each) span; empty (x0 > x1) for none.
+AABB Chunk_bounds(const float* positions, int vertices);
+// The content box from the passes' bounds.
+void Chunk_updateContent(Chunk* c);
+// The box tested against the frustum and asked about: the content, or the
+// whole chunk while it waits for a rebuild or has no quad.
+const AABB* Chunk_cullBox(const Chunk* c);
 void Chunk_setDirty(Chunk* c);
 float Chunk_distanceSq(const Chunk* c, const Entity* player);
 

@@ -48,6 +48,7 @@ static bool keepPass(Job* job, Tessellator* t, int pass, bool backFaces, const f
 {
     ChunkGeometry& g = job->out;
     FaceGroups_measure(t, g.groupPlane[pass]);
+    g.bounds[pass] = Chunk_bounds(t->vertexBuffer, t->vertices);
     unsigned groups =
         backFaces ? FaceGroups_facing(g.groupPlane[pass], eye[0], eye[1], eye[2], 1.0f) : (unsigned)FACE_GROUP_ALL;
     g.groups[pass] = (uint8_t)groups;
@@ -145,6 +146,18 @@ void ChunkWorkers_stop(ChunkWorkers* w)
 bool ChunkWorkers_idle(const ChunkWorkers* w)
 {
     return w->nextResult >= w->resultCount;
+}
+
+void ChunkWorkers_releaseBuffers(ChunkWorkers* w)
+{
+    if (!w || !ChunkWorkers_idle(w)) return;
+    for (Job& job : w->jobs) {
+        for (int pass = 0; pass < 2; pass++) {
+            free(job.out.data[pass]);
+            job.out.data[pass] = nullptr;
+            job.capacity[pass] = 0;
+        }
+    }
 }
 
 bool ChunkWorkers_submit(ChunkWorkers* w, const Level* level, Chunk* const* chunks, const uint32_t* generations,

@@ -5,6 +5,8 @@
 #pragma once
 #include <cstdint>
 
+#include "world/aabb.h"
+
 struct Chunk;
 struct Level;
 struct ChunkWorkers;
@@ -18,6 +20,7 @@ struct ChunkGeometry {
     bool emitted[2];
     bool layerOneSeen;
     float groupPlane[2][6];
+    AABB bounds[2];  // of every quad made, kept or not
     uint8_t groups[2];
     int32_t vertices[2];
     float* data[2];  // vertices * 8 floats, owned by the workers
@@ -31,6 +34,9 @@ void ChunkWorkers_stop(ChunkWorkers* w);
 int ChunkWorkers_defaultThreads();
 // True when no batch is under way (every result taken).
 bool ChunkWorkers_idle(const ChunkWorkers* w);
+// Between batches: frees the geometry the jobs kept (each grown to the largest
+// chunk it ever made), to be made again for the next batch.
+void ChunkWorkers_releaseBuffers(ChunkWorkers* w);
 // Copies the level and starts tessellating `count` chunks (at most
 // CHUNK_BATCH) in that order, faces chosen for an eye at (x, y, z). False
 // (nothing started) when no memory can be had for the copy.

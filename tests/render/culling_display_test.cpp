@@ -111,11 +111,12 @@ void keep(const std::string& name, const std::vector<uint8_t>& rgba)
     fprintf(stderr, "kept %s\n", path.c_str());
 }
 
-// The probe's level with two renderers: one leaving nothing out, one culling.
+// The probe's level with three renderers: one leaving nothing out, one
+// culling, and one culling from display lists in place of buffer objects.
 class ProbeLevel : public ::testing::Test {
 protected:
     static Level level;
-    static ChunkRenderer plain, culled;
+    static ChunkRenderer plain, culled, listed;
     static Player player;
     static void SetUpTestSuite()
     {
@@ -133,20 +134,24 @@ protected:
         ChunkRenderer_init(&plain, &level, (int)terrain);
         plain.cullBackFaces = plain.cullHidden = false;
         ChunkRenderer_init(&culled, &level, (int)terrain);
+        ChunkRenderer_init(&listed, &level, (int)terrain);
+        ChunkRenderer_setBuffers(&listed, false);
         Player_init(&player, &level);
         ChunkRenderer_buildAll(&plain, player.e.x, player.e.y, player.e.z);
         ChunkRenderer_buildAll(&culled, player.e.x, player.e.y, player.e.z);
+        ChunkRenderer_buildAll(&listed, player.e.x, player.e.y, player.e.z);
     }
     static void TearDownTestSuite()
     {
         if (!GlWindow_get()) return;
         ChunkRenderer_destroy(&plain);
         ChunkRenderer_destroy(&culled);
+        ChunkRenderer_destroy(&listed);
         Level_destroy(&level);
     }
 };
 Level ProbeLevel::level;
-ChunkRenderer ProbeLevel::plain, ProbeLevel::culled;
+ChunkRenderer ProbeLevel::plain, ProbeLevel::culled, ProbeLevel::listed;
 Player ProbeLevel::player;
 
 }  // namespace
@@ -178,6 +183,35 @@ TEST_F(ProbeLevel, StillViewsAreTheSamePixelForPixel)
             }
         }
         EXPECT_LT(culledQuads, plainQuads / 2) << at.what;
+    }
+    EXPECT_EQ(glGetError(), (GLenum)GL_NO_ERROR);
+}
+
+TEST_F(ProbeLevel, DisplayListsAndBufferObjectsDrawTheSamePicture)
+{
+    REQUIRE_GL_WINDOW();
+    ASSERT_TRUE(culled.useBuffers);
+    ASSERT_FALSE(listed.useBuffers);
+    const Place places[] = {
+        {"spawn", player.e.x, player.e.y, player.e.z, 45.0f, 15.0f},
+        {"water", 40.5f, 38.0f, 200.5f, 225.0f, 30.0f},
+        {"cave", 150.5f, 13.6f, 166.5f, 30.0f, 10.0f},
+        {"mountain top", 53.5f, 49.6f, 155.5f, 70.0f, 10.0f},
+    };
+    for (const Place& at : places) {
+        place(&player, at);
+        std::vector<uint8_t> want, got;
+        // (Three frames each: the first ones may still rebuild face groups and
+        // ask what is hidden. The quads drawn differ with what each renderer
+        // saw before, which groups its chunks hold; the pixels may not.)
+        for (int frame = 0; frame < 3; frame++) want = drawFrame(&listed, &player, &level);
+        for (int frame = 0; frame < 3; frame++) got = drawFrame(&culled, &player, &level);
+        int diff = differingPixels(want, got);
+        EXPECT_EQ(diff, 0) << at.what;
+        if (diff) {
+            keep(std::string(at.what) + "-lists", want);
+            keep(std::string(at.what) + "-buffers", got);
+        }
     }
     EXPECT_EQ(glGetError(), (GLenum)GL_NO_ERROR);
 }
