@@ -16,18 +16,9 @@
 #include "platform/tcp_listener.h"
 #include "platform/tcp_socket.h"
 #include "server/server.h"
+#include "support/loopback_client.h"
 #include "world/block.h"
 #include "world/level.h"
-
-// What a client's game would have shown.
-struct Shown {
-    std::vector<std::pair<std::string, std::string>> errors;  // title, text
-    int clientErrors = 0;
-    std::vector<std::string> chat;
-    int installs = 0;
-    std::string title, text;
-    std::vector<int> percents;
-};
 
 struct TestClient {
     std::unique_ptr<NetworkClient> net = std::make_unique<NetworkClient>();
@@ -50,30 +41,10 @@ struct TestClient {
         Level_destroy(&level);
     }
 
-    NetworkHooks hooks()
-    {
-        NetworkHooks h{};
-        h.context = &shown;
-        h.showError = [](void* c, const char* title, const char* text) {
-            ((Shown*)c)->errors.push_back({title, text});
-        };
-        h.showClientError = [](void* c) { ((Shown*)c)->clientErrors++; };
-        h.addChatLine = [](void* c, const char* text) { ((Shown*)c)->chat.push_back(text); };
-        h.levelInstalled = [](void* c) { ((Shown*)c)->installs++; };
-        h.progress.context = &shown;
-        h.progress.setTitle = [](void* c, const char* t) { ((Shown*)c)->title = t; };
-        h.progress.setText = [](void* c, const char* t) { ((Shown*)c)->text = t; };
-        h.progress.setPercent = [](void* c, int p) { ((Shown*)c)->percents.push_back(p); };
-        return h;
-    }
+    NetworkHooks hooks() { return Loopback_hooks(&shown); }
 
     // Not connected: packets are handed over directly.
-    void attachOnly()
-    {
-        NetworkHooks h = hooks();
-        NetworkClient_attach(net.get(), &level, &player, tables.get(), &h);
-        PlayerTable_clear(&net->table);
-    }
+    void attachOnly() { Loopback_attachOnly(net.get(), &level, &player, tables.get(), &shown); }
 
     bool connect(int port, const char* name)
     {

@@ -1,0 +1,33 @@
+// The real game's window seen from a test: captures that retry while the
+// window is busy, waiting for a picture that matches, and the display a
+// window lives on.
+#pragma once
+#include <functional>
+#include <string>
+
+#include "platform/x11_window.h"
+
+// A capture of the window, retried for up to five seconds.
+bool GameWindow_capture(unsigned long window, X11Capture* cap);
+// Captures until matches(cap) or the time is up; cap holds the last capture.
+bool GameWindow_waitFor(unsigned long window, const std::function<bool(const X11Capture&)>& matches,
+                        int timeoutMillis, X11Capture* cap);
+// Sky or fog is on screen, but neither the start-up clear colour nor a blank
+// white window: the level is made and drawn.
+bool GameWindow_worldDrawn(const X11Capture& cap);
+// The mean difference of two captures per colour channel (0..255).
+double GameWindow_meanDifference(const X11Capture& a, const X11Capture& b);
+
+// While it lives, DISPLAY names another display (windows, captures and xdotool
+// then work there); the old value comes back after.
+class ScopedDisplay {
+public:
+    explicit ScopedDisplay(const std::string& display);
+    ~ScopedDisplay();
+    ScopedDisplay(const ScopedDisplay&) = delete;
+    ScopedDisplay& operator=(const ScopedDisplay&) = delete;
+
+private:
+    std::string old_;
+    bool had_;
+};
