@@ -24,14 +24,12 @@ const char* const kGameAsan = "ASAN_OPTIONS=detect_leaks=0";
 const int kX = 64, kY = 32, kZ = 64;
 const int kRedCloth = 21;
 
-bool isRed(const uint8_t* px) { return px[0] > 140 && px[1] < 80 && px[2] < 80; }
-
 // Red wall pixels in the middle of the frame, and sky above them.
 bool showsTheWall(const X11Capture& cap)
 {
     int red = 0;
     for (int y = cap.height / 3; y < cap.height * 2 / 3; y += 2)
-        for (int x = cap.width / 3; x < cap.width * 2 / 3; x += 2) red += isRed(&cap.rgb[((size_t)y * cap.width + x) * 3]);
+        for (int x = cap.width / 3; x < cap.width * 2 / 3; x += 2) red += GameWindow_isRed(&cap.rgb[((size_t)y * cap.width + x) * 3]);
     const uint8_t* top = &cap.rgb[((size_t)4 * cap.width + cap.width / 2) * 3];
     bool sky = top[2] > 200 && top[0] < 230;
     return red > 200 && sky;
@@ -198,8 +196,8 @@ SetBlock setBlockOf(const ClientPacket& p)
 // which is 0.69 under the eye height the server gives), its head below it.
 struct RemoteView {
     int bodyPixels = 0;  // changed from the empty view, where the head is
-    int tagPixels = 0;   // white around the crosshair, the crosshair itself left out
-    double tagX = 0;     // mean column of the tag's pixels
+    int tagPixels = 0;
+    double tagX = 0;  // mean column of the tag's pixels
 };
 RemoteView remoteView(const X11Capture& cap, const X11Capture& empty)
 {
@@ -212,17 +210,7 @@ RemoteView remoteView(const X11Capture& cap, const X11Capture& empty)
             for (int c = 0; c < 3; c++) d += std::abs(cap.rgb[i + c] - empty.rgb[i + c]);
             v.bodyPixels += d > 60;
         }
-    double sum = 0;
-    for (int y = cy - 30 * unit; y < cy + 35 * unit; y++)
-        for (int x = cx - 160 * unit; x < cx + 160 * unit; x++) {
-            if (std::abs(x - cx) <= 12 * unit && std::abs(y - cy) <= 12 * unit) continue;
-            const uint8_t* px = &cap.rgb[((size_t)y * cap.width + x) * 3];
-            if (px[0] > 200 && px[1] > 200 && px[2] > 200) {
-                v.tagPixels++;
-                sum += x;
-            }
-        }
-    v.tagX = v.tagPixels ? sum / v.tagPixels : 0;
+    v.tagPixels = GameWindow_nameTagPixels(cap, &v.tagX);
     return v;
 }
 
@@ -314,19 +302,6 @@ TEST_F(JoinedGame, DiggingAndPlacingSendTheServerSetBlockPackets)
     EXPECT_EQ(setBlocks, 2);
 }
 
-// The newest chat line along the bottom of the HUD (GUI y 212 to 220 of 240),
-// left of the hotbar (182 GUI pixels wide in the middle).
-int whiteChatPixels(const X11Capture& cap)
-{
-    int n = 0;
-    for (int y = cap.height * 211 / 240; y < cap.height * 221 / 240; y++)
-        for (int x = 0; x < cap.width / 2 - 92 * cap.height / 240; x++) {
-            const uint8_t* px = &cap.rgb[((size_t)y * cap.width + x) * 3];
-            n += px[0] > 220 && px[1] > 220 && px[2] > 220;
-        }
-    return n;
-}
-
 // The chat screen's dark input bar (GUI y 226 to 238): the floor behind it is darker.
 double inputBarBrightness(const X11Capture& cap)
 {
@@ -363,10 +338,10 @@ TEST_F(JoinedGame, ChatTypedInTheGameReachesTheServerAndTheServersChatIsShown)
 
     // A white line from another player appears at the bottom of the chat.
     ASSERT_TRUE(GameWindow_capture(window, &before));
-    int quiet = whiteChatPixels(before);
+    int quiet = GameWindow_chatLinePixels(before);
     server.send(TestPacket_message(1, "Alice: hello Tester, welcome"));
     bool shown = GameWindow_waitFor(
-        window, [&](const X11Capture& c) { return whiteChatPixels(c) > quiet + 100; }, 30000, &cap);
+        window, [&](const X11Capture& c) { return GameWindow_chatLinePixels(c) > quiet + 100; }, 30000, &cap);
     X11_writePng(cap, shots + "/chat-line.png");
     EXPECT_TRUE(shown) << "the server's chat line was not shown; captures in " << shots;
 }

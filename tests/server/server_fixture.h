@@ -20,6 +20,19 @@
 #include "world/block.h"
 #include "world/level.h"
 
+// A w x h x d level: base rock at the bottom, stone to y 6, grass at y 7; the
+// spawn over the middle, turned 0 (looking along -z).
+inline void FlatLevel_make(Level* level, int w = 32, int h = 32, int d = 16)
+{
+    Level_init(level, w, h, d);
+    for (int y = 0; y < 8; y++)
+        for (int z = 0; z < h; z++)
+            for (int x = 0; x < w; x++)
+                level->blocks[(y * h + z) * w + x] = y == 0 ? BLOCK_BASE_ROCK : y == 7 ? BLOCK_GRASS : BLOCK_STONE;
+    Level_calcLightDepths(level, 0, 0, w, h);
+    Level_setSpawn(level, w / 2, 9, h / 2, 0.0f);
+}
+
 struct TestClient {
     std::unique_ptr<NetworkClient> net = std::make_unique<NetworkClient>();
     std::unique_ptr<EntityTables> tables = std::make_unique<EntityTables>();
@@ -80,17 +93,7 @@ protected:
     int port = 0;
     std::vector<std::unique_ptr<TestClient>> clients;
 
-    // A 32 x 32 x 16 level: base rock at the bottom, stone to y 6, grass at y 7.
-    static void flatLevel(Level* level, int w = 32, int h = 32, int d = 16)
-    {
-        Level_init(level, w, h, d);
-        for (int y = 0; y < 8; y++)
-            for (int z = 0; z < h; z++)
-                for (int x = 0; x < w; x++)
-                    level->blocks[(y * h + z) * w + x] = y == 0 ? BLOCK_BASE_ROCK : y == 7 ? BLOCK_GRASS : BLOCK_STONE;
-        Level_calcLightDepths(level, 0, 0, w, h);
-        Level_setSpawn(level, w / 2, 9, h / 2, 0.0f);
-    }
+    static void flatLevel(Level* level, int w = 32, int h = 32, int d = 16) { FlatLevel_make(level, w, h, d); }
 
     virtual void makeLevel(Level* level) { flatLevel(level); }
 

@@ -1,5 +1,6 @@
 #include "support/game_window.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <unistd.h>
 
@@ -40,6 +41,51 @@ double GameWindow_meanDifference(const X11Capture& a, const X11Capture& b)
     double sum = 0;
     for (size_t i = 0; i < a.rgb.size() && i < b.rgb.size(); i++) sum += std::abs(a.rgb[i] - b.rgb[i]);
     return a.rgb.empty() ? 0.0 : sum / (double)a.rgb.size();
+}
+
+int GameWindow_countPixels(const X11Capture& cap, PixelRegion r, bool (*matches)(const uint8_t* rgb), double* meanX)
+{
+    int n = 0;
+    double sum = 0;
+    for (int y = std::max(r.y0, 0); y < std::min(r.y1, cap.height); y++)
+        for (int x = std::max(r.x0, 0); x < std::min(r.x1, cap.width); x++)
+            if (matches(&cap.rgb[((size_t)y * cap.width + x) * 3])) {
+                n++;
+                sum += x;
+            }
+    if (meanX) *meanX = n ? sum / n : 0.0;
+    return n;
+}
+
+bool GameWindow_isRed(const uint8_t* px) { return px[0] > 140 && px[1] < 80 && px[2] < 80; }
+
+bool GameWindow_isWhite(const uint8_t* px) { return px[0] > 200 && px[1] > 200 && px[2] > 200; }
+
+int GameWindow_nameTagPixels(const X11Capture& cap, double* meanX)
+{
+    // Scaled from a 480-pixel-high window: the tag is some 45 pixels high
+    // three blocks away, the crosshair 20 pixels across.
+    int cx = cap.width / 2, cy = cap.height / 2, unit = std::max(cap.height / 480, 1);
+    double above = 0, below = 0;
+    int nAbove = GameWindow_countPixels(cap, {cx - 160 * unit, cy - 30 * unit, cx + 160 * unit, cy - 12 * unit},
+                                        GameWindow_isWhite, &above);
+    int nBelow = GameWindow_countPixels(cap, {cx - 160 * unit, cy + 13 * unit, cx + 160 * unit, cy + 35 * unit},
+                                        GameWindow_isWhite, &below);
+    double left = 0, right = 0;
+    int nLeft = GameWindow_countPixels(cap, {cx - 160 * unit, cy - 12 * unit, cx - 12 * unit, cy + 13 * unit},
+                                       GameWindow_isWhite, &left);
+    int nRight = GameWindow_countPixels(cap, {cx + 13 * unit, cy - 12 * unit, cx + 160 * unit, cy + 13 * unit},
+                                        GameWindow_isWhite, &right);
+    int n = nAbove + nBelow + nLeft + nRight;
+    if (meanX) *meanX = n ? (above * nAbove + below * nBelow + left * nLeft + right * nRight) / n : 0.0;
+    return n;
+}
+
+int GameWindow_chatLinePixels(const X11Capture& cap)
+{
+    return GameWindow_countPixels(
+        cap, {0, cap.height * 211 / 240, cap.width / 2 - 92 * cap.height / 240, cap.height * 221 / 240},
+        GameWindow_isWhite);
 }
 
 ScopedDisplay::ScopedDisplay(const std::string& display)

@@ -18,6 +18,22 @@ bool GameWindow_worldDrawn(const X11Capture& cap);
 // The mean difference of two captures per colour channel (0..255).
 double GameWindow_meanDifference(const X11Capture& a, const X11Capture& b);
 
+// Counting pixels of a capture: a rectangle (clipped to the capture, x1 and
+// y1 excluded) and the pixels in it that match; *meanX gets their mean column.
+struct PixelRegion {
+    int x0, y0, x1, y1;
+};
+int GameWindow_countPixels(const X11Capture& cap, PixelRegion region, bool (*matches)(const uint8_t* rgb),
+                           double* meanX = nullptr);
+bool GameWindow_isRed(const uint8_t* rgb);    // red cloth, TNT
+bool GameWindow_isWhite(const uint8_t* rgb);  // white text
+// The white of a name tag floating about the crosshair, as a remote player's
+// does a few blocks straight ahead (the crosshair itself left out).
+int GameWindow_nameTagPixels(const X11Capture& cap, double* meanX = nullptr);
+// The white of the newest chat line at the bottom of the HUD (GUI y 212 to
+// 220 of 240), left of the hotbar (182 GUI pixels wide in the middle).
+int GameWindow_chatLinePixels(const X11Capture& cap);
+
 // While it lives, DISPLAY names another display (windows, captures and xdotool
 // then work there); the old value comes back after.
 class ScopedDisplay {
