@@ -302,28 +302,15 @@ TEST_F(JoinedGame, DiggingAndPlacingSendTheServerSetBlockPackets)
     EXPECT_EQ(setBlocks, 2);
 }
 
-// The chat screen's dark input bar (GUI y 226 to 238): the floor behind it is darker.
-double inputBarBrightness(const X11Capture& cap)
-{
-    double sum = 0;
-    int n = 0;
-    for (int y = cap.height * 228 / 240; y < cap.height * 236 / 240; y++)
-        for (int x = cap.width / 2; x < cap.width - 10; x += 3, n++) {
-            const uint8_t* px = &cap.rgb[((size_t)y * cap.width + x) * 3];
-            sum += px[0] + px[1] + px[2];
-        }
-    return n ? sum / n : 0;
-}
-
 TEST_F(JoinedGame, ChatTypedInTheGameReachesTheServerAndTheServersChatIsShown)
 {
     ASSERT_NO_FATAL_FAILURE(join("multiplayer-chat"));
     X11Capture before, cap;
     ASSERT_TRUE(GameWindow_capture(window, &before));
-    double floor = inputBarBrightness(before);
+    double floor = GameWindow_chatBarBrightness(before);
     ASSERT_TRUE(Xdo("key t"));
     bool open = GameWindow_waitFor(
-        window, [&](const X11Capture& c) { return inputBarBrightness(c) < floor * 0.8; }, 30000, &cap);
+        window, [&](const X11Capture& c) { return GameWindow_chatBarBrightness(c) < floor * 0.8; }, 30000, &cap);
     X11_writePng(cap, shots + "/chat-open.png");
     ASSERT_TRUE(open) << "the chat screen did not open; captures in " << shots;
     ASSERT_TRUE(Xdo_type("hello server"));
@@ -333,7 +320,7 @@ TEST_F(JoinedGame, ChatTypedInTheGameReachesTheServerAndTheServersChatIsShown)
     EXPECT_EQ(chat.bytes[1], 255);
     EXPECT_EQ(TestPacket_text(&chat.bytes[2]), "hello server");
     EXPECT_TRUE(GameWindow_waitFor(
-        window, [&](const X11Capture& c) { return inputBarBrightness(c) > floor * 0.9; }, 30000, &cap))
+        window, [&](const X11Capture& c) { return GameWindow_chatBarBrightness(c) > floor * 0.9; }, 30000, &cap))
         << "the chat screen stayed open";
 
     // A white line from another player appears at the bottom of the chat.

@@ -234,14 +234,27 @@ TEST(TwoPlayers, FaceEachOtherSeeTheOthersNameTagBlockAndChat)
         watch([] { return false; }, 500);  // he comes to rest
     }
     ASSERT_TRUE(ahead >= 2.3f && ahead <= 3.4f) << "Bob stands " << ahead << " blocks ahead of Ann";
-    bob.look(1200, 0);  // half a turn at 0.15 degrees a pixel
-    ASSERT_TRUE(watch(
-        [&] {
+    // Half a turn at 0.15 degrees a pixel; on a busy machine the pointer may
+    // stop at the window's edge, so what is left is turned again.
+    // Read only once it holds still: a busy game sends the turn a while later.
+    auto bobTurnedBy = [&] {
+        float before = 1000.0f;
+        for (int i = 0; i < 30; i++) {
+            watch([] { return false; }, 700);
             NetworkPlayer* p = playerNamed(watcher, "Bob");
-            return p && std::fabs(std::remainder(p->e.yRot - 180.0f, 360.0f)) < 10.0f;
-        },
-        30000))
-        << "Bob did not turn round";
+            // A remote player's yRot is its own turn less 180 degrees: 0 here is Bob's 180.
+            float now = p ? std::remainder(p->e.yRot, 360.0f) : 180.0f;
+            if (std::fabs(now - before) < 0.5f) return now;
+            before = now;
+        }
+        return before;
+    };
+    float off = 180.0f;
+    for (int attempt = 0; attempt < 5 && std::fabs(off) > 3.0f; attempt++) {
+        bob.look((int)std::lround(-off / 0.15f), 0);
+        off = bobTurnedBy();
+    }
+    ASSERT_LE(std::fabs(off), 3.0f) << "Bob did not turn round";
     NetworkPlayer* bobSeen = playerNamed(watcher, "Bob");
     NetworkPlayer* annSeen = playerNamed(watcher, "Ann");
     ASSERT_TRUE(bobSeen && annSeen);
@@ -279,8 +292,11 @@ TEST(TwoPlayers, FaceEachOtherSeeTheOthersNameTagBlockAndChat)
     // Bob says hello; the line shows at the bottom of Ann's chat.
     X11Capture cap = ann.capture();
     int quiet = GameWindow_chatLinePixels(cap);
+    X11Capture bobChat = bob.capture();
+    double bar = GameWindow_chatBarBrightness(bobChat);
     ASSERT_TRUE(bob.xdo("key t"));
-    usleep(1000000);  // the chat screen opens on the next tick
+    ASSERT_TRUE(bob.waitFor([&](const X11Capture& c) { return GameWindow_chatBarBrightness(c) < bar * 0.8; }, &bobChat))
+        << "Bob's chat screen did not open";
     ASSERT_TRUE(bob.type("hello Ann"));
     ASSERT_TRUE(bob.xdo("key Return"));
     bool heard = ann.waitFor([&](const X11Capture& c) { return GameWindow_chatLinePixels(c) > quiet + 100; }, &cap);

@@ -28,12 +28,14 @@ bool GameWindow_waitFor(unsigned long window, const std::function<bool(const X11
 
 bool GameWindow_worldDrawn(const X11Capture& cap)
 {
+    bool sky = false, blank = true;
     for (size_t i = 0; i + 2 < cap.rgb.size(); i += 9) {
         const uint8_t* px = &cap.rgb[i];
         bool clearColour = std::abs(px[0] - 128) <= 1 && std::abs(px[1] - 204) <= 1;
-        if (!clearColour && px[2] == 255 && px[1] >= 200 && px[1] <= 235 && px[0] >= 140 && px[0] <= 235) return true;
+        sky = sky || (!clearColour && px[2] == 255 && px[1] >= 200 && px[0] >= 140);
+        blank = blank && px[0] >= 250 && px[1] >= 250 && px[2] >= 250;
     }
-    return false;
+    return sky && !blank;
 }
 
 double GameWindow_meanDifference(const X11Capture& a, const X11Capture& b)
@@ -86,6 +88,18 @@ int GameWindow_chatLinePixels(const X11Capture& cap)
     return GameWindow_countPixels(
         cap, {0, cap.height * 211 / 240, cap.width / 2 - 92 * cap.height / 240, cap.height * 221 / 240},
         GameWindow_isWhite);
+}
+
+double GameWindow_chatBarBrightness(const X11Capture& cap)
+{
+    double sum = 0;
+    int n = 0;
+    for (int y = cap.height * 228 / 240; y < cap.height * 236 / 240; y++)
+        for (int x = cap.width / 2; x < cap.width - 10; x += 3, n++) {
+            const uint8_t* px = &cap.rgb[((size_t)y * cap.width + x) * 3];
+            sum += px[0] + px[1] + px[2];
+        }
+    return n ? sum / n : 0;
 }
 
 ScopedDisplay::ScopedDisplay(const std::string& display)

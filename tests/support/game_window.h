@@ -33,6 +33,9 @@ int GameWindow_nameTagPixels(const X11Capture& cap, double* meanX = nullptr);
 // The white of the newest chat line at the bottom of the HUD (GUI y 212 to
 // 220 of 240), left of the hotbar (182 GUI pixels wide in the middle).
 int GameWindow_chatLinePixels(const X11Capture& cap);
+// The mean brightness (0..765) of the right half of the bottom rows (GUI y
+// 228 to 236), where the chat screen's dark input bar halves whatever is behind.
+double GameWindow_chatBarBrightness(const X11Capture& cap);
 
 // While it lives, DISPLAY names another display (windows, captures and xdotool
 // then work there); the old value comes back after.
