@@ -45,14 +45,7 @@ TEST(CompanionServer, TwoPlayersSeeEachOthersBlocksNamesAndChat)
     TestClient bob;
     ASSERT_TRUE(bob.connect(port, "Bob"));
     bob.sendsPositions = false;
-    auto tickUntil = [&](const std::function<bool()>& done, int millis) {
-        int64_t until = Clock_millis() + millis;
-        while (!done() && Clock_millis() < until && bob.connected()) {
-            bob.tick();
-            Platform_sleepMillis(10);
-        }
-        return done();
-    };
+    auto tickUntil = [&](const std::function<bool()>& done, int millis) { return bob.tickUntil(done, millis); };
     ASSERT_TRUE(tickUntil([&] { return bob.hasLevel() && bob.remote(0) != nullptr; }, 60000));
     EXPECT_STREQ(bob.remote(0)->name, "Ann");
 

@@ -81,6 +81,17 @@ struct TestClient {
             NetworkClient_sendPosition(net.get(), player.e.x, player.e.y, player.e.z, player.e.yRot, player.e.xRot);
     }
 
+    // Ticks every 10 ms until done() or the time is up or the connection ended; true when done.
+    bool tickUntil(const std::function<bool()>& done, int timeoutMillis)
+    {
+        int64_t until = Clock_millis() + timeoutMillis;
+        while (!done() && Clock_millis() < until && connected()) {
+            tick();
+            Platform_sleepMillis(10);
+        }
+        return done();
+    }
+
     bool connected() const { return net->connected; }
     bool hasLevel() const { return net->levelReceived; }
     // The listed remote player of that server id, or null.

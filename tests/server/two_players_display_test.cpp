@@ -173,14 +173,7 @@ TEST(TwoPlayers, FaceEachOtherSeeTheOthersNameTagBlockAndChat)
     TestClient watcher;
     ASSERT_TRUE(watcher.connect(port, "watcher"));
     watcher.sendsPositions = false;
-    auto watch = [&](const std::function<bool()>& done, int millis) {
-        int64_t until = Clock_millis() + millis;
-        while (!done() && Clock_millis() < until && watcher.connected()) {
-            watcher.tick();
-            Platform_sleepMillis(10);
-        }
-        return done();
-    };
+    auto watch = [&](const std::function<bool()>& done, int millis) { return watcher.tickUntil(done, millis); };
     ASSERT_TRUE(watch([&] { return watcher.hasLevel(); }, 60000));
     NetworkClient_sendPosition(watcher.net.get(), 1.5f, 3.0f, 1.5f, 0, 0);
 
