@@ -27,12 +27,11 @@ const int kRedCloth = 21;
 // Red wall pixels in the middle of the frame, and sky above them.
 bool showsTheWall(const X11Capture& cap)
 {
-    int red = 0;
-    for (int y = cap.height / 3; y < cap.height * 2 / 3; y += 2)
-        for (int x = cap.width / 3; x < cap.width * 2 / 3; x += 2) red += GameWindow_isRed(&cap.rgb[((size_t)y * cap.width + x) * 3]);
+    int red = GameWindow_countPixels(cap, {cap.width / 3, cap.height / 3, cap.width * 2 / 3, cap.height * 2 / 3},
+                                     GameWindow_isRed);
     const uint8_t* top = &cap.rgb[((size_t)4 * cap.width + cap.width / 2) * 3];
     bool sky = top[2] > 200 && top[0] < 230;
-    return red > 200 && sky;
+    return red > 800 && sky;
 }
 
 TEST(Multiplayer, TheGameJoinsShowsTheServersLevelAndSendsItsPosition)
