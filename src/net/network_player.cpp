@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "base/random.h"
+#include "entity/mob_kinds.h"
 
 void MoveQueue_clear(MoveQueue* q)
 {
@@ -62,24 +62,11 @@ static void tickHook(Entity* e)
     NetworkPlayer_tick((NetworkPlayer*)e);
 }
 
-// The living-entity fields a remote player shares with mobs (three random
-// draws, in this order, as for every mob).
-static void initMobFields(Entity* e)
-{
-    e->footSize = 0.5f;
-    e->rotA = (float)(Math_random() + 1.0) * 0.01f;
-    e->timeOffs = (float)Math_random() * 12398.0f;
-    e->rot = (float)(Math_random() * 3.141592653589793 * 2.0);
-    e->isMob = 1;
-    e->health = e->lastHealth = 20;
-    e->airSupply = 300;
-}
-
 void NetworkPlayer_init(NetworkPlayer* p, Level* level, int playerId, const char* name, int x, int y, int z,
                         float yaw, float pitch)
 {
     Entity_init(&p->e, level);
-    initMobFields(&p->e);
+    Mob_init(&p->e);   // the living fields every mob starts with
     p->e.tickHook = tickHook;
     p->playerId = playerId;
     snprintf(p->name, sizeof p->name, "%s", name);

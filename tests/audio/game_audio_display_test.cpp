@@ -1,6 +1,7 @@
 // The real game without a sound device (it starts, draws and ends as always,
 // and says nothing about audio) and with ALSA's file device on a pipe (its
-// output thread writes the stream until the game ends).
+// output thread writes the stream until the game ends, with the sounds of a
+// block broken and of footsteps in it).
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -41,6 +42,47 @@ void expectNothingAboutAudio(const std::string& text)
         EXPECT_EQ(t.find(word), std::string::npos) << "mentions " << word << ":\n" << text;
 }
 
+bool xdo(const std::string& args)
+{
+    std::string cmd = "xdotool " + args + " >/dev/null 2>&1";
+    return system(cmd.c_str()) == 0;
+}
+
+// The world is drawn once some sky shows: neither the start-up clear colour
+// nor a blank window.
+bool skyShows(unsigned long window)
+{
+    X11Capture cap;
+    if (!X11_capture(window, &cap) || cap.width <= 0) return false;
+    for (size_t i = 0; i + 2 < cap.rgb.size(); i += 9) {
+        const uint8_t* px = &cap.rgb[i];
+        bool clearColour = std::abs(px[0] - 128) <= 1 && std::abs(px[1] - 204) <= 1;
+        if (!clearColour && px[2] == 255 && px[1] >= 200 && px[1] <= 235 && px[0] >= 140 && px[0] <= 235) return true;
+    }
+    return false;
+}
+
+// Breaks the grass under the player's feet (looking straight down, the left
+// button held) and walks: a block-break sound and footsteps.
+void breakABlockAndWalk(unsigned long window)
+{
+    xdo("windowfocus --sync " + std::to_string(window));
+    usleep(300000);
+    xdo("click 1");   // the probe starts with the pointer free: this captures it
+    usleep(500000);
+    for (int i = 0; i < 28; i++) {
+        xdo("mousemove_relative -- 0 50");
+        usleep(60000);
+    }
+    xdo("mousedown 1");
+    usleep(1500000);
+    xdo("mouseup 1");
+    xdo("keydown w");
+    usleep(2000000);
+    xdo("keyup w");
+    usleep(1000000);
+}
+
 }  // namespace
 
 TEST(GameAudio, WithoutASoundDeviceTheGameRunsAndEndsSilently)
@@ -79,7 +121,8 @@ TEST(GameAudio, WithAFileDeviceTheOutputThreadWritesUntilTheGameEnds)
 
     std::atomic<bool> gameEnded{false};
     size_t total = 0;
-    std::vector<int16_t> kept;   // the first second or so
+    size_t loud = 0;   // samples past a whisper
+    int peak = 0;
     std::thread drain([&]() {
         std::vector<char> buf(65536);
         bool writerSeen = false;
@@ -89,10 +132,12 @@ TEST(GameAudio, WithAFileDeviceTheOutputThreadWritesUntilTheGameEnds)
             ssize_t n = read(fd, buf.data(), buf.size());
             if (n > 0) {
                 writerSeen = true;
-                if (kept.size() < 200000) {
-                    size_t at = kept.size();
-                    kept.resize(at + (size_t)n / 2);
-                    memcpy(kept.data() + at, buf.data(), (size_t)n / 2 * 2);
+                for (ssize_t i = 0; i + 1 < n; i += 2) {
+                    int16_t v;
+                    memcpy(&v, &buf[(size_t)i], 2);
+                    int a = std::abs((int)v);
+                    peak = std::max(peak, a);
+                    loud += a > 64;
                 }
                 total += (size_t)n;
                 usleep(20000);
@@ -101,12 +146,18 @@ TEST(GameAudio, WithAFileDeviceTheOutputThreadWritesUntilTheGameEnds)
             }
         }
     });
-    ChildProcess p =
-        Process_start(Test_binPath("stonewick"), {}, {kGameAsan, "ALSA_CONFIG_PATH=" + config}, dir);
+    // The probe's fixed world: the same grass under the player on every run.
+    ChildProcess p = Process_start(Test_binPath("stonewick"), {"--bench-frames", "900"},
+                                   {kGameAsan, "ALSA_CONFIG_PATH=" + config}, dir);
     X11WindowInfo window = X11_findWindow("Stonewick", 20000, p.pid);
     bool opened = window.id != 0;
+    bool drawn = false;
     if (opened) {
-        sleep(1);
+        for (int i = 0; i < 1200 && !(drawn = skyShows(window.id)); i++) usleep(100000);
+        if (drawn) {
+            usleep(500000);
+            breakABlockAndWalk(window.id);
+        }
         EXPECT_TRUE(X11_requestClose(window.id));
     } else {
         Process_signal(p, SIGTERM);
@@ -117,10 +168,12 @@ TEST(GameAudio, WithAFileDeviceTheOutputThreadWritesUntilTheGameEnds)
     drain.join();
     close(fd);
     ASSERT_TRUE(opened) << "no game window appeared";
+    ASSERT_TRUE(drawn) << "the world was never drawn";
     EXPECT_EQ(code, 0) << err;
     expectNothingAboutAudio(err);
-    // Whole stereo 16-bit frames, within the mixer's limits (silence: nothing plays yet).
+    // Whole stereo 16-bit frames, and the sounds played in them (silence would
+    // have no sample past the whisper).
     EXPECT_GT(total, (size_t)44100 * 4);
     EXPECT_EQ(total % 4, 0u);
-    for (int16_t v : kept) ASSERT_LE(std::abs((int)v), 32000);
+    EXPECT_GT(loud, 1000u) << "nothing audible in " << total / 4 << " frames (peak " << peak << ")";
 }
