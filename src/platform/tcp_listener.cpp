@@ -67,6 +67,19 @@ int TcpListener_accept(int listener, char* peer, size_t peerSize)
     return s;
 }
 
+bool TcpSocket_setSendBuffer(int socket, int bytes)
+{
+    return setsockopt(socket, SOL_SOCKET, SO_SNDBUF, &bytes, sizeof bytes) == 0;
+}
+
+int TcpSocket_sendBuffer(int socket)
+{
+    int bytes = 0;
+    socklen_t len = sizeof bytes;
+    if (getsockopt(socket, SOL_SOCKET, SO_SNDBUF, &bytes, &len) != 0) return -1;
+    return bytes;
+}
+
 void TcpSocket_shutdownSend(int socket)
 {
     if (socket >= 0) shutdown(socket, SHUT_WR);

@@ -17,6 +17,11 @@ int TcpListener_port(int listener);
 // One waiting connection, non-blocking, Nagle's algorithm off, or TCP_INVALID
 // when none waits. peer gets "address:port".
 int TcpListener_accept(int listener, char* peer, size_t peerSize);
+// Fixes the kernel's send buffer of a socket at bytes (the kernel then no
+// longer grows it); false if refused. TcpSocket_sendBuffer reads back what the
+// kernel books (Linux: twice what was asked), or -1.
+bool TcpSocket_setSendBuffer(int socket, int bytes);
+int TcpSocket_sendBuffer(int socket);
 // No more bytes will be sent; what is sent still arrives, then the peer sees
 // the end of the stream.
 void TcpSocket_shutdownSend(int socket);

@@ -261,6 +261,8 @@ static void acceptAll(Server* s)
         char peer[48];
         int socket = TcpListener_accept(s->listener, peer, sizeof peer);
         if (socket < 0) return;
+        // With its own queue bounded, the client's kernel buffer is bounded too.
+        TcpSocket_setSendBuffer(socket, SERVER_SOCKET_SEND_BUFFER);
         if (!Server_addClient(s, socket, peer)) {
             if (!s->options.quiet) fprintf(stderr, "stonewick-server: %s refused (too many connections)\n", peer);
             TcpSocket_close(socket);

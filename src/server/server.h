@@ -22,6 +22,10 @@ enum {
     // What may wait for one client. A client that lets more pile up is too slow
     // and is dropped: the server's memory does not grow with it.
     SERVER_SEND_CAPACITY = 256 * 1024,
+    // The kernel's send buffer for each client, fixed so that it does not grow
+    // (by autotuning, up to megabytes) for a client that stopped reading. 64 KB
+    // still fills a 100 Mbit/s link at 5 ms round trip; Linux books twice this.
+    SERVER_SOCKET_SEND_BUFFER = 64 * 1024,
     // Block changes held back while a client still loads the level.
     SERVER_DEFER_CAPACITY = 64 * 1024,
     SERVER_PACKETS_PER_TICK = 100,

@@ -22,7 +22,9 @@
 #include <vector>
 
 #include "platform/x11_window.h"
+#include "support/game_window.h"
 #include "support/process.h"
+#include "support/xdo.h"
 
 namespace {
 
@@ -42,44 +44,28 @@ void expectNothingAboutAudio(const std::string& text)
         EXPECT_EQ(t.find(word), std::string::npos) << "mentions " << word << ":\n" << text;
 }
 
-bool xdo(const std::string& args)
-{
-    std::string cmd = "xdotool " + args + " >/dev/null 2>&1";
-    return system(cmd.c_str()) == 0;
-}
-
-// The world is drawn once some sky shows: neither the start-up clear colour
-// nor a blank window.
+// The world is drawn once some sky shows.
 bool skyShows(unsigned long window)
 {
     X11Capture cap;
-    if (!X11_capture(window, &cap) || cap.width <= 0) return false;
-    for (size_t i = 0; i + 2 < cap.rgb.size(); i += 9) {
-        const uint8_t* px = &cap.rgb[i];
-        bool clearColour = std::abs(px[0] - 128) <= 1 && std::abs(px[1] - 204) <= 1;
-        if (!clearColour && px[2] == 255 && px[1] >= 200 && px[1] <= 235 && px[0] >= 140 && px[0] <= 235) return true;
-    }
-    return false;
+    return X11_capture(window, &cap) && cap.width > 0 && GameWindow_worldDrawn(cap);
 }
 
 // Breaks the grass under the player's feet (looking straight down, the left
 // button held) and walks: a block-break sound and footsteps.
 void breakABlockAndWalk(unsigned long window)
 {
-    xdo("windowfocus --sync " + std::to_string(window));
+    Xdo_focus(window);
     usleep(300000);
-    xdo("click 1");   // the probe starts with the pointer free: this captures it
+    Xdo("click 1");   // the probe starts with the pointer free: this captures it
     usleep(500000);
-    for (int i = 0; i < 28; i++) {
-        xdo("mousemove_relative -- 0 50");
-        usleep(60000);
-    }
-    xdo("mousedown 1");
+    Xdo_look(0, 1400);
+    Xdo("mousedown 1");
     usleep(1500000);
-    xdo("mouseup 1");
-    xdo("keydown w");
+    Xdo("mouseup 1");
+    Xdo("keydown w");
     usleep(2000000);
-    xdo("keyup w");
+    Xdo("keyup w");
     usleep(1000000);
 }
 

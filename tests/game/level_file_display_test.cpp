@@ -14,7 +14,9 @@
 #include "base/math_tables.h"
 #include "persist/level_file.h"
 #include "platform/x11_window.h"
+#include "support/game_window.h"
 #include "support/process.h"
+#include "support/xdo.h"
 #include "world/block.h"
 
 namespace {
@@ -26,34 +28,11 @@ void requireDisplay()
     ASSERT_NE(getenv("DISPLAY"), nullptr) << "these tests need an X display; run scripts/test";
 }
 
-bool xdo(const std::string& args)
-{
-    std::string cmd = "xdotool " + args + " >/dev/null 2>&1";
-    return system(cmd.c_str()) == 0;
-}
-
-// Turns the view by moving the captured pointer in steps the game takes one per frame.
-void look(int dy)
-{
-    int step = dy > 0 ? 50 : -50;
-    for (int moved = 0; moved != dy; moved += step) {
-        xdo("mousemove_relative -- 0 " + std::to_string(step));
-        usleep(60000);
-    }
-    usleep(400000);
-}
-
 // Sky or fog is on screen: the level is made and drawn.
 bool worldDrawn(unsigned long window)
 {
     X11Capture cap;
-    if (!X11_capture(window, &cap)) return false;
-    for (size_t i = 0; i + 2 < cap.rgb.size(); i += 9) {
-        const uint8_t* px = &cap.rgb[i];
-        bool clearColour = std::abs(px[0] - 128) <= 1 && std::abs(px[1] - 204) <= 1;
-        if (!clearColour && px[2] == 255 && px[1] >= 200 && px[0] >= 140) return true;
-    }
-    return false;
+    return X11_capture(window, &cap) && GameWindow_worldDrawn(cap);
 }
 
 struct GameRun {
@@ -76,7 +55,7 @@ GameRun startPlaying(const std::string& dir)
     }
     EXPECT_TRUE(drawn) << "the world was never drawn";
     usleep(1000000);
-    xdo("windowfocus --sync " + std::to_string(r.window));
+    Xdo_focus(r.window);
     usleep(300000);
     return r;
 }
@@ -124,7 +103,7 @@ std::vector<int> dugOut(const Level& before, const Level& after, int x, int z)
 TEST(GameLevelFile, QuittingAndStartingAgainKeepsTheWorld)
 {
     requireDisplay();
-    ASSERT_TRUE(xdo("version")) << "xdotool is missing; run scripts/setup";
+    ASSERT_TRUE(Xdo("version")) << "xdotool is missing; run scripts/setup";
     Math_initTables();
     BlockTypes_init();
     std::string dir = Test_gameDir("level_file");
@@ -139,19 +118,19 @@ TEST(GameLevelFile, QuittingAndStartingAgainKeepsTheWorld)
     std::string err;
     GameRun first = startPlaying(dir);
     ASSERT_NE(first.window, 0u);
-    look(+1400);  // straight down
-    xdo("mousedown 1");
+    Xdo_look(+1400);  // straight down
+    Xdo("mousedown 1");
     // Twice what a grass or dirt block takes, so a machine busy with other
     // tests still breaks one (a second block dug below does no harm).
     usleep(3000000);
-    xdo("mouseup 1");
+    Xdo("mouseup 1");
     usleep(1000000);
-    look(-700);  // level with the horizon: jump out of the hole and walk on
-    xdo("keydown space");
-    xdo("keydown w");
+    Xdo_look(-700);  // level with the horizon: jump out of the hole and walk on
+    Xdo("keydown space");
+    Xdo("keydown w");
     usleep(2500000);
-    xdo("keyup w");
-    xdo("keyup space");
+    Xdo("keyup w");
+    Xdo("keyup space");
     usleep(1500000);
     ASSERT_EQ(terminate(first, &err), 0) << err;
 

@@ -3,13 +3,17 @@
 // tick, and shows the server's goodbye.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <unistd.h>
 
 #include "platform/clock.h"
 #include "platform/x11_window.h"
+#include "support/game_window.h"
 #include "support/process.h"
+#include "support/xdo.h"
 #include "test_server.h"
 
 namespace {
@@ -20,17 +24,14 @@ const char* const kGameAsan = "ASAN_OPTIONS=detect_leaks=0";
 const int kX = 64, kY = 32, kZ = 64;
 const int kRedCloth = 21;
 
-bool isRed(const uint8_t* px) { return px[0] > 140 && px[1] < 80 && px[2] < 80; }
-
 // Red wall pixels in the middle of the frame, and sky above them.
 bool showsTheWall(const X11Capture& cap)
 {
-    int red = 0;
-    for (int y = cap.height / 3; y < cap.height * 2 / 3; y += 2)
-        for (int x = cap.width / 3; x < cap.width * 2 / 3; x += 2) red += isRed(&cap.rgb[((size_t)y * cap.width + x) * 3]);
+    int red = GameWindow_countPixels(cap, {cap.width / 3, cap.height / 3, cap.width * 2 / 3, cap.height * 2 / 3},
+                                     GameWindow_isRed);
     const uint8_t* top = &cap.rgb[((size_t)4 * cap.width + cap.width / 2) * 3];
     bool sky = top[2] > 200 && top[0] < 230;
-    return red > 200 && sky;
+    return red > 800 && sky;
 }
 
 TEST(Multiplayer, TheGameJoinsShowsTheServersLevelAndSendsItsPosition)
@@ -107,6 +108,228 @@ TEST(Multiplayer, TheGameJoinsShowsTheServersLevelAndSendsItsPosition)
     EXPECT_EQ(Process_wait(game, 60000, &out, &err), 0) << err;
     EXPECT_NE(out.find("&eWelcome to the test server"), std::string::npos) << out;
     EXPECT_NE(err.find("Connection lost: Test over"), std::string::npos) << err;
+}
+
+// The game joined to the test server on the same 64 x 32 x 64 level, its
+// player at (32.5, 16, 44.5) looking along -z at a red wall ten blocks away;
+// the test plays the server and the player (xdotool) and reads the window.
+class JoinedGame : public ::testing::Test {
+protected:
+    TestServer server;
+    ChildProcess game;
+    unsigned long window = 0;
+    std::string shots;
+
+    void join(const std::string& tag)
+    {
+        ASSERT_NE(getenv("DISPLAY"), nullptr) << "these tests need an X display; run scripts/test";
+        ASSERT_TRUE(Xdo("version")) << "xdotool is missing; run scripts/setup";
+        shots = Test_tempDir(tag + "-shots");
+        ASSERT_TRUE(server.listen());
+        game = Process_start(Test_binPath("stonewick"), {"127.0.0.1", std::to_string(server.port()), "Tester"},
+                             {kGameAsan}, Test_gameDir(tag));
+        ASSERT_TRUE(server.accept(60000)) << "the game did not connect";
+        server.startPumping();
+        ASSERT_TRUE(server.waitReceived(131, 30000)) << "no handshake";
+        Bytes level = TestPacket_levelBytes(TestPacket_flatBlocks(kX, kY, kZ), kX * kY * kZ);
+        Bytes s = TestPacket_identification("Test server", "Loading level", 0);
+        TestPacket_append(&s, TestPacket_levelTransfer(TestPacket_gzip(level), kX, kY, kZ, 1024));
+        TestPacket_append(&s, TestPacket_spawnPlayer(255, "Tester", 32 * 32 + 16, 564, 44 * 32 + 16, 0, 0));
+        for (int x = 24; x <= 40; x++)
+            for (int y = 16; y <= 22; y++) TestPacket_append(&s, TestPacket_setBlock(x, y, 34, kRedCloth));
+        server.send(s);
+        window = X11_findWindow("Stonewick", 30000, game.pid).id;
+        ASSERT_NE(window, 0u) << "no game window";
+        X11Capture cap;
+        bool shown = GameWindow_waitFor(window, showsTheWall, 90000, &cap);
+        X11_writePng(cap, shots + "/joined.png");
+        ASSERT_TRUE(shown) << "the server's level was not shown; capture in " << shots;
+        ASSERT_TRUE(Xdo_focus(window));
+        usleep(500000);
+    }
+
+    void TearDown() override
+    {
+        if (game.pid < 0) return;
+        server.send(TestPacket_disconnect("Test over"));
+        server.waitClosed(10000);
+        if (window) X11_requestClose(window);
+        std::string out, err;
+        EXPECT_EQ(Process_wait(game, 60000, &out, &err), 0) << err;
+    }
+
+    // The packets the game sent after its handshake.
+    std::vector<ClientPacket> sent()
+    {
+        Bytes all = server.received();
+        std::vector<ClientPacket> packets;
+        if (all.size() > 131) TestPacket_parseClient(Bytes(all.begin() + 131, all.end()), &packets);
+        return packets;
+    }
+
+    // Waits until the game sent a packet that matches; returns it (id -1 if none came).
+    ClientPacket waitSent(const std::function<bool(const ClientPacket&)>& matches, int timeoutMillis = 30000)
+    {
+        int64_t until = Clock_millis() + timeoutMillis;
+        do {
+            for (const ClientPacket& p : sent())
+                if (matches(p)) return p;
+            usleep(50000);
+        } while (Clock_millis() < until);
+        return ClientPacket{-1, {}};
+    }
+};
+
+// A set-block packet as the game sent it.
+struct SetBlock {
+    int x, y, z, mode, id;
+};
+SetBlock setBlockOf(const ClientPacket& p)
+{
+    return {TestPacket_u16(&p.bytes[1]), TestPacket_u16(&p.bytes[3]), TestPacket_u16(&p.bytes[5]), p.bytes[7],
+            p.bytes[8]};
+}
+
+// A remote player three blocks ahead, seen against the wall: its name tag
+// floats about the crosshair (0.4 to 0.8 blocks over the entity's position,
+// which is 0.69 under the eye height the server gives), its head below it.
+struct RemoteView {
+    int bodyPixels = 0;  // changed from the empty view, where the head is
+    int tagPixels = 0;
+    double tagX = 0;  // mean column of the tag's pixels
+};
+RemoteView remoteView(const X11Capture& cap, const X11Capture& empty)
+{
+    RemoteView v;
+    int cx = cap.width / 2, cy = cap.height / 2, unit = cap.height / 480 > 0 ? cap.height / 480 : 1;
+    for (int y = cy + 45 * unit; y < cy + 110 * unit; y++)
+        for (int x = cx - 30 * unit; x < cx + 30 * unit; x++) {
+            size_t i = ((size_t)y * cap.width + x) * 3;
+            int d = 0;
+            for (int c = 0; c < 3; c++) d += std::abs(cap.rgb[i + c] - empty.rgb[i + c]);
+            v.bodyPixels += d > 60;
+        }
+    v.tagPixels = GameWindow_nameTagPixels(cap, &v.tagX);
+    return v;
+}
+
+TEST_F(JoinedGame, ARemotePlayerInViewWalksWithItsNameTag)
+{
+    ASSERT_NO_FATAL_FAILURE(join("multiplayer-remote"));
+    X11Capture empty, left, right;
+    ASSERT_TRUE(GameWindow_capture(window, &empty));
+    RemoteView none = remoteView(empty, empty);
+    EXPECT_EQ(none.tagPixels, 0) << "white above the crosshair before anyone came; capture in " << shots;
+
+    // Alice three blocks ahead, facing the player: under the crosshair, so picked.
+    server.send(TestPacket_spawnPlayer(1, "Alice", 32 * 32 + 16, 564, 41 * 32 + 16, 128, 0));
+    auto tagged = [&](const X11Capture& c) {
+        RemoteView v = remoteView(c, empty);
+        return v.bodyPixels > 300 && v.tagPixels > 40;
+    };
+    bool seen = GameWindow_waitFor(window, tagged, 30000, &left);
+    X11_writePng(left, shots + "/alice.png");
+    ASSERT_TRUE(seen) << "no remote player with a name tag; captures in " << shots;
+
+    // She steps sideways a quarter of a block in moves of 1/32, a tick apart,
+    // staying under the crosshair; then as far the other way.
+    for (int i = 0; i < 8; i++) {
+        server.send(TestPacket_move(1, -1, 0, 0));
+        usleep(50000);
+    }
+    ASSERT_TRUE(GameWindow_waitFor(window, tagged, 30000, &left));
+    usleep(500000);  // the queue drained, the picture settled
+    ASSERT_TRUE(GameWindow_waitFor(window, tagged, 30000, &left));
+    double from = remoteView(left, empty).tagX;
+    X11_writePng(left, shots + "/alice-left.png");
+    for (int i = 0; i < 16; i++) {
+        server.send(TestPacket_move(1, 1, 0, 0));
+        usleep(50000);
+    }
+    // Half a block three blocks away: some 55 pixels; a third of it will do.
+    bool moved = GameWindow_waitFor(
+        window, [&](const X11Capture& c) { return tagged(c) && std::abs(remoteView(c, empty).tagX - from) > 18.0; }, 30000,
+        &right);
+    X11_writePng(right, shots + "/multiplayer-remote-player.png");
+    EXPECT_TRUE(moved) << "the tag stayed at column " << from << " (now " << remoteView(right, empty).tagX
+                       << "); captures in " << shots;
+    printf("captures: %s\n", shots.c_str());
+
+    // Gone again: no body, no tag.
+    server.send(TestPacket_despawnPlayer(1));
+    EXPECT_TRUE(GameWindow_waitFor(
+        window, [&](const X11Capture& c) { return remoteView(c, empty).tagPixels == 0 && remoteView(c, empty).bodyPixels < 50; },
+        30000, &right))
+        << "the remote player stayed after its despawn; capture in " << shots;
+}
+
+TEST_F(JoinedGame, DiggingAndPlacingSendTheServerSetBlockPackets)
+{
+    ASSERT_NO_FATAL_FAILURE(join("multiplayer-build"));
+    // The TNT of the last hotbar slot in the hand; looking down at the grass
+    // a block or two ahead.
+    ASSERT_TRUE(Xdo("key 9"));
+    Xdo_look(0, 350);
+    auto isSetBlock = [](int mode) {
+        return [mode](const ClientPacket& p) { return p.id == 5 && p.bytes[7] == mode; };
+    };
+    // Grass takes a while to dig: the button stays down until the packet came.
+    ASSERT_TRUE(Xdo("mousedown 1"));
+    ClientPacket dig = waitSent(isSetBlock(0));
+    Xdo("mouseup 1");
+    ASSERT_EQ(dig.id, 5) << "no dig was sent";
+    SetBlock d = setBlockOf(dig);
+    EXPECT_EQ(d.x, 32);
+    EXPECT_EQ(d.y, 15);
+    EXPECT_GE(d.z, 41);
+    EXPECT_LE(d.z, 43);
+    EXPECT_EQ(d.id, 46) << "the dig carries the block in the hand";
+
+    // A quarter turn, then the right button: the TNT goes on the grass there.
+    Xdo_look(600, 0);
+    ASSERT_TRUE(Xdo("click 3"));
+    ClientPacket place = waitSent(isSetBlock(1));
+    ASSERT_EQ(place.id, 5) << "no placement was sent";
+    SetBlock p = setBlockOf(place);
+    EXPECT_EQ(p.y, 16);
+    EXPECT_EQ(p.z, 44);
+    EXPECT_TRUE(p.x == 33 || p.x == 31) << p.x;
+    EXPECT_EQ(p.id, 46);
+    // One of each: nothing else was dug or placed.
+    int setBlocks = 0;
+    for (const ClientPacket& c : sent()) setBlocks += c.id == 5;
+    EXPECT_EQ(setBlocks, 2);
+}
+
+TEST_F(JoinedGame, ChatTypedInTheGameReachesTheServerAndTheServersChatIsShown)
+{
+    ASSERT_NO_FATAL_FAILURE(join("multiplayer-chat"));
+    X11Capture before, cap;
+    ASSERT_TRUE(GameWindow_capture(window, &before));
+    double floor = GameWindow_chatBarBrightness(before);
+    ASSERT_TRUE(Xdo("key t"));
+    bool open = GameWindow_waitFor(
+        window, [&](const X11Capture& c) { return GameWindow_chatBarBrightness(c) < floor * 0.8; }, 30000, &cap);
+    X11_writePng(cap, shots + "/chat-open.png");
+    ASSERT_TRUE(open) << "the chat screen did not open; captures in " << shots;
+    ASSERT_TRUE(Xdo_type("hello server"));
+    ASSERT_TRUE(Xdo("key Return"));
+    ClientPacket chat = waitSent([](const ClientPacket& p) { return p.id == 13; });
+    ASSERT_EQ(chat.id, 13) << "no chat was sent";
+    EXPECT_EQ(chat.bytes[1], 255);
+    EXPECT_EQ(TestPacket_text(&chat.bytes[2]), "hello server");
+    EXPECT_TRUE(GameWindow_waitFor(
+        window, [&](const X11Capture& c) { return GameWindow_chatBarBrightness(c) > floor * 0.9; }, 30000, &cap))
+        << "the chat screen stayed open";
+
+    // A white line from another player appears at the bottom of the chat.
+    ASSERT_TRUE(GameWindow_capture(window, &before));
+    int quiet = GameWindow_chatLinePixels(before);
+    server.send(TestPacket_message(1, "Alice: hello Tester, welcome"));
+    bool shown = GameWindow_waitFor(
+        window, [&](const X11Capture& c) { return GameWindow_chatLinePixels(c) > quiet + 100; }, 30000, &cap);
+    X11_writePng(cap, shots + "/chat-line.png");
+    EXPECT_TRUE(shown) << "the server's chat line was not shown; captures in " << shots;
 }
 
 TEST(Multiplayer, AServerThatIsNotThereFailsToConnect)

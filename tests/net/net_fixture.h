@@ -14,19 +14,10 @@
 #include "entity/player.h"
 #include "net/network_client.h"
 #include "platform/clock.h"
+#include "support/loopback_client.h"
 #include "test_server.h"
 #include "world/block.h"
 #include "world/level.h"
-
-struct Shown {
-    std::vector<std::pair<std::string, std::string>> errors;   // title, text
-    int clientErrors = 0;
-    int levelTicksEnabled = 0;
-    std::vector<std::string> chat;
-    int installs = 0;
-    std::string title, text;
-    std::vector<int> percents;
-};
 
 class NetTest : public ::testing::Test {
 protected:
@@ -57,31 +48,10 @@ protected:
         entityTables = nullptr;
     }
 
-    NetworkHooks hooks()
-    {
-        NetworkHooks h{};
-        h.context = &shown;
-        h.showError = [](void* c, const char* title, const char* text) {
-            ((Shown*)c)->errors.push_back({title, text});
-        };
-        h.showClientError = [](void* c) { ((Shown*)c)->clientErrors++; };
-        h.enableLevelTicks = [](void* c) { ((Shown*)c)->levelTicksEnabled++; };
-        h.addChatLine = [](void* c, const char* text) { ((Shown*)c)->chat.push_back(text); };
-        h.levelInstalled = [](void* c) { ((Shown*)c)->installs++; };
-        h.progress.context = &shown;
-        h.progress.setTitle = [](void* c, const char* t) { ((Shown*)c)->title = t; };
-        h.progress.setText = [](void* c, const char* t) { ((Shown*)c)->text = t; };
-        h.progress.setPercent = [](void* c, int p) { ((Shown*)c)->percents.push_back(p); };
-        return h;
-    }
+    NetworkHooks hooks() { return Loopback_hooks(&shown); }
 
     // A client not connected to anything: packets are handed to it directly.
-    void attachOnly()
-    {
-        NetworkHooks h = hooks();
-        NetworkClient_attach(client.get(), &level, &player, tables.get(), &h);
-        PlayerTable_clear(&client->table);
-    }
+    void attachOnly() { Loopback_attachOnly(client.get(), &level, &player, tables.get(), &shown); }
 
     void handle(const Bytes& packets)
     {

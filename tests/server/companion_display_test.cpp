@@ -9,6 +9,7 @@
 #include <string>
 
 #include "platform/x11_window.h"
+#include "support/game_window.h"
 #include "support/process.h"
 
 namespace {
@@ -17,13 +18,8 @@ const int kRedCloth = 21;
 
 int redPixelsInTheMiddle(const X11Capture& cap)
 {
-    int red = 0;
-    for (int y = cap.height / 3; y < cap.height * 2 / 3; y += 2)
-        for (int x = cap.width / 3; x < cap.width * 2 / 3; x += 2) {
-            const uint8_t* px = &cap.rgb[((size_t)y * cap.width + x) * 3];
-            red += px[0] > 140 && px[1] < 80 && px[2] < 80;
-        }
-    return red;
+    return GameWindow_countPixels(cap, {cap.width / 3, cap.height / 3, cap.width * 2 / 3, cap.height * 2 / 3},
+                                  GameWindow_isRed);
 }
 
 TEST(CompanionServer, TwoPlayersSeeEachOthersBlocksNamesAndChat)
@@ -45,14 +41,7 @@ TEST(CompanionServer, TwoPlayersSeeEachOthersBlocksNamesAndChat)
     TestClient bob;
     ASSERT_TRUE(bob.connect(port, "Bob"));
     bob.sendsPositions = false;
-    auto tickUntil = [&](const std::function<bool()>& done, int millis) {
-        int64_t until = Clock_millis() + millis;
-        while (!done() && Clock_millis() < until && bob.connected()) {
-            bob.tick();
-            Platform_sleepMillis(10);
-        }
-        return done();
-    };
+    auto tickUntil = [&](const std::function<bool()>& done, int millis) { return bob.tickUntil(done, millis); };
     ASSERT_TRUE(tickUntil([&] { return bob.hasLevel() && bob.remote(0) != nullptr; }, 60000));
     EXPECT_STREQ(bob.remote(0)->name, "Ann");
 
@@ -71,7 +60,7 @@ TEST(CompanionServer, TwoPlayersSeeEachOthersBlocksNamesAndChat)
     bool shown = false;
     for (int attempt = 0; attempt < 900 && !shown; attempt++) {  // up to 90 s on a loaded machine
         bob.tick();
-        shown = X11_capture(window.id, &cap) && redPixelsInTheMiddle(cap) > 200;
+        shown = X11_capture(window.id, &cap) && redPixelsInTheMiddle(cap) > 800;
         if (!shown) Platform_sleepMillis(100);
     }
     std::string shot = Test_tempDir("companion-shot") + "/companion.png";

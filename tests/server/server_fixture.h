@@ -16,18 +16,22 @@
 #include "platform/tcp_listener.h"
 #include "platform/tcp_socket.h"
 #include "server/server.h"
+#include "support/loopback_client.h"
 #include "world/block.h"
 #include "world/level.h"
 
-// What a client's game would have shown.
-struct Shown {
-    std::vector<std::pair<std::string, std::string>> errors;  // title, text
-    int clientErrors = 0;
-    std::vector<std::string> chat;
-    int installs = 0;
-    std::string title, text;
-    std::vector<int> percents;
-};
+// A w x h x d level: base rock at the bottom, stone to y 6, grass at y 7; the
+// spawn over the middle, turned 0 (looking along -z).
+inline void FlatLevel_make(Level* level, int w = 32, int h = 32, int d = 16)
+{
+    Level_init(level, w, h, d);
+    for (int y = 0; y < 8; y++)
+        for (int z = 0; z < h; z++)
+            for (int x = 0; x < w; x++)
+                level->blocks[(y * h + z) * w + x] = y == 0 ? BLOCK_BASE_ROCK : y == 7 ? BLOCK_GRASS : BLOCK_STONE;
+    Level_calcLightDepths(level, 0, 0, w, h);
+    Level_setSpawn(level, w / 2, 9, h / 2, 0.0f);
+}
 
 struct TestClient {
     std::unique_ptr<NetworkClient> net = std::make_unique<NetworkClient>();
@@ -50,30 +54,10 @@ struct TestClient {
         Level_destroy(&level);
     }
 
-    NetworkHooks hooks()
-    {
-        NetworkHooks h{};
-        h.context = &shown;
-        h.showError = [](void* c, const char* title, const char* text) {
-            ((Shown*)c)->errors.push_back({title, text});
-        };
-        h.showClientError = [](void* c) { ((Shown*)c)->clientErrors++; };
-        h.addChatLine = [](void* c, const char* text) { ((Shown*)c)->chat.push_back(text); };
-        h.levelInstalled = [](void* c) { ((Shown*)c)->installs++; };
-        h.progress.context = &shown;
-        h.progress.setTitle = [](void* c, const char* t) { ((Shown*)c)->title = t; };
-        h.progress.setText = [](void* c, const char* t) { ((Shown*)c)->text = t; };
-        h.progress.setPercent = [](void* c, int p) { ((Shown*)c)->percents.push_back(p); };
-        return h;
-    }
+    NetworkHooks hooks() { return Loopback_hooks(&shown); }
 
     // Not connected: packets are handed over directly.
-    void attachOnly()
-    {
-        NetworkHooks h = hooks();
-        NetworkClient_attach(net.get(), &level, &player, tables.get(), &h);
-        PlayerTable_clear(&net->table);
-    }
+    void attachOnly() { Loopback_attachOnly(net.get(), &level, &player, tables.get(), &shown); }
 
     bool connect(int port, const char* name)
     {
@@ -97,6 +81,17 @@ struct TestClient {
             NetworkClient_sendPosition(net.get(), player.e.x, player.e.y, player.e.z, player.e.yRot, player.e.xRot);
     }
 
+    // Ticks every 10 ms until done() or the time is up or the connection ended; true when done.
+    bool tickUntil(const std::function<bool()>& done, int timeoutMillis)
+    {
+        int64_t until = Clock_millis() + timeoutMillis;
+        while (!done() && Clock_millis() < until && connected()) {
+            tick();
+            Platform_sleepMillis(10);
+        }
+        return done();
+    }
+
     bool connected() const { return net->connected; }
     bool hasLevel() const { return net->levelReceived; }
     // The listed remote player of that server id, or null.
@@ -109,17 +104,7 @@ protected:
     int port = 0;
     std::vector<std::unique_ptr<TestClient>> clients;
 
-    // A 32 x 32 x 16 level: base rock at the bottom, stone to y 6, grass at y 7.
-    static void flatLevel(Level* level, int w = 32, int h = 32, int d = 16)
-    {
-        Level_init(level, w, h, d);
-        for (int y = 0; y < 8; y++)
-            for (int z = 0; z < h; z++)
-                for (int x = 0; x < w; x++)
-                    level->blocks[(y * h + z) * w + x] = y == 0 ? BLOCK_BASE_ROCK : y == 7 ? BLOCK_GRASS : BLOCK_STONE;
-        Level_calcLightDepths(level, 0, 0, w, h);
-        Level_setSpawn(level, w / 2, 9, h / 2, 0.0f);
-    }
+    static void flatLevel(Level* level, int w = 32, int h = 32, int d = 16) { FlatLevel_make(level, w, h, d); }
 
     virtual void makeLevel(Level* level) { flatLevel(level); }
 

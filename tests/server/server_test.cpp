@@ -386,6 +386,10 @@ TEST_F(Joining, ASlowClientIsDroppedWhileTheOthersPlayOnAndItsQueueStaysBounded)
     for (ServerClient* c : server.clients)
         if (c->state == CLIENT_PLAYING && strcmp(c->name, "slow") == 0) slowOnServer = c;
     ASSERT_NE(slowOnServer, nullptr);
+    // Bounded in the kernel as well: its send buffer is fixed, not autotuned.
+    int kernelBuffer = TcpSocket_sendBuffer(slowOnServer->socket);
+    EXPECT_GE(kernelBuffer, (int)SERVER_SOCKET_SEND_BUFFER);
+    EXPECT_LE(kernelBuffer, 2 * (int)SERVER_SOCKET_SEND_BUFFER);
     // The slow one stops reading; alice talks a lot.
     clients.back()->sendsPositions = false;
     int64_t until = Clock_millis() + 60000;

@@ -1,0 +1,117 @@
+#include "support/game_window.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <unistd.h>
+
+#include "platform/clock.h"
+
+bool GameWindow_capture(unsigned long window, X11Capture* cap)
+{
+    for (int i = 0; i < 50; i++) {
+        if (X11_capture(window, cap) && cap->width > 0) return true;
+        usleep(100000);
+    }
+    return false;
+}
+
+bool GameWindow_waitFor(unsigned long window, const std::function<bool(const X11Capture&)>& matches,
+                        int timeoutMillis, X11Capture* cap)
+{
+    int64_t until = Clock_millis() + timeoutMillis;
+    for (;;) {
+        if (X11_capture(window, cap) && cap->width > 0 && matches(*cap)) return true;
+        if (Clock_millis() > until) return false;
+        usleep(100000);
+    }
+}
+
+bool GameWindow_worldDrawn(const X11Capture& cap)
+{
+    bool sky = false, blank = true;
+    for (size_t i = 0; i + 2 < cap.rgb.size(); i += 9) {
+        const uint8_t* px = &cap.rgb[i];
+        bool clearColour = std::abs(px[0] - 128) <= 1 && std::abs(px[1] - 204) <= 1;
+        sky = sky || (!clearColour && px[2] == 255 && px[1] >= 200 && px[0] >= 140);
+        blank = blank && px[0] >= 250 && px[1] >= 250 && px[2] >= 250;
+    }
+    return sky && !blank;
+}
+
+double GameWindow_meanDifference(const X11Capture& a, const X11Capture& b)
+{
+    double sum = 0;
+    for (size_t i = 0; i < a.rgb.size() && i < b.rgb.size(); i++) sum += std::abs(a.rgb[i] - b.rgb[i]);
+    return a.rgb.empty() ? 0.0 : sum / (double)a.rgb.size();
+}
+
+int GameWindow_countPixels(const X11Capture& cap, PixelRegion r, bool (*matches)(const uint8_t* rgb), double* meanX)
+{
+    int n = 0;
+    double sum = 0;
+    for (int y = std::max(r.y0, 0); y < std::min(r.y1, cap.height); y++)
+        for (int x = std::max(r.x0, 0); x < std::min(r.x1, cap.width); x++)
+            if (matches(&cap.rgb[((size_t)y * cap.width + x) * 3])) {
+                n++;
+                sum += x;
+            }
+    if (meanX) *meanX = n ? sum / n : 0.0;
+    return n;
+}
+
+bool GameWindow_isRed(const uint8_t* px) { return px[0] > 140 && px[1] < 80 && px[2] < 80; }
+
+bool GameWindow_isWhite(const uint8_t* px) { return px[0] > 200 && px[1] > 200 && px[2] > 200; }
+
+int GameWindow_nameTagPixels(const X11Capture& cap, double* meanX)
+{
+    // Scaled from a 480-pixel-high window: the tag is some 45 pixels high
+    // three blocks away, the crosshair 20 pixels across.
+    int cx = cap.width / 2, cy = cap.height / 2, unit = std::max(cap.height / 480, 1);
+    double above = 0, below = 0;
+    int nAbove = GameWindow_countPixels(cap, {cx - 160 * unit, cy - 30 * unit, cx + 160 * unit, cy - 12 * unit},
+                                        GameWindow_isWhite, &above);
+    int nBelow = GameWindow_countPixels(cap, {cx - 160 * unit, cy + 13 * unit, cx + 160 * unit, cy + 35 * unit},
+                                        GameWindow_isWhite, &below);
+    double left = 0, right = 0;
+    int nLeft = GameWindow_countPixels(cap, {cx - 160 * unit, cy - 12 * unit, cx - 12 * unit, cy + 13 * unit},
+                                       GameWindow_isWhite, &left);
+    int nRight = GameWindow_countPixels(cap, {cx + 13 * unit, cy - 12 * unit, cx + 160 * unit, cy + 13 * unit},
+                                        GameWindow_isWhite, &right);
+    int n = nAbove + nBelow + nLeft + nRight;
+    if (meanX) *meanX = n ? (above * nAbove + below * nBelow + left * nLeft + right * nRight) / n : 0.0;
+    return n;
+}
+
+int GameWindow_chatLinePixels(const X11Capture& cap)
+{
+    return GameWindow_countPixels(
+        cap, {0, cap.height * 211 / 240, cap.width / 2 - 92 * cap.height / 240, cap.height * 221 / 240},
+        GameWindow_isWhite);
+}
+
+double GameWindow_chatBarBrightness(const X11Capture& cap)
+{
+    double sum = 0;
+    int n = 0;
+    for (int y = cap.height * 228 / 240; y < cap.height * 236 / 240; y++)
+        for (int x = cap.width / 2; x < cap.width - 10; x += 3, n++) {
+            const uint8_t* px = &cap.rgb[((size_t)y * cap.width + x) * 3];
+            sum += px[0] + px[1] + px[2];
+        }
+    return n ? sum / n : 0;
+}
+
+ScopedDisplay::ScopedDisplay(const std::string& display)
+{
+    const char* old = getenv("DISPLAY");
+    had_ = old != nullptr;
+    if (old) old_ = old;
+    setenv("DISPLAY", display.c_str(), 1);
+}
+
+ScopedDisplay::~ScopedDisplay()
+{
+    if (had_) setenv("DISPLAY", old_.c_str(), 1);
+    else unsetenv("DISPLAY");
+}
