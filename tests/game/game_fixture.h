@@ -3,10 +3,12 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 
 #include "base/math_tables.h"
 #include "game/game.h"
+#include "support/process.h"
 #include "world/block.h"
 
 class GameLevel : public ::testing::Test {
@@ -20,6 +22,9 @@ protected:
         // Every field zero as at process start (no thread uses the record in these tests).
         memset((void*)&game, 0, sizeof game);
         Options_setDefaults(&game.options);
+        // A key that changes a setting saves it: into this test's own folder,
+        // not the working directory's options.txt.
+        snprintf(game.options.path, sizeof game.options.path, "%s/options.txt", Test_tempDir("game-level").c_str());
         Timer_init(&game.timer, 20.0f);
         Level_init(&game.level, 16, 16, 16);
         fill(0, 0, 0, 15, kFloorTop, 15, BLOCK_STONE);
