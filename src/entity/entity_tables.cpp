@@ -142,9 +142,15 @@ void EntityTables_removePrimedTnt(EntityTables* t, int32_t index)
     removeBySwap(t->primedTnt, &t->primedTntCount, &t->removals, index);
 }
 
-template <typename T>
+// What a table pass does besides ticking: nothing for most tables.
+static void noFollowUp(int32_t) {}
+
+// Ticks every entry in slot order; a removed entry is swapped out and the one
+// moved into its slot visited next. removed(i) and kept(i) follow each removal
+// and each entry that stays.
+template <typename T, typename Removed = void (*)(int32_t), typename Kept = void (*)(int32_t)>
 static void tickTable(EntityTables* t, T* table, int32_t* count, void (*tick)(T*),
-                      void (*remove)(EntityTables*, int32_t))
+                      void (*remove)(EntityTables*, int32_t), Removed removed = noFollowUp, Kept kept = noFollowUp)
 {
     for (int32_t i = 0; i < *count;) {
         T* entry = &table[i];
@@ -153,9 +159,11 @@ static void tickTable(EntityTables* t, T* table, int32_t* count, void (*tick)(T*
         if (!entry->e.removed) tick(entry);
         if (entry->e.removed) {
             remove(t, i);  // the entry moved in is visited next
+            removed(i);
             continue;
         }
         Entity_updateBlockMapCell(&entry->e);
+        kept(i);
         i++;
     }
 }
@@ -167,19 +175,10 @@ void EntityTables_tickMobs(EntityTables* t, void (*tick)(Mob* mob))
     MobGrid* grid = &t->pushGrid;
     MobGrid_build(grid, t->mobs, t->mobCount, t->removals);
     t->pushGridLive = !t->pushWithoutGrid;
-    for (int32_t i = 0; i < t->mobCount;) {
-        Mob* mob = &t->mobs[i];
-        Entity_registerOldPos(&mob->e);
-        if (!mob->e.removed) tick(mob);
-        if (mob->e.removed) {
-            EntityTables_removeMob(t, i);
-            MobGrid_removeBySwap(grid, t->mobs, i, t->removals);
-            continue;
-        }
-        Entity_updateBlockMapCell(&mob->e);
-        MobGrid_refile(grid, t->mobs, i);
-        i++;
-    }
+    tickTable(
+        t, t->mobs, &t->mobCount, tick, EntityTables_removeMob,
+        [&](int32_t i) { MobGrid_removeBySwap(grid, t->mobs, i, t->removals); },
+        [&](int32_t i) { MobGrid_refile(grid, t->mobs, i); });
     t->pushGridLive = 0;
 }
 
