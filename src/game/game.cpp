@@ -108,8 +108,7 @@ void Game_initAnimatedTextures()
     game.animatedTextureCount = 2;
 }
 
-// The inventory a new player starts with: ten TNT in the last hotbar slot.
-static void giveStartingTnt()
+void Game_giveStartingTnt()
 {
     game.player.inventory.slots[8] = BLOCK_TNT;
     game.player.inventory.count[8] = 10;
@@ -251,7 +250,7 @@ static void startUp()
     game.level.creativeMode = 0;
     game.level.growTrees = 1;
     // 22. The default inventory, unless the file gave the player: ten TNT in the last slot.
-    if (!restored) giveStartingTnt();
+    if (!restored) Game_giveStartingTnt();
     // 23. Particles; lit TNT and explosions add theirs to the game's engine.
     ParticleEngine_init(&game.particles, &game.level, game.textureTerrain, Textures_get("resources/particles.png"));
     particleEngine = &game.particles;
@@ -481,7 +480,7 @@ void Game_newLevel(int sizeIndex)
     Entity_beginTick(&game.player.e);
     game.level.player = &game.player;
     ChunkRenderer_buildAll(&game.chunkRenderer, game.player.e.x, game.player.e.y, game.player.e.z);
-    giveStartingTnt();
+    Game_giveStartingTnt();
     // 8. No particle of the old level stays.
     ParticleEngine_clear(&game.particles);
 }

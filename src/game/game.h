@@ -160,6 +160,8 @@ void Game_shutdown();
 // Replaces the level by a newly generated one of 128 << sizeIndex blocks square
 // (sizeIndex 0, 1, 2), behind the progress screen.
 void Game_newLevel(int sizeIndex);
+// The inventory a new player starts with: ten TNT in the last hotbar slot.
+void Game_giveStartingTnt();
 // The probe's --bench-mobs crowd: fixed kinds, places and poses in front of the player.
 void Game_placeProbeMobs(int32_t count);
 // Pieces of start-up that tools drawing with the game's renderer share:

@@ -5,6 +5,7 @@
 
 #include <cstdio>
 
+#include "audio/sound.h"
 #include "game/game.h"
 #include "ui/progress_screen.h"
 #include "world/block.h"
@@ -36,12 +37,8 @@ static void addChatLine(void*, const char* text)
 
 static void respawnPlayer()
 {
+    Player_respawn(&game.player);
     Entity* e = &game.player.e;
-    e->heightOffset = 1.62f;
-    Entity_setSize(e, 0.6f, 1.8f);
-    Entity_resetPos(e);
-    e->health = 20;
-    e->deathTime = 0;
     e->hasOldPos = 0;
     e->inBlockMap = 1;
     Entity_beginTick(e);
@@ -54,13 +51,10 @@ static void levelInstalled(void*)
     ChunkRenderer_destroy(&game.chunkRenderer);
     ChunkRenderer_init(&game.chunkRenderer, &game.level, (int)game.textureTerrain);
     game.chunkRenderer.viewDistance = game.options.viewDistance;
-    game.entities.mobCount = 0;
-    game.entities.itemCount = 0;
-    game.entities.arrowCount = 0;
-    game.entities.primedTntCount = 0;
+    Sound_detachSources();  // no voice follows a slot of the cleared tables
+    EntityTables_clear(&game.entities);
     respawnPlayer();
-    game.player.inventory.slots[8] = BLOCK_TNT;
-    game.player.inventory.count[8] = 10;
+    Game_giveStartingTnt();
     game.connecting = false;
 }
 
