@@ -242,7 +242,7 @@ static void startUp()
         if (game.benchGeometry >= 0) ChunkRenderer_setBuffers(&game.chunkRenderer, game.benchGeometry == 1);
     }
     // 20. Entities from the level file (single-player).
-    bool restored = !game.cmd.host[0] && game.benchFrameSeconds <= 0 && Game_restoreEntities();
+    bool restored = Game_restoreEntities();
     // Every chunk compiled before the first frame, so it shows no holes; the
     // player may have been put back where they stood.
     ChunkRenderer_buildAll(&game.chunkRenderer, game.player.e.x, game.player.e.y, game.player.e.z);

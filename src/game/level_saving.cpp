@@ -34,6 +34,7 @@ bool Game_loadLevel()
 
 bool Game_restoreEntities()
 {
+    if (!ownsLevelFile()) return false;  // a server's level or the probe's has none of ours
     SaveContext ctx = saveContext();
     bool restored = LevelFile_restoreEntities(&ctx);
     if (restored) Entity_beginTick(&game.player.e);  // the first frames interpolate from where it stands
