@@ -219,10 +219,10 @@ static void startUp()
         // No level.dat (or one that could not be read): a new level, filled with mobs.
         spawnNewLevelMobs();
     }
-    // 19. Chunk renderer, light depths and the player at the spawn.
+    // 19. Chunk renderer and the player at the spawn (every way to a level
+    //     above leaves its light depths computed).
     ChunkRenderer_init(&game.chunkRenderer, &game.level, (int)game.textureTerrain);
     game.chunkRenderer.viewDistance = game.options.viewDistance;
-    Level_calcLightDepths(&game.level, 0, 0, game.level.width, game.level.height);
     Player_init(&game.player, &game.level);
     if (game.benchFrameSeconds > 0) {
         game.player.e.yRot = 45.0f;  // the probe's fixed view: diagonally across the island

@@ -29,7 +29,7 @@ bool Level_load(Level* level, int width, int height, int depth, const char* path
         setAside(path);
         Level_generateNew(level, width, height, depth, config);
     }
-    Level_calcLightDepths(level, 0, 0, level->width, level->height);
+    if (read) Level_calcLightDepths(level, 0, 0, level->width, level->height);  // a new one is lit already
     if (level->xSpawn == 0 && level->ySpawn == 0 && level->zSpawn == 0) Level_findSpawn(level);
     return read;
 }
