@@ -131,6 +131,15 @@ bool NetworkClient_poll(NetworkClient* c)
     return true;
 }
 
+// The compressed level gathered so far, given back.
+static void freeLevelBuffer(NetworkClient* c)
+{
+    free(c->levelBuffer);
+    c->levelBuffer = nullptr;
+    c->levelCapacity = 0;
+    c->levelLength = 0;
+}
+
 static void closeConnection(NetworkClient* c)
 {
     TcpSocket_send(c->socket, c->sendQueue, c->sendCount);   // once; the result does not matter now
@@ -139,19 +148,13 @@ static void closeConnection(NetworkClient* c)
     c->connected = false;
     c->sendCount = 0;
     c->receiveCount = 0;
-    free(c->levelBuffer);
-    c->levelBuffer = nullptr;
-    c->levelCapacity = 0;
-    c->levelLength = 0;
+    freeLevelBuffer(c);
 }
 
 void NetworkClient_close(NetworkClient* c)
 {
     if (c->connected) closeConnection(c);
-    free(c->levelBuffer);
-    c->levelBuffer = nullptr;
-    c->levelCapacity = 0;
-    c->levelLength = 0;
+    else freeLevelBuffer(c);
 }
 
 void NetworkClient_fail(NetworkClient* c)

@@ -15,13 +15,6 @@ static void mirror(NetworkClient* c)
     t->networkPlayerCount = c->activeCount;
 }
 
-static void freeSlot(NetworkPlayer* p)
-{
-    p->present = 0;
-    p->listed = 0;
-    MoveQueue_clear(&p->moves);
-}
-
 void NetworkClient_unlistPlayer(NetworkClient* c, int slot)
 {
     if (slot < 0 || slot >= NET_PLAYER_SLOTS) return;
@@ -48,8 +41,7 @@ static void releaseSlot(NetworkClient* c, int slot)
 {
     NetworkPlayer* p = &c->players[slot];
     p->present = 0;
-    if (p->listed) NetworkClient_unlistPlayer(c, slot);
-    else freeSlot(p);
+    NetworkClient_unlistPlayer(c, slot);  // an unlisted one only loses its queued moves
 }
 
 void NetworkClient_spawnPlayer(NetworkClient* c, int id, const char* name, int x, int y, int z, float yaw,

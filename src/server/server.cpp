@@ -289,6 +289,14 @@ static void readClient(Server* s, ServerClient* c)
     else if (n == TCP_ERROR) Session_drop(s, c, "connection lost");
 }
 
+// The first n bytes of the send queue have gone; an empty queue starts again at its front.
+static void consumeQueued(ServerClient* c, int n)
+{
+    c->sendStart += n;
+    c->sendCount -= n;
+    if (c->sendCount == 0) c->sendStart = 0;
+}
+
 static void sendClient(Server* s, ServerClient* c)
 {
     if (c->socket < 0 || c->state == CLIENT_FREE || (c->state == CLIENT_CLOSING && c->closeNow)) return;
@@ -304,9 +312,7 @@ static void sendClient(Server* s, ServerClient* c)
         return;
     }
     if (n > 0) {
-        c->sendStart += n;
-        c->sendCount -= n;
-        if (c->sendCount == 0) c->sendStart = 0;
+        consumeQueued(c, n);
         c->lastSendMillis = now;
         s->bytesSent += (uint64_t)n;
     }
@@ -500,9 +506,7 @@ int Server_takeQueued(ServerClient* c, uint8_t* out, int capacity)
 {
     int n = c->sendCount < capacity ? c->sendCount : capacity;
     if (n > 0 && out) memcpy(out, c->sendQueue + c->sendStart, (size_t)n);
-    c->sendStart += n;
-    c->sendCount -= n;
-    if (c->sendCount == 0) c->sendStart = 0;
+    consumeQueued(c, n);
     return n;
 }
 

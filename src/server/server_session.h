@@ -30,8 +30,3 @@ void Session_streamLevel(Server* s, ServerClient* c);
 void Session_free(ServerClient* c);
 // Session_free, and the slot's queues freed too (the server closes).
 void Session_release(ServerClient* c);
-// Bytes waiting in the client's send queue.
-inline int Session_queued(const ServerClient* c)
-{
-    return c->sendCount;
-}
