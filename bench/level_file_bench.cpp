@@ -48,7 +48,6 @@ static BenchWorld* world()
     config.seed = 20240601;
     Level_init(&w->level, 8, 8, 8);
     Level_generateNew(&w->level, 256, 256, 64, &config);
-    Level_findSpawn(&w->level);
     Player_init(&w->player, &w->level);
     w->level.player = &w->player;
     Random r;

@@ -19,11 +19,6 @@ static void work(BackgroundSave* s)
     s->state.store(SAVE_FINISHED, std::memory_order_release);
 }
 
-bool BackgroundSave_running(const BackgroundSave* s)
-{
-    return s->state.load(std::memory_order_acquire) == SAVE_RUNNING;
-}
-
 bool BackgroundSave_start(BackgroundSave* s, const SaveContext* ctx, const char* path, char* message,
                           size_t messageSize)
 {

@@ -35,4 +35,3 @@ bool BackgroundSave_start(BackgroundSave* s, const SaveContext* ctx, const char*
 bool BackgroundSave_poll(BackgroundSave* s, char* message, size_t messageSize);
 // Waits for a running save to end (at shutdown, before the last save).
 void BackgroundSave_wait(BackgroundSave* s);
-bool BackgroundSave_running(const BackgroundSave* s);

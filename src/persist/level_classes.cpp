@@ -283,7 +283,7 @@ const ClassDesc LevelClass_primedTnt = {"com.vellor.stonewick.item.PrimedTnt",
                                         primedTntFields,
                                         &LevelClass_entity};
 
-const ClassDesc* const LevelClasses_mobByKind[6] = {
+const ClassDesc* const LevelClasses_mobByKind[MOB_KIND_COUNT] = {
     &LevelClass_zombie, &LevelClass_skeleton, &LevelClass_creeper,
     &LevelClass_pig,    &LevelClass_spider,   &LevelClass_sheep,
 };

@@ -3,6 +3,7 @@
 #pragma once
 #include <cstdint>
 
+#include "entity/mob.h"
 #include "persist/object_stream.h"
 
 extern const ClassDesc LevelClass_level;
@@ -60,4 +61,4 @@ extern const char* const LevelClasses_versioned[LEVEL_VERSIONED_CLASS_COUNT];
 extern const int64_t LevelClasses_versions[LEVEL_VERSIONED_CLASS_COUNT];
 
 // The mob classes by kind (zombie, skeleton, creeper, pig, spider, sheep).
-extern const ClassDesc* const LevelClasses_mobByKind[6];
+extern const ClassDesc* const LevelClasses_mobByKind[MOB_KIND_COUNT];

@@ -11,13 +11,12 @@ struct KeptGraph {
     ObjectReader* reader;
     StreamValue* root;
     uint8_t* content;  // the decompressed file, which the reader refers to
-    size_t contentSize;
 };
 
 // The kept graph, or none.
 KeptGraph* LevelGraph_kept();
 // Takes ownership of reader and content.
-void LevelGraph_keep(ObjectReader* reader, StreamValue* root, uint8_t* content, size_t contentSize);
+void LevelGraph_keep(ObjectReader* reader, StreamValue* root, uint8_t* content);
 void LevelGraph_drop();
 
 // Sets the text LevelFile_lastError returns (printf-style).

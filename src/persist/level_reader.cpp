@@ -36,10 +36,10 @@ KeptGraph* LevelGraph_kept()
     return kept.reader ? &kept : nullptr;
 }
 
-void LevelGraph_keep(ObjectReader* reader, StreamValue* root, uint8_t* content, size_t contentSize)
+void LevelGraph_keep(ObjectReader* reader, StreamValue* root, uint8_t* content)
 {
     LevelGraph_drop();
-    kept = KeptGraph{reader, root, content, contentSize};
+    kept = KeptGraph{reader, root, content};
 }
 
 void LevelGraph_drop()
@@ -296,7 +296,7 @@ static bool loadStream(Level* level, uint8_t* content, size_t size)
         return false;
     }
     applyLevelFields(level, &f, root);
-    LevelGraph_keep(r, root, content, size);
+    LevelGraph_keep(r, root, content);
     return true;
 }
 

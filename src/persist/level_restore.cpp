@@ -206,12 +206,6 @@ void boundHead(Entity* e)
 // AI and hooks, defaults of the fields the file does not hold); the file's
 // values then overwrite it.
 
-// The mob classes by kind.
-const char* const mobClassNames[MOB_KIND_COUNT] = {
-    "com.vellor.stonewick.mob.Zombie", "com.vellor.stonewick.mob.Skeleton", "com.vellor.stonewick.mob.Creeper",
-    "com.vellor.stonewick.mob.Pig",    "com.vellor.stonewick.mob.Spider",   "com.vellor.stonewick.mob.Sheep",
-};
-
 // ---- Each kind ----
 
 void remember(Restore* r, const StreamValue* v, Entity* e, const char* className)
@@ -325,7 +319,7 @@ void restoreMob(Restore* r, const StreamValue* v, int kind)
     Mob* placed = &ctx->mobs[(*ctx->mobCount)++];
     *placed = m;
     placed->e.ai = &placed->ai;
-    remember(r, v, &placed->e, mobClassNames[kind]);
+    remember(r, v, &placed->e, LevelClasses_mobByKind[kind]->name);
     r->mobMade.insert(&placed->e);
     if (target) r->links.push_back({&placed->ai.attackTarget, target});
 }
@@ -414,7 +408,7 @@ void restoreOne(Restore* r, const StreamValue* v)
 {
     if (StreamValue_isClass(v, LEVEL_CLASS_PLAYER)) return restorePlayer(r, v);
     for (int kind = 0; kind < MOB_KIND_COUNT; kind++)
-        if (StreamValue_isClass(v, mobClassNames[kind])) return restoreMob(r, v, kind);
+        if (StreamValue_isClass(v, LevelClasses_mobByKind[kind]->name)) return restoreMob(r, v, kind);
     if (StreamValue_isClass(v, LEVEL_CLASS_ITEM)) return restoreItem(r, v);
     if (StreamValue_isClass(v, LEVEL_CLASS_ARROW)) return restoreArrow(r, v);
     if (StreamValue_isClass(v, LEVEL_CLASS_PRIMED_TNT)) return restorePrimedTnt(r, v);

@@ -356,8 +356,6 @@ const MobKindOut mobKinds[MOB_KIND_COUNT] = {
     {&LevelClass_spider, &LevelClass_jumpAttackAI, true, false, 105, "spider", "/mob/spider.png"},
     {&LevelClass_sheep, &LevelClass_sheepAI, false, true, 0, "sheep", "/mob/sheep.png"},
 };
-// A kind the file has no class for is saved as a pig.
-const MobKindOut otherMobKind = {&LevelClass_pig, &LevelClass_basicAI, false, false, 0, "pig", "/mob/pig.png"};
 
 void writeMobAI(Writer* c, int32_t index, const MobKindOut& kind)
 {
@@ -376,7 +374,7 @@ void writeMobAI(Writer* c, int32_t index, const MobKindOut& kind)
 void writeMob(Writer* c, int32_t index)
 {
     const Mob* m = &c->s->mobs[(size_t)index];
-    const MobKindOut& kind = m->mobKind >= 0 && m->mobKind < MOB_KIND_COUNT ? mobKinds[m->mobKind] : otherMobKind;
+    const MobKindOut& kind = m->mobKind >= 0 && m->mobKind < MOB_KIND_COUNT ? mobKinds[m->mobKind] : mobKinds[MOB_PIG];  // a kind the file has no class for is saved as a pig
     ObjectWriter_writeNewObject(&c->w, kind.cls, &m->e);
     writeEntityFields(c, &m->e, true, true);
     MobLook look = {m->bobStrength, kind.deathScore, 0.0f, 0.0f, 0.0f, kind.modelName, kind.textureName};
