@@ -141,12 +141,10 @@ void Chunk_rebuild(Chunk* c, float eyeX, float eyeY, float eyeZ, bool backFaces)
             BlockShapes_tessellateRange(c->level, &compiler, c->x0, c->y0, c->z0, c->x1, c->y1, c->z1, pass, &other);
         // The quads stay in the order they were made, so what is drawn is what
         // the whole list draws with back faces culled.
-        FaceGroups_measure(&compiler, c->groupPlane[pass]);
-        c->bounds[pass] = Chunk_bounds(compiler.vertexBuffer, compiler.vertices);
-        unsigned groups = backFaces ? FaceGroups_facing(c->groupPlane[pass], eyeX, eyeY, eyeZ, kCompileMargin)
-                                    : (unsigned)FACE_GROUP_ALL;
+        const float eye[3] = {eyeX, eyeY, eyeZ};
+        unsigned groups = 0;
+        c->quads[pass] = Chunk_keepFacing(&compiler, c->groupPlane[pass], &c->bounds[pass], eye, backFaces, &groups);
         c->groups[pass] = (uint8_t)groups;
-        c->quads[pass] = FaceGroups_keep(&compiler, groups);
         if (c->inBuffers) {
             fillBuffer(c, pass, compiler.vertexBuffer, compiler.texCoordBuffer, compiler.colorBuffer,
                        compiler.vertices);
@@ -163,6 +161,15 @@ void Chunk_rebuild(Chunk* c, float eyeX, float eyeY, float eyeZ, bool backFaces)
         }
     }
     Chunk_updateContent(c);
+}
+
+int Chunk_keepFacing(Tessellator* t, float planes[6], AABB* bounds, const float eye[3], bool backFaces,
+                     unsigned* groups)
+{
+    FaceGroups_measure(t, planes);
+    *bounds = Chunk_bounds(t->vertexBuffer, t->vertices);
+    *groups = backFaces ? FaceGroups_facing(planes, eye[0], eye[1], eye[2], kCompileMargin) : (unsigned)FACE_GROUP_ALL;
+    return FaceGroups_keep(t, *groups);
 }
 
 AABB Chunk_bounds(const float* positions, int vertices)

@@ -14,6 +14,7 @@ struct ChunkWorkers;
 struct Entity;
 struct Frustum;
 struct HitResult;
+struct Tessellator;
 
 struct Chunk {
     Level* level;
@@ -137,6 +138,11 @@ void Chunk_upload(Chunk* c, const ChunkGeometry* g);
 // Draws a pass. A chunk in buffers needs the arrays enabled and the quad
 // indices bound (ChunkRenderer_render does that once for all).
 void Chunk_render(const Chunk* c, int pass);
+// A pass's quads in t sorted into direction groups: their planes and bounds
+// measured, and only the groups that can face the eye kept (all without
+// back-face culling), in their order. Returns the quads kept; groups gets the mask.
+int Chunk_keepFacing(Tessellator* t, float planes[6], AABB* bounds, const float eye[3], bool backFaces,
+                     unsigned* groups);
 // The box the n vertices (x, y, z each) span; empty (x0 > x1) for none.
 AABB Chunk_bounds(const float* positions, int vertices);
 // The content box from the passes' bounds.

@@ -47,12 +47,9 @@ struct ChunkWorkers {
 static bool keepPass(Job* job, Tessellator* t, int pass, bool backFaces, const float eye[3])
 {
     ChunkGeometry& g = job->out;
-    FaceGroups_measure(t, g.groupPlane[pass]);
-    g.bounds[pass] = Chunk_bounds(t->vertexBuffer, t->vertices);
-    unsigned groups =
-        backFaces ? FaceGroups_facing(g.groupPlane[pass], eye[0], eye[1], eye[2], 1.0f) : (unsigned)FACE_GROUP_ALL;
+    unsigned groups = 0;
+    Chunk_keepFacing(t, g.groupPlane[pass], &g.bounds[pass], eye, backFaces, &groups);
     g.groups[pass] = (uint8_t)groups;
-    FaceGroups_keep(t, groups);
     int n = t->vertices;
     if (n * 8 > job->capacity[pass]) {
         float* grown = (float*)realloc(g.data[pass], sizeof(float) * (size_t)n * 8);
