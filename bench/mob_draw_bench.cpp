@@ -85,12 +85,7 @@ static void drawMobs(benchmark::State& state, bool batched)
             for (const Mob& m : mobs) MobRenderer_add(&m, 0.5f);
             MobRenderer_drawBatch();
         } else {
-            if (batched) {
-            for (const Mob& m : mobs) MobRenderer_add(&m, 0.5f);
-            MobRenderer_drawBatch();
-        } else {
             for (const Mob& m : mobs) MobRenderer_render(&m, 0.5f);
-        }
         }
         glDisable(GL_LIGHTING);
         glFinish();

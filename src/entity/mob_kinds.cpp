@@ -195,12 +195,7 @@ bool Mob_create(Mob* rec, int32_t kind, Level* level, float x, float y, float z)
     e->ai = &rec->ai;
     e->dieHook = Mob_die;
     e->typeId = rec->mobKind = kind;
-    rec->helmet = rec->armor = 0;
-    rec->bobStrength = 1.0f;
-    rec->hasFur = 1;
-    rec->grazing = 0;
-    rec->grazingTime = 0;
-    rec->graze = rec->grazeO = 0.0f;
+    rec->hasFur = 1;  // the rest of the record starts at zero
     if (k->wearsArmour) {
         rec->helmet = Math_random() < 0.2 ? 1 : 0;
         rec->armor = Math_random() < 0.2 ? 1 : 0;

@@ -141,14 +141,13 @@ bool Level_setDataFromNetwork(Level* level, int width, int height, int depth, co
     if (columns > LEVEL_MAX_NETWORK_BLOCKS || columns * depth > LEVEL_MAX_NETWORK_BLOCKS) return false;
     int64_t n = columns * depth;
     uint8_t* blocks = (uint8_t*)malloc((size_t)n);
-    int32_t* lightDepths = (int32_t*)malloc((size_t)columns * sizeof(int32_t));
+    int32_t* lightDepths = newLightDepths(width, height, depth);
     if (!blocks || !lightDepths) {
         free(blocks);
         free(lightDepths);
         return false;
     }
     memcpy(blocks, data, (size_t)n);
-    for (int64_t i = 0; i < columns; i++) lightDepths[i] = depth;
 
     LevelListener* renderer = level->renderer;
     level->renderer = nullptr;
