@@ -39,18 +39,7 @@ int BlockSelect_cellAt(int width, int mx, int my)
 
 void BlockSelect_choose(Inventory* inv, int i)
 {
-    if (!inv || i < 0 || i >= SELECTABLE_BLOCK_COUNT) return;
-    int sel = inv->selected;
-    if (sel < 0 || sel >= INVENTORY_SLOTS) return;
-    int id = selectableBlocks[i];
-    for (int k = 0; k < INVENTORY_SLOTS; k++) {
-        if (inv->slots[k] == id) {
-            inv->slots[k] = inv->slots[sel];
-            inv->slots[sel] = id;
-            return;
-        }
-    }
-    inv->slots[sel] = id;
+    if (inv) Inventory_replaceSlot(inv, i);
 }
 
 static void drawPreview(int id, int cx, int cy, bool hovered)

@@ -9,6 +9,7 @@
 #include "platform/clock.h"
 #include "render/font.h"
 #include "render/tessellator_gl.h"
+#include "ui/gui.h"
 
 ProgressScreen progressScreen;
 
@@ -16,21 +17,15 @@ static int guiWidth()
 {
     int fbw = 0, fbh = 0;
     glfwGetFramebufferSize(progressScreen.window, &fbw, &fbh);
-    return fbh > 0 ? fbw * 240 / fbh : 0;
+    return Gui_width(fbw, fbh);
 }
 
 void Progress_setTitle(const char* title)
 {
     snprintf(progressScreen.title, sizeof progressScreen.title, "%s", title);
     if (!progressScreen.window) return;  // nowhere to draw yet
-    int w = guiWidth();
     glClear(GL_DEPTH_BUFFER_BIT);
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    glOrtho(0.0, (double)w, 240.0, 0.0, 100.0, 300.0);
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
-    glTranslatef(0.0f, 0.0f, -200.0f);
+    Gui_setupProjection(guiWidth());
 }
 
 void Progress_setText(const char* text)
