@@ -27,6 +27,7 @@
 #include "mesh/animated_texture.h"
 #include "mesh/block_shapes.h"
 #include "platform/clock.h"
+#include "platform/heap.h"
 #include "platform/signals.h"
 #include "render/chunk_renderer.h"
 #include "render/font.h"
@@ -246,6 +247,7 @@ static void startUp()
     // Every chunk compiled before the first frame, so it shows no holes; the
     // player may have been put back where they stood.
     ChunkRenderer_buildAll(&game.chunkRenderer, game.player.e.x, game.player.e.y, game.player.e.z);
+    Game_releaseMemorySoon();
     // 21. Rules of play.
     game.level.creativeMode = 0;
     game.level.growTrees = 1;
@@ -407,6 +409,24 @@ static void takeScreenshot(int fbw, int fbh)
     Chat_addLine(&game.chat, message);
 }
 
+// Start-up's buffers and the first frames' peak (the software renderer holds
+// every chunk drawn before occlusion settles) are freed by now but still
+// resident.
+static const int64_t kReleaseMemoryDelayMillis = 3000;
+
+void Game_releaseMemorySoon()
+{
+    game.releaseMemoryAtMillis = Clock_millis() + kReleaseMemoryDelayMillis;
+}
+
+static void releaseMemoryWhenDue()
+{
+    if (game.releaseMemoryAtMillis == 0 || Clock_millis() < game.releaseMemoryAtMillis) return;
+    if (!ChunkRenderer_allBuilt(&game.chunkRenderer)) return;  // a server's level still being compiled
+    Heap_releaseFreePages();
+    game.releaseMemoryAtMillis = 0;
+}
+
 static void mainLoop()
 {
     FrameProbe probe{};
@@ -446,6 +466,7 @@ static void mainLoop()
             takeScreenshot(0, 0);
         }
         if (game.benchFrameSeconds > 0) probeFrame(&probe);
+        releaseMemoryWhenDue();
         // 9. Frame-rate line, once a second.
         frames++;
         while (Clock_millis() >= lastSecond + 1000) {
@@ -480,6 +501,7 @@ void Game_newLevel(int sizeIndex)
     Entity_beginTick(&game.player.e);
     game.level.player = &game.player;
     ChunkRenderer_buildAll(&game.chunkRenderer, game.player.e.x, game.player.e.y, game.player.e.z);
+    Game_releaseMemorySoon();
     Game_giveStartingTnt();
     // 8. No particle of the old level stays.
     ParticleEngine_clear(&game.particles);

@@ -129,6 +129,9 @@ struct Game {
     char fpsText[64];
     int32_t chunkUpdates;
     int32_t quadsDrawn, chunksDrawn;  // by the last frame
+    // When the memory freed by a level's set-up and its first frames is given
+    // back (0: nothing pending); see Game_releaseMemorySoon.
+    int64_t releaseMemoryAtMillis;
 
     // Network: the connection and the remote players (net_play.cpp).
     NetworkClient net;
@@ -160,6 +163,9 @@ void Game_shutdown();
 // Replaces the level by a newly generated one of 128 << sizeIndex blocks square
 // (sizeIndex 0, 1, 2), behind the progress screen.
 void Game_newLevel(int sizeIndex);
+// A few seconds after a new level is in and every chunk of it built, the
+// heap's free pages go back to the system (once).
+void Game_releaseMemorySoon();
 // The inventory a new player starts with: ten TNT in the last hotbar slot.
 void Game_giveStartingTnt();
 // The probe's --bench-mobs crowd: fixed kinds, places and poses in front of the player.

@@ -7,19 +7,15 @@
 #include <cstdlib>
 #include <cstring>
 
-#include <malloc.h>
-
 #include "base/math_tables.h"
 #include "game/game.h"
+#include "platform/heap.h"
 #include "platform/signals.h"
 
 int main(int argc, char** argv)
 {
     Platform_installQuitSignals();
-    // Blocks of 128 KB and more get pages of their own, given back when freed.
-    // (glibc raises this threshold after the first large free, and chunk
-    // geometry freed in the heap then stays resident.)
-    mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+    Heap_keepLargeBlocksApart();
     if (argc >= 3 && strcmp(argv[1], "--bench-frames") == 0) {
         // A probe, not a host name: single-player on the probe's own level.
         int seconds = atoi(argv[2]);

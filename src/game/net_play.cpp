@@ -55,6 +55,7 @@ static void levelInstalled(void*)
     EntityTables_clear(&game.entities);
     respawnPlayer();
     Game_giveStartingTnt();
+    Game_releaseMemorySoon();
     game.connecting = false;
 }
 
