@@ -12,36 +12,9 @@
 #include "entity/mob_kinds.h"
 #include "entity/player.h"
 #include "persist/level_file.h"
+#include "support/file_bytes.h"
 #include "world/block.h"
 #include "world/level.h"
-
-static bool writeFile(const std::string& path, const std::vector<uint8_t>& bytes)
-{
-    FILE* f = fopen(path.c_str(), "wb");
-    if (!f) return false;
-    bool ok = fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-    return fclose(f) == 0 && ok;
-}
-
-static std::vector<uint8_t> gunzip(const std::string& path)
-{
-    std::vector<uint8_t> out;
-    gzFile gz = gzopen(path.c_str(), "rb");
-    if (!gz) return out;
-    uint8_t buf[65536];
-    int n;
-    while ((n = gzread(gz, buf, sizeof buf)) > 0) out.insert(out.end(), buf, buf + n);
-    gzclose(gz);
-    return out;
-}
-
-static bool writeGzip(const std::string& path, const std::vector<uint8_t>& bytes)
-{
-    gzFile gz = gzopen(path.c_str(), "wb");
-    if (!gz) return false;
-    bool ok = gzwrite(gz, bytes.data(), (unsigned)bytes.size()) == (int)bytes.size();
-    return gzclose(gz) == Z_OK && ok;
-}
 
 static Entity* head(Entity* e, Level* level, float x, float y, float z, float w, float h)
 {
@@ -111,10 +84,10 @@ int main(int argc, char** argv)
     Math_initTables();
     BlockTypes_init();
     bool ok = writeVersion2(dir + "/v2.dat");
-    ok = ok && writeFile(dir + "/v2-plain.dat", gunzip(dir + "/v2.dat"));
+    ok = ok && writeFile(dir + "/v2-plain.dat", gunzipFile(dir + "/v2.dat"));
     for (int version : {0, 1}) {
         std::string name = dir + "/v" + std::to_string(version);
-        ok = ok && writeGzip(name + ".dat", rawLevel(version)) && writeFile(name + "-plain.dat", rawLevel(version));
+        ok = ok && gzipFile(name + ".dat", rawLevel(version)) && writeFile(name + "-plain.dat", rawLevel(version));
     }
     if (!ok) perror(dir.c_str());
     return ok ? 0 : 1;
