@@ -39,12 +39,7 @@ protected:
         ASSERT_EQ(chdir(Test_sourceDir().c_str()), 0);  // the game's own skins
         Level_init(&level, 32, 32, 16);
         glViewport(0, 0, kWidth, kHeight);
-        glEnable(GL_DEPTH_TEST);
-        glDepthFunc(GL_LEQUAL);
-        glEnable(GL_ALPHA_TEST);
-        glAlphaFunc(GL_GREATER, 0.0f);
-        glEnable(GL_TEXTURE_2D);
-        glEnable(GL_CULL_FACE);
+        GlWindow_setSolidDrawing();
         glClearColor(0.2f, 0.3f, 0.4f, 0.0f);
     }
     void TearDown() override

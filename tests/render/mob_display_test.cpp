@@ -197,12 +197,7 @@ protected:
         ASSERT_EQ(chdir(dir.c_str()), 0);
         Level_init(&level, 32, 16, 16);  // open air: full light everywhere
         glViewport(0, 0, 854, 480);
-        glEnable(GL_DEPTH_TEST);
-        glDepthFunc(GL_LEQUAL);
-        glEnable(GL_ALPHA_TEST);
-        glAlphaFunc(GL_GREATER, 0.0f);
-        glEnable(GL_TEXTURE_2D);
-        glEnable(GL_CULL_FACE);
+        GlWindow_setSolidDrawing();
         glClearColor(0, 0, 0, 0);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         setCamera();

@@ -38,6 +38,18 @@ inline GLFWwindow* GlWindow_get()
         ASSERT_NE(GlWindow_get(), nullptr) << "these tests need an X display; run scripts/test"; \
     } while (0)
 
+// The fixed state the game draws solid blocks and models with: depth tested,
+// transparent texels dropped, back faces culled.
+inline void GlWindow_setSolidDrawing()
+{
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glEnable(GL_ALPHA_TEST);
+    glAlphaFunc(GL_GREATER, 0.0f);
+    glEnable(GL_TEXTURE_2D);
+    glEnable(GL_CULL_FACE);
+}
+
 // The pixels of a bound 2D texture, RGBA.
 inline std::vector<uint8_t> GlWindow_texturePixels(uint32_t texture, int* w = nullptr, int* h = nullptr)
 {
