@@ -303,15 +303,6 @@ static void drawEntities(float pt, float cx, float cy, float cz)
     drawSimpleEntities(pt, cx, cy, cz);
 }
 
-// Where the camera is, in level coordinates: from the model-view matrix, so
-// the walking bob and the hurt tilt are in it.
-static void eyePosition(float eye[3])
-{
-    double m[16];
-    glGetDoublev(GL_MODELVIEW_MATRIX, m);
-    for (int c = 0; c < 3; c++) eye[c] = (float)-(m[c * 4] * m[12] + m[c * 4 + 1] * m[13] + m[c * 4 + 2] * m[14]);
-}
-
 static void drawPass(float pt, int pass, int fbw, int fbh)
 {
     Entity* p = &view->player->e;
@@ -347,7 +338,7 @@ static void drawPass(float pt, int pass, int fbw, int fbh)
     // 5. Visibility and the chunk rebuilds of this frame.
     Frustum_calculate(&frustum);
     float eye[3];
-    eyePosition(eye);
+    Frustum_eyeFromModelView(eye);  // in level coordinates
     ChunkRenderer_beginFrame(cr, eye[0], eye[1], eye[2], !anaglyph);
     ChunkRenderer_cull(cr, &frustum);
     // (Lists finished elsewhere come first: the face groups are checked on them too.)

@@ -17,6 +17,7 @@
 #include "mesh/model_batch.h"
 #include "mesh/models.h"
 #include "render/font.h"
+#include "render/frustum_gl.h"
 #include "render/model_render.h"
 #include "render/textures.h"
 #include "render/tessellator_gl.h"
@@ -223,10 +224,7 @@ static float eye[3];
 static const float* batchEye()
 {
     if (!eyeKnown) {
-        double m[16];
-        glGetDoublev(GL_MODELVIEW_MATRIX, m);
-        for (int c = 0; c < 3; c++)
-            eye[c] = (float)-(m[c * 4] * m[12] + m[c * 4 + 1] * m[13] + m[c * 4 + 2] * m[14]);
+        Frustum_eyeFromModelView(eye);
         eyeKnown = true;
     }
     return eye;
