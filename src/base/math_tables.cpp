@@ -41,3 +41,10 @@ float Math_wrapDegrees(float degrees)
     if (!std::isfinite(degrees)) return 0.0f;
     return (float)std::remainder((double)degrees, 360.0);
 }
+
+float Math_nearAngle(float earlier, float later)
+{
+    float d = later - earlier;
+    if (d >= -180.0f && d < 180.0f) return earlier;
+    return later - Math_wrapDegrees(d);
+}

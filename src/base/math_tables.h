@@ -18,5 +18,9 @@ inline int32_t Math_toIntSaturating(float x)
 // An angle difference in degrees brought within -180..180 in one step; a
 // non-finite difference counts as 0.
 float Math_wrapDegrees(float degrees);
+// The earlier of two angles moved by whole turns to within 180 degrees of the
+// later one, so interpolating between them takes the short way; kept as it is
+// when already near, and the later one when either is huge or not finite.
+float Math_nearAngle(float earlier, float later);
 // Raw access for tests and precomputed tables.
 float Math_sinTableEntry(int index);

@@ -93,15 +93,6 @@ void Mob_die(Entity* mob, Entity* killer)
     }
 }
 
-// The previous-tick angle moved by whole turns to within 180 degrees of the
-// current one, so interpolation never spins the long way round.
-static float nearAngle(float current, float previous)
-{
-    float d = current - previous;
-    if (d >= -180.0f && d < 180.0f) return previous;
-    return current - Math_wrapDegrees(d);
-}
-
 // Walking amount, body yaw and walk-cycle phase from this tick's movement.
 static void animateWalk(Entity* mob)
 {
@@ -122,9 +113,10 @@ static void animateWalk(Entity* mob)
     float h = head < -75.0f ? -75.0f : (head > 75.0f ? 75.0f : head);
     mob->yBodyRot = mob->yRot - h + h * 0.1f;
 
-    mob->yRotO = nearAngle(mob->yRot, mob->yRotO);
-    mob->yBodyRotO = nearAngle(mob->yBodyRot, mob->yBodyRotO);
-    mob->xRotO = nearAngle(mob->xRot, mob->xRotO);
+    // Interpolation never spins the long way round.
+    mob->yRotO = Math_nearAngle(mob->yRotO, mob->yRot);
+    mob->yBodyRotO = Math_nearAngle(mob->yBodyRotO, mob->yBodyRot);
+    mob->xRotO = Math_nearAngle(mob->xRotO, mob->xRot);
     mob->animStep += speed;
 }
 

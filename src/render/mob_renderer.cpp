@@ -19,8 +19,8 @@
 #include "render/font.h"
 #include "render/frustum_gl.h"
 #include "render/model_render.h"
-#include "render/textures.h"
 #include "render/tessellator_gl.h"
+#include "render/textures.h"
 
 static const float kPi = 3.1415927f;
 
@@ -39,13 +39,6 @@ struct BodyDraw {
     float pt;
     PartOpacity* opacity;  // of the model's parts in the skin (batches only)
 };
-
-// `old` moved by whole turns to within 180 degrees of `now`, so interpolation
-// takes the short way; a huge or non-finite angle gives `now`.
-static float nearAngle(float old, float now)
-{
-    return now + Math_wrapDegrees(old - now);
-}
 
 static float lerp(float old, float now, float pt)
 {
@@ -99,9 +92,9 @@ struct BodyMoment {
 
 static BodyMoment bodyMoment(const Entity* e, float pt)
 {
-    const float yBodyRotO = nearAngle(e->yBodyRotO, e->yBodyRot);
-    const float xRotO = nearAngle(e->xRotO, e->xRot);
-    const float yRotO = nearAngle(e->yRotO, e->yRot);
+    const float yBodyRotO = Math_nearAngle(e->yBodyRotO, e->yBodyRot);
+    const float xRotO = Math_nearAngle(e->xRotO, e->xRot);
+    const float yRotO = Math_nearAngle(e->yRotO, e->yRot);
     BodyMoment m;
     m.body = lerp(yBodyRotO, e->yBodyRot, pt);
     m.pose.time = lerp(e->animStepO, e->animStep, pt);
@@ -381,8 +374,24 @@ struct MobLook {
 
 static MobLook looks[MOB_KIND_COUNT] = {
     {{"resources/mob/zombie.png", 0, 0}, Model_buildZombie, drawArmoured, batchArmoured, nullptr, {}, false, {}, false},
-    {{"resources/mob/skeleton.png", 0, 0}, Model_buildSkeleton, drawArmoured, batchArmoured, nullptr, {}, false, {}, false},
-    {{"resources/mob/creeper.png", 0, 0}, Model_buildCreeper, drawModel, batchModel, creeperBrightness, {}, false, {}, true},
+    {{"resources/mob/skeleton.png", 0, 0},
+     Model_buildSkeleton,
+     drawArmoured,
+     batchArmoured,
+     nullptr,
+     {},
+     false,
+     {},
+     false},
+    {{"resources/mob/creeper.png", 0, 0},
+     Model_buildCreeper,
+     drawModel,
+     batchModel,
+     creeperBrightness,
+     {},
+     false,
+     {},
+     true},
     {{"resources/mob/pig.png", 0, 0}, buildPig, drawModel, batchModel, nullptr, {}, false, {}, true},
     {{"resources/mob/spider.png", 0, 0}, Model_buildSpider, drawModel, batchModel, nullptr, {}, false, {}, true},
     {{"resources/mob/sheep.png", 0, 0}, Model_buildSheep, drawSheep, batchSheep, nullptr, {}, false, {}, true},
