@@ -155,6 +155,12 @@ void ChunkWorkers_releaseBuffers(ChunkWorkers* w)
             job.capacity[pass] = 0;
         }
     }
+    // The level copy too (megabytes): the next batch takes a new one anyway.
+    free(w->snapshot.blocks);
+    free(w->snapshot.lightDepths);
+    w->snapshot.blocks = nullptr;
+    w->snapshot.lightDepths = nullptr;
+    w->snapshotBlocks = w->snapshotDepths = 0;
 }
 
 bool ChunkWorkers_submit(ChunkWorkers* w, const Level* level, Chunk* const* chunks, const uint32_t* generations,

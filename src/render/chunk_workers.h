@@ -35,7 +35,8 @@ int ChunkWorkers_defaultThreads();
 // True when no batch is under way (every result taken).
 bool ChunkWorkers_idle(const ChunkWorkers* w);
 // Between batches: frees the geometry the jobs kept (each grown to the largest
-// chunk it ever made), to be made again for the next batch.
+// chunk it ever made) and the copy of the level, to be made again for the
+// next batch.
 void ChunkWorkers_releaseBuffers(ChunkWorkers* w);
 // Copies the level and starts tessellating `count` chunks (at most
 // CHUNK_BATCH) in that order, faces chosen for an eye at (x, y, z). False
