@@ -20,7 +20,7 @@ inline int32_t Math_toIntSaturating(float x)
 float Math_wrapDegrees(float degrees);
 // The earlier of two angles moved by whole turns to within 180 degrees of the
 // later one, so interpolating between them takes the short way; kept as it is
-// when already near, and the later one when either is huge or not finite.
+// when already near. A non-finite earlier angle gives the later one.
 float Math_nearAngle(float earlier, float later);
 // Raw access for tests and precomputed tables.
 float Math_sinTableEntry(int index);

@@ -372,30 +372,16 @@ struct MobLook {
     bool flashAsBody;
 };
 
+// clang-format off
 static MobLook looks[MOB_KIND_COUNT] = {
     {{"resources/mob/zombie.png", 0, 0}, Model_buildZombie, drawArmoured, batchArmoured, nullptr, {}, false, {}, false},
-    {{"resources/mob/skeleton.png", 0, 0},
-     Model_buildSkeleton,
-     drawArmoured,
-     batchArmoured,
-     nullptr,
-     {},
-     false,
-     {},
-     false},
-    {{"resources/mob/creeper.png", 0, 0},
-     Model_buildCreeper,
-     drawModel,
-     batchModel,
-     creeperBrightness,
-     {},
-     false,
-     {},
-     true},
+    {{"resources/mob/skeleton.png", 0, 0}, Model_buildSkeleton, drawArmoured, batchArmoured, nullptr, {}, false, {}, false},
+    {{"resources/mob/creeper.png", 0, 0}, Model_buildCreeper, drawModel, batchModel, creeperBrightness, {}, false, {}, true},
     {{"resources/mob/pig.png", 0, 0}, buildPig, drawModel, batchModel, nullptr, {}, false, {}, true},
     {{"resources/mob/spider.png", 0, 0}, Model_buildSpider, drawModel, batchModel, nullptr, {}, false, {}, true},
     {{"resources/mob/sheep.png", 0, 0}, Model_buildSheep, drawSheep, batchSheep, nullptr, {}, false, {}, true},
 };
+// clang-format on
 
 // The mob's look, built on first use; null for a kind outside the table
 // (read from a file or left by a bug: never an index).
