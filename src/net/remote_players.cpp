@@ -25,6 +25,9 @@ void NetworkClient_unlistPlayer(NetworkClient* c, int slot)
         if (c->activeList[i] != slot) continue;
         memmove(&c->activeList[i], &c->activeList[i + 1], (size_t)(c->activeCount - i - 1) * sizeof c->activeList[0]);
         c->activeCount--;
+        // Counted as a removal: a pick made before no longer acts on the slot,
+        // which a player spawning next may take.
+        if (c->entities) c->entities->removals++;
         break;
     }
     if (!p->present) MoveQueue_clear(&p->moves);

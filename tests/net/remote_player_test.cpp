@@ -130,9 +130,12 @@ TEST_F(RemotePlayers, MovesForTheLocalPlayerUnknownIdsOrUnlistedSlotsAreIgnored)
     EXPECT_EQ(p->moves.count, 0);
     EXPECT_EQ(client->activeCount, 1);
 
-    // Unlisted (its entity was removed) but still present: it takes no moves.
+    // Unlisted (its entity was removed) but still present: it takes no moves,
+    // and a pick made on it before is out of date.
+    uint32_t removals = tables->removals;
     NetworkClient_unlistPlayer(client.get(), slot);
     EXPECT_EQ(tables->networkPlayerCount, 0);
+    EXPECT_NE(tables->removals, removals);
     for (int i = 0; i < 100; i++) handle(TestPacket_move(5, 1, 0, 0));
     EXPECT_EQ(client->players[slot].moves.count, 0);
 }
