@@ -48,18 +48,8 @@ void Gui_blit(int x, int y, int u, int v, int w, int h)
 
 void Gui_blitTexture(uint32_t texture, int x, int y, int u, int v, int w, int h)
 {
-    const float s = 1.0f / 256.0f;
     glBindTexture(GL_TEXTURE_2D, texture);
-    glBegin(GL_QUADS);
-    glTexCoord2f(u * s, (v + h) * s);
-    glVertex3f((float)x, (float)(y + h), -90.0f);
-    glTexCoord2f((u + w) * s, (v + h) * s);
-    glVertex3f((float)(x + w), (float)(y + h), -90.0f);
-    glTexCoord2f((u + w) * s, v * s);
-    glVertex3f((float)(x + w), (float)y, -90.0f);
-    glTexCoord2f(u * s, v * s);
-    glVertex3f((float)x, (float)y, -90.0f);
-    glEnd();
+    Gui_blit(x, y, u, v, w, h);
 }
 
 static void argbColour(uint32_t argb)

@@ -15,7 +15,7 @@ void Gui_mapMouse(double cx, double cy, int ww, int wh, int w, int* x, int* y);
 void Gui_setupProjection(int width);
 // One textured quad at depth -90 with the bound texture; u, v in 1/256 of the atlas.
 void Gui_blit(int x, int y, int u, int v, int w, int h);
-// The same quad drawn immediately after binding texture.
+// The same quad, texture bound first.
 void Gui_blitTexture(uint32_t texture, int x, int y, int u, int v, int w, int h);
 // An untextured blended rectangle, colour 0xAARRGGBB.
 void Gui_fill(int x0, int y0, int x1, int y1, uint32_t argb);
