@@ -44,6 +44,9 @@ bool Mob_spawn(Level* level, int32_t kind, float x, float y, float z);
 // the spawn point), each placing up to nine mobs of one kind around it.
 // Returns the number spawned. progress (or null) gets the percentage.
 int32_t Level_maybeSpawnMobs(Level* level, int32_t count, Entity* player, const ProgressSink* progress);
+// A newly generated level's mobs: one attempt per 800 blocks of its volume,
+// away from the spawn point. Returns the number spawned.
+int32_t Level_spawnNewLevelMobs(Level* level, const ProgressSink* progress);
 // The per-tick spawning rule: with a = volume / 262144, a chance of a in 100
 // while fewer than 20a mobs and remote players live, count a attempts.
 int32_t Level_tickMobSpawning(Level* level, Entity* player);

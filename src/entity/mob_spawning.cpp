@@ -107,6 +107,12 @@ int32_t Level_maybeSpawnMobs(Level* level, int32_t count, Entity* player, const 
     return spawned;
 }
 
+int32_t Level_spawnNewLevelMobs(Level* level, const ProgressSink* progress)
+{
+    int32_t attempts = (int32_t)((int64_t)level->width * level->height * level->depth / 800);
+    return Level_maybeSpawnMobs(level, attempts, nullptr, progress);
+}
+
 int32_t Level_tickMobSpawning(Level* level, Entity* player)
 {
     int32_t a = (int32_t)((int64_t)level->width * level->height * level->depth / 262144);

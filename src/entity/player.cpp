@@ -5,10 +5,11 @@
 #include <cstring>
 
 #include "base/random.h"
-#include "entity/mob_kinds.h"
 #include "entity/arrow.h"
 #include "entity/item.h"
 #include "entity/mob.h"
+#include "entity/mob_kinds.h"
+#include "world/block.h"
 
 void Inventory_init(Inventory* inv)
 {
@@ -77,6 +78,12 @@ void Player_releaseAllKeys(Player* player)
 void Player_addScore(Player* player, int32_t points)
 {
     player->score += points;
+}
+
+void Player_giveStartingTnt(Player* player)
+{
+    player->inventory.slots[8] = BLOCK_TNT;
+    player->inventory.count[8] = 10;
 }
 
 void Player_die(Entity* e, Entity* killer)

@@ -38,6 +38,8 @@ void Player_respawn(Player* player);
 void Player_setKey(Player* player, int index, bool down);
 void Player_releaseAllKeys(Player* player);
 void Player_addScore(Player* player, int32_t points);
+// What a new game's player starts with: ten TNT in the last hotbar slot.
+void Player_giveStartingTnt(Player* player);
 // One tick: the mob tick, then the held keys to walking, jumping and
 // swimming, and the view bob and tilt.
 void Player_tick(Player* player);

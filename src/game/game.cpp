@@ -111,8 +111,7 @@ void Game_initAnimatedTextures()
 
 void Game_giveStartingTnt()
 {
-    game.player.inventory.slots[8] = BLOCK_TNT;
-    game.player.inventory.count[8] = 10;
+    Player_giveStartingTnt(&game.player);
 }
 
 static void grabMouse()
@@ -131,9 +130,7 @@ static int64_t launchNanos;
 static void spawnNewLevelMobs()
 {
     Progress_setText("Spawning..");
-    const Level* l = &game.level;
-    int32_t count = (int32_t)((int64_t)l->width * l->height * l->depth / 800);
-    Level_maybeSpawnMobs(&game.level, count, nullptr, &game.levelGen.progress);
+    Level_spawnNewLevelMobs(&game.level, &game.levelGen.progress);
 }
 
 static void startUp()

@@ -207,8 +207,7 @@ static void newGamePlayer()
 {
     player = Player{};
     Player_init(&player, &level);
-    player.inventory.slots[8] = BLOCK_TNT;
-    player.inventory.count[8] = 10;
+    Player_giveStartingTnt(&player);
 }
 
 // Loads path as the game does at start-up: the level, its light and spawn, then
@@ -392,13 +391,12 @@ int main(int argc, char** argv)
         status = 1;
     }
     if (outPath && status == 0) {
-        // As after a new level in the game: its mobs (one attempt per 800 blocks,
-        // away from the spawn), the rules of play, then a new player at the spawn.
+        // As after a new level in the game: its mobs, the rules of play, then a
+        // new player at the spawn.
         EntityTables_clear(&tables);
         entityTables = &tables;
         ProgressSink_setText(&config.progress, "Spawning..");
-        int32_t attempts = (int32_t)((int64_t)level.width * level.height * level.depth / 800);
-        Level_maybeSpawnMobs(&level, attempts, nullptr, &config.progress);
+        Level_spawnNewLevelMobs(&level, &config.progress);
         closeBar(&bar);
         level.creativeMode = 0;
         level.growTrees = 1;
