@@ -28,25 +28,18 @@ static const std::unordered_map<std::string_view, int>* indexOf(FieldLookup* f, 
     return slot.get();
 }
 
+// The first of the class's fields of that name, through its index.
+static int indexedField(void* lookup, const ClassDesc* c, const char* fieldName)
+{
+    const auto* index = indexOf((FieldLookup*)lookup, c);
+    if (!index) return -1;
+    auto found = index->find(fieldName);
+    return found != index->end() ? found->second : -1;
+}
+
 const FieldValue* FieldLookup_find(FieldLookup* f, const StreamValue* v, const char* className, const char* fieldName)
 {
-    if (!v || v->kind != StreamKind_object || !v->classDesc) return nullptr;
-    // Slots run from the topmost class down; the walk goes upward, so count from the end.
-    int end = v->fieldCount;
-    int classes = 0;
-    for (const ClassDesc* c = v->classDesc; c && classes < ObjectStream_maxChain; c = c->superclass, classes++) {
-        int begin = end - c->fieldCount;
-        if (begin < 0) return nullptr;
-        if (c->fieldCount > 0 && (!className || named(c->name, className))) {
-            const auto* index = indexOf(f, c);
-            if (index) {
-                auto found = index->find(fieldName);
-                if (found != index->end()) return &v->fields[begin + found->second];
-            }
-        }
-        end = begin;
-    }
-    return nullptr;
+    return StreamValue_findFieldWith(v, className, fieldName, indexedField, f);
 }
 
 static bool integral(char code)

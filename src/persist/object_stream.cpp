@@ -720,7 +720,8 @@ bool StreamValue_isClass(const StreamValue* v, const char* name)
     return v && v->classDesc && named(v->classDesc->name, name);
 }
 
-const FieldValue* StreamValue_findField(const StreamValue* v, const char* className, const char* fieldName)
+const FieldValue* StreamValue_findFieldWith(const StreamValue* v, const char* className, const char* fieldName,
+                                            ClassFieldIndex index, void* context)
 {
     if (!v || v->kind != StreamKind_object || !v->classDesc) return nullptr;
     // Slots run from the topmost class down; the walk goes upward, so count from the end.
@@ -730,12 +731,25 @@ const FieldValue* StreamValue_findField(const StreamValue* v, const char* classN
         int begin = end - c->fieldCount;
         if (begin < 0) return nullptr;
         if (c->fieldCount > 0 && (!className || named(c->name, className))) {
-            for (int i = 0; i < c->fieldCount; i++)
-                if (named(c->fields[i].name, fieldName)) return &v->fields[begin + i];
+            int i = index(context, c, fieldName);
+            if (i >= 0 && i < c->fieldCount) return &v->fields[begin + i];
         }
         end = begin;
     }
     return nullptr;
+}
+
+// The first of the class's fields of that name, by a walk through them.
+static int scanFields(void*, const ClassDesc* c, const char* fieldName)
+{
+    for (int i = 0; i < c->fieldCount; i++)
+        if (named(c->fields[i].name, fieldName)) return i;
+    return -1;
+}
+
+const FieldValue* StreamValue_findField(const StreamValue* v, const char* className, const char* fieldName)
+{
+    return StreamValue_findFieldWith(v, className, fieldName, scanFields, nullptr);
 }
 
 int64_t StreamValue_getLong(const StreamValue* v, const char* className, const char* fieldName)

@@ -165,6 +165,12 @@ bool StreamValue_isClass(const StreamValue* v, const char* name);
 // The slot of fieldName, searched from the object's own class upward (only in className when
 // given); none when absent or when v is not an object.
 const FieldValue* StreamValue_findField(const StreamValue* v, const char* className, const char* fieldName);
+// Where fieldName stands among class c's own fields, or -1: how one class of
+// the chain is searched.
+typedef int (*ClassFieldIndex)(void* context, const ClassDesc* c, const char* fieldName);
+// StreamValue_findField with the search within each class left to index.
+const FieldValue* StreamValue_findFieldWith(const StreamValue* v, const char* className, const char* fieldName,
+                                            ClassFieldIndex index, void* context);
 int64_t StreamValue_getLong(const StreamValue* v, const char* className, const char* fieldName);
 float StreamValue_getFloat(const StreamValue* v, const char* className, const char* fieldName);
 double StreamValue_getDouble(const StreamValue* v, const char* className, const char* fieldName);
