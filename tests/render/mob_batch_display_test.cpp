@@ -11,6 +11,7 @@
 
 #include "base/math_tables.h"
 #include "entity/mob_kinds.h"
+#include "mob_scene.h"
 #include "render/frame.h"
 #include "render/mob_renderer.h"
 #include "support/gl_window.h"
@@ -23,33 +24,17 @@ namespace {
 
 const int kWidth = 854, kHeight = 480;
 
-class MobBatch : public ::testing::Test {
+class MobBatch : public MobScene {
 protected:
-    Level level{};
-    std::string here;
-
     void SetUp() override
     {
-        REQUIRE_GL_WINDOW();
-        Math_initTables();
-        BlockTypes_init();
-        char cwd[4096];
-        ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
-        here = cwd;
-        ASSERT_EQ(chdir(Test_sourceDir().c_str()), 0);  // the game's own skins
-        Level_init(&level, 32, 32, 16);
+        setUpTables();
+        if (HasFatalFailure()) return;
+        enterScene(Test_sourceDir(), 32, 32, 16);  // the game's own skins
+        if (HasFatalFailure()) return;
         glViewport(0, 0, kWidth, kHeight);
         GlWindow_setSolidDrawing();
         glClearColor(0.2f, 0.3f, 0.4f, 0.0f);
-    }
-    void TearDown() override
-    {
-        glDisable(GL_LIGHTING);
-        glDisable(GL_LIGHT0);
-        Level_destroy(&level);
-        if (!here.empty()) {
-            EXPECT_EQ(chdir(here.c_str()), 0);
-        }
     }
 
     // Six rows of one kind each, eight across, each mob in its own state.
@@ -72,10 +57,10 @@ protected:
                 m.armor = i % 3 == 0;
                 m.hasFur = i % 4 != 0;
                 m.graze = m.grazeO = i == 5 ? 0.7f : 0.0f;
-                if (i == 1) e->hurtTime = 6, e->hurtDuration = 10, e->hurtDir = 40.0f;  // the wobble, no flash
+                if (i == 1) e->hurtTime = 6, e->hurtDuration = 10, e->hurtDir = 40.0f;        // the wobble, no flash
                 if (i == 2) e->invulnerableTime = 15, e->hurtTime = 8, e->hurtDuration = 10;  // the flash
-                if (i == 3) e->health = 0, e->deathTime = 4, e->hurtDir = 180.0f;  // falling over
-                if (i == 6) e->health = 7;                                          // a creeper pulses
+                if (i == 3) e->health = 0, e->deathTime = 4, e->hurtDir = 180.0f;             // falling over
+                if (i == 6) e->health = 7;                                                    // a creeper pulses
                 Entity_beginTick(e);
                 e->animStepO = e->animStep - 0.4f;
                 mobs.push_back(m);

@@ -13,6 +13,7 @@
 #include "base/math_tables.h"
 #include "entity/mob.h"
 #include "mesh/models.h"
+#include "mob_scene.h"
 #include "render/frame.h"
 #include "render/mob_renderer.h"
 #include "support/gl_window.h"
@@ -168,16 +169,14 @@ Mob standing(Level* level, int kind, float x)
     return m;
 }
 
-class MobDrawing : public ::testing::Test {
+class MobDrawing : public MobScene {
 protected:
-    Level level{};
     std::string dir;
 
     void SetUp() override
     {
-        REQUIRE_GL_WINDOW();
-        Math_initTables();
-        BlockTypes_init();
+        setUpTables();
+        if (HasFatalFailure()) return;
         dir = Test_tempDir("mobs");
         mkdir((dir + "/resources").c_str(), 0755);
         mkdir((dir + "/resources/mob").c_str(), 0755);
@@ -191,26 +190,14 @@ protected:
         Png_write(dir + "/resources/mob/sheep_fur.png", 64, 32,
                   paintSkin(wool, {{QUADRUPED_BODY, WOOL}, {QUADRUPED_HEAD, WOOL}}));
         // No armour image: a zombie in armour must still draw, the layer untextured.
-        char cwd[4096];
-        ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
-        here = cwd;
-        ASSERT_EQ(chdir(dir.c_str()), 0);
-        Level_init(&level, 32, 16, 16);  // open air: full light everywhere
+        enterScene(dir, 32, 16, 16);  // open air: full light everywhere
+        if (HasFatalFailure()) return;
         glViewport(0, 0, 854, 480);
         GlWindow_setSolidDrawing();
         glClearColor(0, 0, 0, 0);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         setCamera();
         Render_enableLighting();
-    }
-    void TearDown() override
-    {
-        glDisable(GL_LIGHTING);
-        glDisable(GL_LIGHT0);
-        Level_destroy(&level);
-        if (!here.empty()) {
-            EXPECT_EQ(chdir(here.c_str()), 0);
-        }
     }
     void draw(const Mob& m, float pt = 0.0f)
     {
@@ -245,7 +232,6 @@ protected:
         for (size_t i = 3; i < flipped.size(); i += 4) flipped[i] = 255;
         Png_write(dir + "/" + name, 854, 480, flipped);
     }
-    std::string here;
 };
 
 }  // namespace

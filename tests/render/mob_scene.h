@@ -1,0 +1,44 @@
+// What the mob drawing tests share: the window and block tables, a level to
+// stand in, and a working directory the skins are read from, left again
+// (with the lights put out) after each test.
+#pragma once
+#include <unistd.h>
+
+#include <string>
+
+#include "base/math_tables.h"
+#include "support/gl_window.h"
+#include "world/block.h"
+#include "world/level.h"
+
+class MobScene : public ::testing::Test {
+protected:
+    Level level{};
+    std::string here;
+
+    // Fatal failures in these end the caller's SetUp through HasFatalFailure().
+    void setUpTables()
+    {
+        REQUIRE_GL_WINDOW();
+        Math_initTables();
+        BlockTypes_init();
+    }
+    // skinsDir becomes the working directory, and the level is made.
+    void enterScene(const std::string& skinsDir, int width, int height, int depth)
+    {
+        char cwd[4096];
+        ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
+        here = cwd;
+        ASSERT_EQ(chdir(skinsDir.c_str()), 0);
+        Level_init(&level, width, height, depth);
+    }
+    void TearDown() override
+    {
+        glDisable(GL_LIGHTING);
+        glDisable(GL_LIGHT0);
+        Level_destroy(&level);
+        if (!here.empty()) {
+            EXPECT_EQ(chdir(here.c_str()), 0);
+        }
+    }
+};
