@@ -109,11 +109,6 @@ void Game_initAnimatedTextures()
     game.animatedTextureCount = 2;
 }
 
-void Game_giveStartingTnt()
-{
-    Player_giveStartingTnt(&game.player);
-}
-
 static void grabMouse()
 {
     int w = 0, h = 0;
@@ -249,7 +244,7 @@ static void startUp()
     game.level.creativeMode = 0;
     game.level.growTrees = 1;
     // 22. The default inventory, unless the file gave the player: ten TNT in the last slot.
-    if (!restored) Game_giveStartingTnt();
+    if (!restored) Player_giveStartingTnt(&game.player);
     // 23. Particles; lit TNT and explosions add theirs to the game's engine.
     ParticleEngine_init(&game.particles, &game.level, game.textureTerrain, Textures_get("resources/particles.png"));
     particleEngine = &game.particles;
@@ -499,7 +494,7 @@ void Game_newLevel(int sizeIndex)
     game.level.player = &game.player;
     ChunkRenderer_buildAll(&game.chunkRenderer, game.player.e.x, game.player.e.y, game.player.e.z);
     Game_releaseMemorySoon();
-    Game_giveStartingTnt();
+    Player_giveStartingTnt(&game.player);
     // 8. No particle of the old level stays.
     ParticleEngine_clear(&game.particles);
 }

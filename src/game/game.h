@@ -166,8 +166,6 @@ void Game_newLevel(int sizeIndex);
 // A few seconds after a new level is in and every chunk of it built, the
 // heap's free pages go back to the system (once).
 void Game_releaseMemorySoon();
-// The inventory a new player starts with: ten TNT in the last hotbar slot.
-void Game_giveStartingTnt();
 // The probe's --bench-mobs crowd: fixed kinds, places and poses in front of the player.
 void Game_placeProbeMobs(int32_t count);
 // Pieces of start-up that tools drawing with the game's renderer share:

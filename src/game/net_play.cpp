@@ -54,7 +54,7 @@ static void levelInstalled(void*)
     Sound_detachSources();  // no voice follows a slot of the cleared tables
     EntityTables_clear(&game.entities);
     respawnPlayer();
-    Game_giveStartingTnt();
+    Player_giveStartingTnt(&game.player);
     Game_releaseMemorySoon();
     game.connecting = false;
 }
