@@ -13,8 +13,6 @@
 
 #include <malloc.h>
 
-#include <GL/glew.h>
-#include <GL/glu.h>
 #include <GLFW/glfw3.h>
 
 #include "audio/music.h"
@@ -29,9 +27,10 @@
 #include "platform/clock.h"
 #include "platform/heap.h"
 #include "platform/signals.h"
-#include "render/chunk_renderer.h"
 #include "render/font.h"
 #include "render/frame.h"
+#include "render/gl_context.h"
+#include "render/renderer.h"
 #include "render/tessellator_gl.h"
 #include "render/textures.h"
 #include "ui/gui.h"
@@ -40,20 +39,6 @@
 #include "world/block.h"
 
 Game game;
-
-unsigned Gl_checkError(const char* label)
-{
-    GLenum err = glGetError();
-    if (err != GL_NO_ERROR) {
-        // A broken renderer is a failure: scripts and launchers must see it as one.
-        fprintf(stderr, "########## GL ERROR ##########\n");
-        fprintf(stderr, "@ %s\n", label);
-        fprintf(stderr, "%d: %s\n", (int)err, (const char*)gluErrorString(err));
-        fflush(stderr);
-        exit(1);
-    }
-    return GL_NO_ERROR;
-}
 
 // Start-up failed before any level existed: report, release what was made, exit 1.
 [[noreturn]] static void failStartup(const char* message)
@@ -69,21 +54,6 @@ unsigned Gl_checkError(const char* label)
 
 // The seed of the frame-rate probe's level.
 static const int64_t kBenchSeed = 20260101;
-
-void Game_setFixedGlState()
-{
-    glEnable(GL_TEXTURE_2D);
-    glShadeModel(GL_SMOOTH);
-    glDisable(GL_LIGHTING);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    glClearColor(0.5f, 0.8f, 1.0f, 0.0f);
-    glEnable(GL_DEPTH_TEST);
-    glDepthFunc(GL_LEQUAL);
-    glCullFace(GL_BACK);
-    glFrontFace(GL_CCW);
-    glEnable(GL_ALPHA_TEST);
-    glAlphaFunc(GL_GREATER, 0.0f);
-}
 
 void Game_loadTextures()
 {
@@ -154,21 +124,26 @@ static void startUp()
     }
     // 8. Context, no vertical sync, GL entry points.
     glfwMakeContextCurrent(game.window);
-    glHint(GL_PERSPECTIVE_CORRECTION_HINT, GL_NICEST);
     glfwSwapInterval(0);
-    GLenum glewErr = glewInit();
-    if (glewErr != GLEW_OK) {
+    char glError[200];
+    if (!GlContext_load(glError, sizeof glError)) {
         char msg[256];
-        snprintf(msg, sizeof msg, "GLEW init failed: %s\n", (const char*)glewGetErrorString(glewErr));
+        snprintf(msg, sizeof msg, "GLEW init failed: %s\n", glError);
         failStartup(msg);
     }
-    // 9. Drop whatever error GLEW left behind.
-    glGetError();
-    Gl_checkError("Pre startup");
+    // 9. Nothing left over from loading the entry points.
+    GlContext_checkError("Pre startup");
 
-    // 10. Fixed GL state.
-    Game_setFixedGlState();
-    Gl_checkError("Startup");
+    // 10. Fixed GL state, and the renderer with what the probe leaves out.
+    GlContext_setFixedState();
+    RendererSettings drawing = RendererSettings_defaults();
+    if (game.benchFrameSeconds > 0) {
+        drawing.cullBackFaces = (game.benchCull & 1) != 0;
+        drawing.cullHidden = (game.benchCull & 2) != 0;
+        drawing.geometry = game.benchGeometry;
+    }
+    Render_init(&game.renderer, &drawing);
+    GlContext_checkError("Startup");
 
     // 11. Grab the mouse (the frame-rate probe keeps its fixed view instead).
     if (game.benchFrameSeconds <= 0) grabMouse();
@@ -214,8 +189,7 @@ static void startUp()
     }
     // 19. Chunk renderer and the player at the spawn (every way to a level
     //     above leaves its light depths computed).
-    ChunkRenderer_init(&game.chunkRenderer, &game.level, (int)game.textureTerrain);
-    game.chunkRenderer.viewDistance = game.options.viewDistance;
+    Render_attachLevel(&game.renderer, &game.level, game.textureTerrain);
     Player_init(&game.player, &game.level);
     if (game.benchFrameSeconds > 0) {
         game.player.e.yRot = 45.0f;  // the probe's fixed view: diagonally across the island
@@ -229,16 +203,11 @@ static void startUp()
     Entity_beginTick(&game.player.e);  // the first frames interpolate from where it stands
     game.level.player = &game.player;
     if (game.benchFrameSeconds > 0 && game.benchMobs > 0) Game_placeProbeMobs(game.benchMobs);
-    if (game.benchFrameSeconds > 0) {
-        game.chunkRenderer.cullBackFaces = (game.benchCull & 1) != 0;
-        game.chunkRenderer.cullHidden = (game.benchCull & 2) != 0;
-        if (game.benchGeometry >= 0) ChunkRenderer_setBuffers(&game.chunkRenderer, game.benchGeometry == 1);
-    }
     // 20. Entities from the level file (single-player).
     bool restored = Game_restoreEntities();
     // Every chunk compiled before the first frame, so it shows no holes; the
     // player may have been put back where they stood.
-    ChunkRenderer_buildAll(&game.chunkRenderer, game.player.e.x, game.player.e.y, game.player.e.z);
+    Render_buildAll(&game.renderer, game.player.e.x, game.player.e.y, game.player.e.z);
     Game_releaseMemorySoon();
     // 21. Rules of play.
     game.level.creativeMode = 0;
@@ -258,7 +227,7 @@ static void startUp()
     // 25. Multiplayer: "Connecting.." until the server's level is in.
     if (game.cmd.host[0]) NetPlay_showConnecting();
     // 26.
-    Gl_checkError("Post startup");
+    GlContext_checkError("Post startup");
     // The pointer moved into the grabbed window while the level was made: take
     // those events now and centre again, so the first frame's mouse look is still.
     if (game.benchFrameSeconds <= 0) {
@@ -273,7 +242,6 @@ void Game_renderFrame(float pt)
     // Clicks on the open screen, and the game menu when the window loses focus.
     Game_screenPreamble();
     Sound_setListener(&game.player.e);
-    game.chunkRenderer.viewDistance = game.options.viewDistance;
     Sound_setOptions(game.options.music != 0, game.options.sound != 0);
     Input_mouseLook();
     game.noHit =
@@ -284,7 +252,6 @@ void Game_renderFrame(float pt)
     FrameView view{};
     view.player = &game.player;
     view.level = &game.level;
-    view.chunks = &game.chunkRenderer;
     view.entities = &game.entities;
     view.particles = &game.particles;
     view.partialTick = pt;
@@ -314,13 +281,11 @@ void Game_renderFrame(float pt)
     view.textureTerrain = game.textureTerrain;
     view.textureRock = game.textureRock;
     view.textureWater = game.textureWater;
-    FrameResult drawn = Frame_render(&view);
+    FrameResult drawn = Frame_render(&game.renderer, &view);
     game.fogRed = drawn.fogRed;
     game.fogGreen = drawn.fogGreen;
     game.fogBlue = drawn.fogBlue;
     game.chunkUpdates += drawn.chunkUpdates;
-    game.quadsDrawn = drawn.quadsDrawn;
-    game.chunksDrawn = drawn.chunksDrawn;
 }
 
 // The frame-rate probe: waits until every chunk is compiled, then times each
@@ -357,7 +322,7 @@ static void probeFrame(FrameProbe* probe)
 {
     int64_t now = Clock_nanos();
     if (!probe->measuring) {
-        if (!ChunkRenderer_allBuilt(&game.chunkRenderer)) return;
+        if (!Render_allBuilt(&game.renderer)) return;
         printf("launch to fully drawn %.3f s\n", (double)(now - launchNanos) / 1.0e9);
         probe->measuring = true;
         probe->start = probe->last = now;
@@ -367,8 +332,9 @@ static void probeFrame(FrameProbe* probe)
         return;
     }
     probe->millis.push_back((double)(now - probe->last) / 1.0e6);
-    probe->quads.push_back(game.quadsDrawn);
-    probe->chunks.push_back(game.chunksDrawn);
+    const RenderCounts counts = Render_counts(&game.renderer);
+    probe->quads.push_back(counts.quadsDrawn);
+    probe->chunks.push_back(counts.chunksDrawn);
     probe->last = now;
     if (now - probe->start < (int64_t)game.benchFrameSeconds * 1000000000LL) return;
     std::vector<double> sorted = probe->millis;
@@ -381,13 +347,8 @@ static void probeFrame(FrameProbe* probe)
            residentMegabytes());
     // Where the memory is: the heap in use and held by malloc, and the quads kept for every chunk.
     struct mallinfo2 heap = mallinfo2();
-    long stored = 0;
-    for (int i = 0; i < game.chunkRenderer.chunkCount; i++) {
-        const Chunk* c = &game.chunkRenderer.chunks[i];
-        stored += (c->skipPass[0] ? 0 : c->quads[0]) + (c->skipPass[1] ? 0 : c->quads[1]);
-    }
     printf("heap_in_use_mb %.1f\nheap_held_mb %.1f\nquads_stored %ld\n", (double)heap.uordblks / 1048576.0,
-           (double)(heap.arena + heap.hblkhd) / 1048576.0, stored);
+           (double)(heap.arena + heap.hblkhd) / 1048576.0, (long)counts.quadsStored);
     fflush(stdout);
     glfwSetWindowShouldClose(game.window, GLFW_TRUE);
 }
@@ -414,7 +375,7 @@ void Game_releaseMemorySoon()
 static void releaseMemoryWhenDue()
 {
     if (game.releaseMemoryAtMillis == 0 || Clock_millis() < game.releaseMemoryAtMillis) return;
-    if (!ChunkRenderer_allBuilt(&game.chunkRenderer)) return;  // a server's level still being compiled
+    if (!Render_allBuilt(&game.renderer)) return;  // a server's level still being compiled
     Heap_releaseFreePages();
     game.releaseMemoryAtMillis = 0;
 }
@@ -437,12 +398,10 @@ static void mainLoop()
         Timer_advance(&game.timer);
         for (int i = 0; i < game.timer.ticks; i++) Game_tick();
         // 4.
-        Gl_checkError("Pre render");
+        GlContext_checkError("Pre render");
         // 5. A dead player sees the game-over screen.
         if (!game.currentScreen && game.player.e.health <= 0) Game_openScreen(nullptr);
-        // 6.
-        glEnable(GL_TEXTURE_2D);
-        // 7-8. The frame, unless a connection is being set up or the window is
+        // 6-7. The frame, unless a connection is being set up or the window is
         //      minimised (a framebuffer of 0 x 0 has nothing to draw into).
         int fbw = 0, fbh = 0;
         glfwGetFramebufferSize(game.window, &fbw, &fbh);
@@ -453,13 +412,13 @@ static void mainLoop()
             if (game.screenshotRequested) takeScreenshot(fbw, fbh);
             glfwSwapBuffers(game.window);
             if (game.options.limitFramerate) Platform_sleepMillis(5);
-            Gl_checkError("Post render");
+            GlContext_checkError("Post render");
         } else if (game.screenshotRequested) {
             takeScreenshot(0, 0);
         }
         if (game.benchFrameSeconds > 0) probeFrame(&probe);
         releaseMemoryWhenDue();
-        // 9. Frame-rate line, once a second.
+        // 8. Frame-rate line, once a second.
         frames++;
         while (Clock_millis() >= lastSecond + 1000) {
             snprintf(game.fpsText, sizeof game.fpsText, "%d fps, %d chunk updates", frames, game.chunkUpdates);
@@ -476,7 +435,7 @@ void Game_newLevel(int sizeIndex)
     Sound_detachSources();
     EntityTables_clear(&game.entities);
     // 2-3. A new level of 128, 256 or 512 blocks square, 64 high.
-    ChunkRenderer_destroy(&game.chunkRenderer);
+    Render_detachLevel(&game.renderer);
     int size = 128 << sizeIndex;
     Level_generateNew(&game.level, size, size, 64, &game.levelGen);
     // 4. Its mobs, behind "Spawning..".
@@ -485,14 +444,13 @@ void Game_newLevel(int sizeIndex)
     game.level.creativeMode = 0;
     game.level.growTrees = 1;
     // 6.
-    ChunkRenderer_init(&game.chunkRenderer, &game.level, (int)game.textureTerrain);
-    game.chunkRenderer.viewDistance = game.options.viewDistance;
+    Render_attachLevel(&game.renderer, &game.level, game.textureTerrain);
     // 7. A new player at the new spawn, with ten TNT.
     game.player = Player{};
     Player_init(&game.player, &game.level);
     Entity_beginTick(&game.player.e);
     game.level.player = &game.player;
-    ChunkRenderer_buildAll(&game.chunkRenderer, game.player.e.x, game.player.e.y, game.player.e.z);
+    Render_buildAll(&game.renderer, game.player.e.x, game.player.e.y, game.player.e.z);
     Game_releaseMemorySoon();
     Player_giveStartingTnt(&game.player);
     // 8. No particle of the old level stays.
@@ -505,8 +463,10 @@ void Game_shutdown()
     Game_saveAtShutdown();
     // 2. Close the connection.
     NetPlay_shutdown();
-    // 3. Free the level and what draws it.
-    ChunkRenderer_destroy(&game.chunkRenderer);
+    // 3. What draws (every GL object and texture, while the context is
+    //    current), then the level.
+    Render_shutdown(&game.renderer);
+    Textures_releaseAll();
     Level_destroy(&game.level);
     // 4. Audio: the loader and the output stopped, every sound freed.
     Sound_shutdown();

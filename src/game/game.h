@@ -13,8 +13,8 @@
 #include "game/timer.h"
 #include "mesh/animated_texture.h"
 #include "net/network_client.h"
-#include "render/chunk_renderer.h"
 #include "render/font.h"
+#include "render/renderer.h"
 #include "ui/chat.h"
 #include "ui/hud.h"
 #include "ui/screen.h"
@@ -50,7 +50,7 @@ struct Game {
 
     // World
     Level level;
-    ChunkRenderer chunkRenderer;
+    Renderer renderer;  // written only by render/'s own calls
     Player player;
     EntityTables entities;  // mobs, items, arrows, primed TNT, remote players
     ParticleEngine particles;
@@ -128,7 +128,6 @@ struct Game {
     char hoveredPlayerName[HUD_NAME_BYTES];
     char fpsText[64];
     int32_t chunkUpdates;
-    int32_t quadsDrawn, chunksDrawn;  // by the last frame
     // When the memory freed by a level's set-up and its first frames is given
     // back (0: nothing pending); see Game_releaseMemorySoon.
     int64_t releaseMemoryAtMillis;
@@ -169,9 +168,8 @@ void Game_releaseMemorySoon();
 // The probe's --bench-mobs crowd: fixed kinds, places and poses in front of the player.
 void Game_placeProbeMobs(int32_t count);
 // Pieces of start-up that tools drawing with the game's renderer share:
-// the fixed GL state, the start-up textures and font (and the progress screen
-// pointed at them), the lava and water tiles.
-void Game_setFixedGlState();
+// the start-up textures and font (and the progress screen pointed at them),
+// the lava and water tiles.
 void Game_loadTextures();
 void Game_initAnimatedTextures();
 // One fixed 1/20 s step of the game (tick.cpp).
@@ -194,10 +192,6 @@ Entity* Game_pickedEntity();
 // The world part of one frame: mouse look, the pick under the crosshair, then
 // the renderer with what it needs; its fog colour and chunk updates come back here.
 void Game_renderFrame(float pt);
-
-// Reports a pending OpenGL error on standard error and ends the process with
-// exit code 1; otherwise returns GL_NO_ERROR.
-unsigned Gl_checkError(const char* label);
 
 // The level file (level_saving.cpp), single-player only and never in the frame-rate
 // probe. At start-up: "level.dat" read into the level, or a level generated (false),

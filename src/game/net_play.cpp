@@ -48,9 +48,7 @@ static void respawnPlayer()
 // draws it, start the entities afresh and show the world.
 static void levelInstalled(void*)
 {
-    ChunkRenderer_destroy(&game.chunkRenderer);
-    ChunkRenderer_init(&game.chunkRenderer, &game.level, (int)game.textureTerrain);
-    game.chunkRenderer.viewDistance = game.options.viewDistance;
+    Render_attachLevel(&game.renderer, &game.level, game.textureTerrain);
     Sound_detachSources();  // no voice follows a slot of the cleared tables
     EntityTables_clear(&game.entities);
     respawnPlayer();

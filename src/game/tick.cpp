@@ -72,7 +72,6 @@ static void hotbarAndFogKeys(int key)
     if (key == game.options.keyBindings[KEY_TOGGLE_FOG].key) {
         int step = game.shiftHeld ? -1 : 1;
         game.options.viewDistance = (game.options.viewDistance + step) & 3;
-        game.chunkRenderer.viewDistance = game.options.viewDistance;
         Options_save(&game.options);
     }
 }
@@ -251,7 +250,7 @@ void Game_tick()
 
     rainSplashes();
 
-    ChunkRenderer_tick(&game.chunkRenderer);
+    Render_tick(&game.renderer);
 
     // Entities, table by table: mobs, the player, arrows, items, primed TNT, remote players.
     tickEntities();
