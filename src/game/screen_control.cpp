@@ -168,7 +168,7 @@ void Game_drawOverlay(float pt)
     Hud_render(&hud);
     if (game.currentScreen && game.currentScreen->render) {
         // The screen lies over the whole HUD.
-        GuiDraw_clearDepth();
+        Gui_clearDepth();
         game.currentScreen->render(game.currentScreen, mx, my);
     }
 }

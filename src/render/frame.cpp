@@ -59,7 +59,7 @@ static int liquidAtEye(const FrameView* view)
 // ---- Fog and light ----
 
 // Fog colour, mode and ambient light for what is drawn next.
-static void setupFog(const Pass* pass)
+static void Render_setupFog(const Pass* pass)
 {
     const FrameView* view = pass->view;
     const FrameResult* result = pass->result;
@@ -114,7 +114,7 @@ void Render_enableLighting()
 // ---- Camera ----
 
 // The camera roll of a hurt or dead player.
-static void hurtTilt(const FrameView* view, float pt)
+static void Render_hurtTilt(const FrameView* view, float pt)
 {
     const Entity* p = &view->player->e;
     if (p->health <= 0) glRotatef(40.0f - 8000.0f / ((float)p->deathTime + pt + 200.0f), 0.0f, 0.0f, 1.0f);
@@ -129,7 +129,7 @@ static void hurtTilt(const FrameView* view, float pt)
 }
 
 // The walking bob.
-static void bobView(const FrameView* view, float pt)
+static void Render_bobView(const FrameView* view, float pt)
 {
     const Player* pl = view->player;
     float bob = lerp(pl->oBob, pl->bob, pt);
@@ -235,8 +235,8 @@ static void drawHand(const Pass* pass)
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
     if (view->anaglyph) glTranslatef((float)(2 * pass->index - 1) * 0.1f, 0.0f, 0.0f);
-    hurtTilt(view, pt);
-    if (view->bobView) bobView(view, pt);
+    Render_hurtTilt(view, pt);
+    if (view->bobView) Render_bobView(view, pt);
     glPushMatrix();
     glRotatef(lerp(p->xRotO, p->xRot, pt), 1.0f, 0.0f, 0.0f);
     glRotatef(lerp(p->yRotO, p->yRot, pt), 0.0f, 1.0f, 0.0f);
@@ -352,8 +352,8 @@ static void placeCamera(Pass* pass)
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
     if (view->anaglyph) glTranslatef((float)(2 * pass->index - 1) * 0.1f, 0.0f, 0.0f);
-    hurtTilt(view, pt);
-    if (view->bobView) bobView(view, pt);
+    Render_hurtTilt(view, pt);
+    if (view->bobView) Render_bobView(view, pt);
     glTranslatef(0.0f, 0.0f, -0.1f);
     glRotatef(lerp(p->xRotO, p->xRot, pt), 1.0f, 0.0f, 0.0f);
     glRotatef(lerp(p->yRotO, p->yRot, pt), 0.0f, 1.0f, 0.0f);
@@ -382,7 +382,7 @@ static void cullAndRebuild(const Pass* pass)
 // different things: every chunk in view is drawn for them).
 static void drawOpaqueChunks(const Pass* pass)
 {
-    setupFog(pass);
+    Render_setupFog(pass);
     glEnable(GL_FOG);
     ChunkRenderer_render(&pass->r->chunks, &pass->view->player->e, 0);
     ChunkRenderer_queryHidden(&pass->r->chunks);
@@ -413,7 +413,7 @@ static void drawEntitiesAndParticles(const Pass* pass)
     drawEntities(pass);
     glDisable(GL_LIGHTING);
     glDisable(GL_LIGHT0);
-    setupFog(pass);
+    Render_setupFog(pass);
     ParticleEngine_render(pass->view->particles, &pass->view->player->e, pass->pt, &pass->r->particleSheet);
 }
 
@@ -423,9 +423,9 @@ static void drawSurroundings(const Pass* pass)
     glBindTexture(GL_TEXTURE_2D, pass->view->textureRock);
     glEnable(GL_TEXTURE_2D);
     Sky_renderGround(&pass->r->chunks);
-    setupFog(pass);
+    Render_setupFog(pass);
     Sky_renderClouds(&pass->r->chunks, pass->pt, pass->view->anaglyph);
-    setupFog(pass);
+    Render_setupFog(pass);
 }
 
 // The block under the crosshair, cracking while it is dug.
@@ -448,7 +448,7 @@ static void drawWater(const Pass* pass)
     ChunkRenderer* cr = &pass->r->chunks;
     const Entity* p = &pass->view->player->e;
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    setupFog(pass);
+    Render_setupFog(pass);
     glEnable(GL_TEXTURE_2D);
     glEnable(GL_BLEND);
     glBindTexture(GL_TEXTURE_2D, pass->view->textureWater);

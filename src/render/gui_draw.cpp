@@ -10,7 +10,7 @@
 
 static const int kGuiHeight = 240;
 
-void GuiDraw_setupProjection(int width)
+void Gui_setupProjection(int width)
 {
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
@@ -20,22 +20,22 @@ void GuiDraw_setupProjection(int width)
     glTranslatef(0.0f, 0.0f, -200.0f);
 }
 
-void GuiDraw_clearDepth()
+void Gui_clearDepth()
 {
     glClear(GL_DEPTH_BUFFER_BIT);
 }
 
-void GuiDraw_clear()
+void Gui_clear()
 {
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 }
 
-void GuiDraw_setColour(float r, float g, float b, float a)
+void Gui_setColour(float r, float g, float b, float a)
 {
     glColor4f(r, g, b, a);
 }
 
-void GuiDraw_setBlend(bool on)
+void Gui_setBlend(bool on)
 {
     if (!on) {
         glDisable(GL_BLEND);
@@ -45,9 +45,8 @@ void GuiDraw_setBlend(bool on)
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
 }
 
-void GuiDraw_blit(uint32_t texture, int x, int y, int u, int v, int w, int h)
+void Gui_blit(int x, int y, int u, int v, int w, int h)
 {
-    glBindTexture(GL_TEXTURE_2D, texture);
     const float s = 1.0f / 256.0f;
     Tessellator* t = Tessellator_shared();
     Tessellator_begin(t);
@@ -58,6 +57,12 @@ void GuiDraw_blit(uint32_t texture, int x, int y, int u, int v, int w, int h)
     Tessellator_end(t);
 }
 
+void Gui_blitTexture(uint32_t texture, int x, int y, int u, int v, int w, int h)
+{
+    glBindTexture(GL_TEXTURE_2D, texture);
+    Gui_blit(x, y, u, v, w, h);
+}
+
 static void argbColour(uint32_t argb)
 {
     glColor4f((float)((argb >> 16) & 255) / 255.0f, (float)((argb >> 8) & 255) / 255.0f, (float)(argb & 255) / 255.0f,
@@ -66,7 +71,7 @@ static void argbColour(uint32_t argb)
 
 // Fills are backgrounds: they write no depth, so the widgets drawn over them
 // (at depth -90) are never hidden by them.
-void GuiDraw_fill(int x0, int y0, int x1, int y1, uint32_t argb)
+void Gui_fill(int x0, int y0, int x1, int y1, uint32_t argb)
 {
     glDepthMask(GL_FALSE);
     glEnable(GL_BLEND);
@@ -83,7 +88,7 @@ void GuiDraw_fill(int x0, int y0, int x1, int y1, uint32_t argb)
     glDepthMask(GL_TRUE);
 }
 
-void GuiDraw_fillGradient(int x0, int y0, int x1, int y1, uint32_t argbTop, uint32_t argbBottom)
+void Gui_fillGradient(int x0, int y0, int x1, int y1, uint32_t argbTop, uint32_t argbBottom)
 {
     glDepthMask(GL_FALSE);
     glDisable(GL_TEXTURE_2D);
@@ -102,7 +107,7 @@ void GuiDraw_fillGradient(int x0, int y0, int x1, int y1, uint32_t argbTop, uint
     glDepthMask(GL_TRUE);
 }
 
-void GuiDraw_panel(int x0, int y0, int x1, int y1, const float top[4], const float bottom[4])
+void Gui_panel(int x0, int y0, int x1, int y1, const float top[4], const float bottom[4])
 {
     glEnable(GL_BLEND);
     glDisable(GL_TEXTURE_2D);
@@ -118,13 +123,13 @@ void GuiDraw_panel(int x0, int y0, int x1, int y1, const float top[4], const flo
     glEnable(GL_TEXTURE_2D);
 }
 
-void GuiDraw_beginScaled(float scale)
+void Gui_beginScaled(float scale)
 {
     glPushMatrix();
     glScalef(scale, scale, scale);
 }
 
-void GuiDraw_endScaled()
+void Gui_endScaled()
 {
     glPopMatrix();
 }
@@ -139,7 +144,7 @@ static void drawPreview(int id)
     Tessellator_end(t);
 }
 
-void GuiDraw_hotbarBlock(uint32_t terrain, int id, int x, float pop)
+void Gui_hotbarBlock(uint32_t terrain, int id, int x, float pop)
 {
     glPushMatrix();
     glTranslatef((float)(x - 19), 224.0f, -50.0f);
@@ -160,7 +165,7 @@ void GuiDraw_hotbarBlock(uint32_t terrain, int id, int x, float pop)
     glPopMatrix();
 }
 
-void GuiDraw_gridBlock(uint32_t terrain, int id, int cx, int cy, bool hovered)
+void Gui_gridBlock(uint32_t terrain, int id, int cx, int cy, bool hovered)
 {
     const BlockType* type = Block_type(id);
     if (!type || !type->renderPreview) return;
@@ -178,7 +183,7 @@ void GuiDraw_gridBlock(uint32_t terrain, int id, int cx, int cy, bool hovered)
     glPopMatrix();
 }
 
-void GuiDraw_progressBackground(uint32_t dirt, int width)
+void Gui_progressBackground(uint32_t dirt, int width)
 {
     Tessellator& tess = *Tessellator_shared();
     float fw = (float)width;
@@ -192,7 +197,7 @@ void GuiDraw_progressBackground(uint32_t dirt, int width)
     Tessellator_end(&tess);
 }
 
-void GuiDraw_progressBar(int x0, int percent)
+void Gui_progressBar(int x0, int percent)
 {
     Tessellator& tess = *Tessellator_shared();
     float fx = (float)x0, p = (float)percent;

@@ -44,18 +44,18 @@ static void blockSelectRender(Screen* s, int mx, int my)
 {
     int w = s->width;
     int hovered = BlockSelect_cellAt(w, mx, my);
-    GuiDraw_fillGradient(w / 2 - 120, 30, w / 2 + 120, 180, 0x90050500, 0xC0303060);
+    Gui_fillGradient(w / 2 - 120, 30, w / 2 + 120, 180, 0x90050500, 0xC0303060);
     if (hovered >= 0) {
         int cx, cy;
         BlockSelect_cellCentre(w, hovered, &cx, &cy);
-        GuiDraw_fillGradient(cx - 111, cy - 68, cx - 85, cy - 42, 0x90FFFFFF, 0xC0FFFFFF);
+        Gui_fillGradient(cx - 111, cy - 68, cx - 85, cy - 42, 0x90FFFFFF, 0xC0FFFFFF);
     }
     Gui_drawCentredString(s, "Select block", w / 2, 40, 0xFFFFFF);
-    GuiDraw_setColour(1.0f, 1.0f, 1.0f, 1.0f);
+    Gui_setColour(1.0f, 1.0f, 1.0f, 1.0f);
     for (int i = 0; i < SELECTABLE_BLOCK_COUNT; i++) {
         int cx, cy;
         BlockSelect_cellCentre(w, i, &cx, &cy);
-        GuiDraw_gridBlock(uiTextures.terrain, selectableBlocks[i], cx, cy, i == hovered);
+        Gui_gridBlock(uiTextures.terrain, selectableBlocks[i], cx, cy, i == hovered);
     }
 }
 

@@ -60,10 +60,10 @@ void Gui_drawButtons(const Screen* screen, const Button* buttons, int count, int
         if (!b->visible) continue;
         bool hovered = Button_contains(b, mouseX, mouseY);
         int v = Button_textureRow(b, hovered);
-        GuiDraw_setColour(1.0f, 1.0f, 1.0f, 1.0f);
+        Gui_setColour(1.0f, 1.0f, 1.0f, 1.0f);
         int half = b->width / 2;
-        GuiDraw_blit(uiTextures.gui, b->x, b->y, 0, v, half, b->height);
-        GuiDraw_blit(uiTextures.gui, b->x + half, b->y, 200 - half, v, half, b->height);
+        Gui_blitTexture(uiTextures.gui, b->x, b->y, 0, v, half, b->height);
+        Gui_blitTexture(uiTextures.gui, b->x + half, b->y, 200 - half, v, half, b->height);
         if (screen->font) {
             int tx = b->x + b->width / 2 - Font_width(screen->font, b->text) / 2;
             Font_drawShadow(screen->font, Tessellator_shared(), b->text, tx, b->y + (b->height - 8) / 2,

@@ -50,7 +50,7 @@ void ChatScreen_line(const ChatScreen* chat, char* out, int size)
 static void chatRender(Screen* s, int, int)
 {
     ChatScreen* c = (ChatScreen*)s;
-    GuiDraw_fill(2, GUI_HEIGHT - 14, s->width - 2, GUI_HEIGHT - 2, 0x80000000);
+    Gui_fill(2, GUI_HEIGHT - 14, s->width - 2, GUI_HEIGHT - 2, 0x80000000);
     char line[80];
     ChatScreen_line(c, line, sizeof line);
     Gui_drawString(s, line, 4, GUI_HEIGHT - 12, 0xE0E0E0);

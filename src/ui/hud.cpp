@@ -64,26 +64,26 @@ static void drawHotbarFrame(const HudView* v, int cx)
     int selected = v->player->inventory.selected;
     if (selected < 0) selected = 0;
     if (selected > 8) selected = 8;
-    GuiDraw_blit(uiTextures.gui, cx - 91, 218, 0, 0, 182, 22);
-    GuiDraw_blit(uiTextures.gui, cx - 92 + selected * 20, 217, 0, 22, 24, 22);
+    Gui_blitTexture(uiTextures.gui, cx - 91, 218, 0, 0, 182, 22);
+    Gui_blitTexture(uiTextures.gui, cx - 92 + selected * 20, 217, 0, 22, 24, 22);
 }
 
 static void drawStatus(const HudView* v, int cx)
 {
     const Entity& e = v->player->e;
     const uint32_t icons = uiTextures.icons;
-    GuiDraw_blit(icons, cx - 7, 113, 0, 0, 16, 16);
+    Gui_blitTexture(icons, cx - 7, 113, 0, 0, 16, 16);
     HudHeart hearts[10];
     Hud_hearts(e.health, e.lastHealth, e.invulnerableTime, v->hudTick, cx, hearts);
     for (const HudHeart& h : hearts) {
-        GuiDraw_blit(icons, h.x, h.y, h.backgroundU, 0, 9, 9);
-        if (h.flashU) GuiDraw_blit(icons, h.x, h.y, h.flashU, 0, 9, 9);
-        if (h.u) GuiDraw_blit(icons, h.x, h.y, h.u, 0, 9, 9);
+        Gui_blitTexture(icons, h.x, h.y, h.backgroundU, 0, 9, 9);
+        if (h.flashU) Gui_blitTexture(icons, h.x, h.y, h.flashU, 0, 9, 9);
+        if (h.u) Gui_blitTexture(icons, h.x, h.y, h.u, 0, 9, 9);
     }
     if (e.level && Entity_isUnderWater(&e)) {
         int n, whole;
         Hud_bubbles(e.airSupply, &n, &whole);
-        for (int k = 0; k < n; k++) GuiDraw_blit(icons, cx - 91 + 8 * k, 199, k < whole ? 16 : 25, 18, 9, 9);
+        for (int k = 0; k < n; k++) Gui_blitTexture(icons, cx - 91 + 8 * k, 199, k < whole ? 16 : 25, 18, 9, 9);
     }
 }
 
@@ -93,7 +93,7 @@ static void drawSlot(const HudView* v, int k, int id, int count, int popTime)
     Tessellator* t = Tessellator_shared();
     // The pop-up after a pick-up runs over five ticks.
     float pop = popTime > 0 ? ((float)popTime - v->partialTick) / 5.0f : -1.0f;
-    GuiDraw_hotbarBlock(uiTextures.terrain, id, x, pop);
+    Gui_hotbarBlock(uiTextures.terrain, id, x, pop);
     if (count > 1 && v->font) {
         char text[12];
         snprintf(text, sizeof text, "%d", count);
@@ -122,7 +122,7 @@ static void drawTexts(const HudView* v, int cx)
 static void drawPlayerList(const HudView* v, int cx)
 {
     const float top[4] = {0.0f, 0.0f, 0.0f, 0.7f}, bottom[4] = {0.2f, 0.2f, 0.2f, 0.8f};
-    GuiDraw_panel(cx - 128, 40, cx + 128, 188, top, bottom);
+    Gui_panel(cx - 128, 40, cx + 128, 188, top, bottom);
     Tessellator* t = Tessellator_shared();
     const char* title = "Connected players:";
     Font_drawShadow(v->font, t, title, cx - Font_width(v->font, title) / 2, 44, 0xFFFFFF);
@@ -144,12 +144,12 @@ void Hud_render(const HudView* v)
     if (v->hoveredPlayerName) v->hoveredPlayerName[0] = 0;
     if (v->width <= 0 || !v->player) return;
     int cx = v->width / 2;
-    GuiDraw_setupProjection(v->width);
-    GuiDraw_setBlend(true);
-    GuiDraw_setColour(1.0f, 1.0f, 1.0f, 1.0f);
+    Gui_setupProjection(v->width);
+    Gui_setBlend(true);
+    Gui_setColour(1.0f, 1.0f, 1.0f, 1.0f);
     drawHotbarFrame(v, cx);
     drawStatus(v, cx);
-    GuiDraw_setBlend(false);
+    Gui_setBlend(false);
     const Inventory& inv = v->player->inventory;
     for (int k = 0; k < INVENTORY_SLOTS; k++) {
         if (Hud_slotShown(inv.slots[k])) drawSlot(v, k, inv.slots[k], inv.count[k], inv.popTime[k]);

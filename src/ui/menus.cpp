@@ -46,7 +46,7 @@ GameOverScreen* GameOver_get()
 
 static void menuBackground(int w)
 {
-    GuiDraw_fillGradient(0, 0, w, GUI_HEIGHT, 0x60050500, 0xA0303060);
+    Gui_fillGradient(0, 0, w, GUI_HEIGHT, 0x60050500, 0xA0303060);
 }
 
 // Moves a column of buttons to x = w/2 + dx (dx per button).
@@ -292,7 +292,7 @@ Screen* ControlsScreen_build(int width, Font* font, Screen* parent)
 static void errorRender(Screen* s, int, int)
 {
     ErrorScreen* m = (ErrorScreen*)s;
-    GuiDraw_fillGradient(0, 0, s->width, GUI_HEIGHT, 0xFF402020, 0xFF501010);
+    Gui_fillGradient(0, 0, s->width, GUI_HEIGHT, 0xFF402020, 0xFF501010);
     Gui_drawCentredString(s, m->title, s->width / 2, 90, 0xFFFFFF);
     Gui_drawCentredString(s, m->text, s->width / 2, 110, 0xFFFFFF);
 }
@@ -323,10 +323,10 @@ static void gameOverLayout(Screen* s, int w)
 static void gameOverRender(Screen* s, int mx, int my)
 {
     GameOverScreen* m = (GameOverScreen*)s;
-    GuiDraw_fillGradient(0, 0, s->width, GUI_HEIGHT, 0x60500000, 0xA0803030);
-    GuiDraw_beginScaled(2.0f);
+    Gui_fillGradient(0, 0, s->width, GUI_HEIGHT, 0x60500000, 0xA0803030);
+    Gui_beginScaled(2.0f);
     Gui_drawCentredString(s, "Game over!", s->width / 2 / 2, 30, 0xFFFFFF);
-    GuiDraw_endScaled();
+    Gui_endScaled();
     char score[48];
     snprintf(score, sizeof score, "Score: &e%d", m->score ? (int)*m->score : 0);
     Gui_drawCentredString(s, score, s->width / 2, 100, 0xFFFFFF);

@@ -24,8 +24,8 @@ void Progress_setTitle(const char* title)
 {
     snprintf(progressScreen.title, sizeof progressScreen.title, "%s", title);
     if (!progressScreen.window) return;  // nowhere to draw yet
-    GuiDraw_clearDepth();
-    GuiDraw_setupProjection(guiWidth());
+    Gui_clearDepth();
+    Gui_setupProjection(guiWidth());
 }
 
 void Progress_setText(const char* text)
@@ -42,9 +42,9 @@ void Progress_setPercent(int percent)
     int w = guiWidth();
     Tessellator& tess = *Tessellator_shared();
 
-    GuiDraw_clear();
-    GuiDraw_progressBackground(progressScreen.textureDirt, w);
-    if (percent >= 0) GuiDraw_progressBar(w / 2 - 50, percent);
+    Gui_clear();
+    Gui_progressBackground(progressScreen.textureDirt, w);
+    if (percent >= 0) Gui_progressBar(w / 2 - 50, percent);
 
     if (progressScreen.font) {
         Font_drawShadow(progressScreen.font, &tess, progressScreen.title,

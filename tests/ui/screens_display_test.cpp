@@ -26,7 +26,7 @@ void setUp()
     glViewport(0, 0, 854, 480);
     glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    GuiDraw_setupProjection(427);
+    Gui_setupProjection(427);
 }
 
 GlPixel guiPixel(int x, int y)
@@ -45,12 +45,12 @@ TEST(GuiDrawing, FillsBlendOverWhatIsThere)
 {
     REQUIRE_GL_WINDOW();
     setUp();
-    GuiDraw_fill(10, 10, 20, 20, 0xFFFF0000);
-    GuiDraw_fill(10, 10, 20, 20, 0x800000FF);  // half blue over red
+    Gui_fill(10, 10, 20, 20, 0xFFFF0000);
+    Gui_fill(10, 10, 20, 20, 0x800000FF);  // half blue over red
     GlPixel p = guiPixel(15, 15);
     EXPECT_TRUE(near(p, 127, 0, 128, 4)) << p.r << "," << p.g << "," << p.b;
     EXPECT_TRUE(near(guiPixel(25, 15), 0, 0, 0));  // x1 is outside
-    GuiDraw_fillGradient(100, 0, 110, 240, 0xFF00FF00, 0xFF0000FF);
+    Gui_fillGradient(100, 0, 110, 240, 0xFF00FF00, 0xFF0000FF);
     GlPixel top = guiPixel(105, 1), bottom = guiPixel(105, 238);
     EXPECT_GT(top.g, 240);
     EXPECT_GT(bottom.b, 240);
