@@ -34,7 +34,7 @@ struct BodyDraw {
     BodyDrawFn draw;      // the model and any layers over it
     const Mob* mob;       // null for remote players
     float pt;
-    MobRendering* drawing;  // the layers' models and the batch
+    MobRendering* rendering;  // the layers' models and the batch
 };
 
 static float lerp(float old, float now, float pt)
@@ -226,7 +226,7 @@ typedef void (*BodyBatchFn)(const BodyDraw* d, const ModelPose* pose, const Matr
 static void batchModel(const BodyDraw* d, const ModelPose* pose, const Matrix4* place, float brightness)
 {
     Model_pose(&d->body->model, pose);
-    batchParts(d->drawing, d->body, place, brightness);
+    batchParts(d->rendering, d->body, place, brightness);
 }
 
 static void batchArmoured(const BodyDraw* d, const ModelPose* pose, const Matrix4* place, float brightness)
@@ -234,15 +234,15 @@ static void batchArmoured(const BodyDraw* d, const ModelPose* pose, const Matrix
     batchModel(d, pose, place, brightness);
     const bool helmet = d->mob->helmet != 0, armour = d->mob->armor != 0;
     if (!helmet && !armour) return;
-    MobBody* layer = &d->drawing->armour;
+    MobBody* layer = &d->rendering->armour;
     ArmourModel_copyPose(&layer->model, &d->body->model, helmet, armour);
-    batchParts(d->drawing, layer, place, brightness);
+    batchParts(d->rendering, layer, place, brightness);
 }
 
 static void drawArmoured(const BodyDraw* d, const ModelPose* pose)
 {
     drawModel(d, pose);
-    MobBody* layer = &d->drawing->armour;
+    MobBody* layer = &d->rendering->armour;
     const bool helmet = d->mob->helmet != 0, armour = d->mob->armor != 0;
     glEnable(GL_ALPHA_TEST);
     glEnable(GL_CULL_FACE);
@@ -269,9 +269,9 @@ static void batchSheep(const BodyDraw* d, const ModelPose* pose, const Matrix4* 
     lowerSheepHead(d);
     batchModel(d, pose, place, brightness);
     if (d->mob->hasFur) {
-        MobBody* wool = &d->drawing->wool;
+        MobBody* wool = &d->rendering->wool;
         SheepWoolModel_copyPose(&wool->model, &d->body->model);
-        batchParts(d->drawing, wool, place, brightness);
+        batchParts(d->rendering, wool, place, brightness);
     }
     ModelPart_setPos(&d->body->model.parts[QUADRUPED_HEAD], 0.0f, 6.0f, -8.0f);
 }
@@ -283,7 +283,7 @@ static void drawSheep(const BodyDraw* d, const ModelPose* pose)
     lowerSheepHead(d);
     drawModel(d, pose);
     if (sheep->hasFur) {
-        MobBody* wool = &d->drawing->wool;
+        MobBody* wool = &d->rendering->wool;
         Skin_bind(&wool->skin);
         glDisable(GL_CULL_FACE);
         SheepWoolModel_copyPose(&wool->model, &d->body->model);

@@ -38,7 +38,8 @@ struct Renderer {
     uint32_t rainTexture, particleSheet;  // taken from the texture cache on first need
 };
 
-// Needs the GL context current (and kept current until Render_shutdown).
+// On a new or shut-down record; needs the GL context current (and kept
+// current until Render_shutdown).
 // settings null: the defaults.
 void Render_init(Renderer* r, const RendererSettings* settings);
 // Lets go of every GL object and buffer the renderer made, the attached
