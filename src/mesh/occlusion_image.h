@@ -1,0 +1,67 @@
+// A coarse depth image of the opaque faces near the eye, drawn on the CPU,
+// and a conservative test of whether a box is hidden behind them.
+//
+// The image has one cell per 4 x 4 window pixels. A cell keeps which of its
+// 16 pixel centres occluders cover and, once all 16 are, the farthest depth
+// (the distance along the view axis) any of them has there: a quad behind
+// that depth at every pixel it can touch cannot own a pixel. A pixel centre
+// counts as covered only when it lies inside a face by a margin, so the GPU
+// covers it too. Cells can be drawn in bands of rows by separate threads.
+#pragma once
+#include <cstdint>
+
+#include "world/aabb.h"
+
+struct Tessellator;
+
+enum { OCCLUSION_CELL = 4 };
+
+struct OcclusionImage {
+    int32_t width, height;    // window pixels
+    int32_t cellsX, cellsY;   // (width + 3) / 4, (height + 3) / 4
+    float clip[16];           // projection x model-view, column-major
+    float nearW;              // the near plane's distance
+    float depthStep;          // the depth buffer's resolution: 2^-bits
+    uint16_t* mask;           // per cell: covered pixel centres (bit 4 * row + column)
+    float* depth;             // per cell: the farthest depth of what covers it, once full
+    int32_t capacity;         // cells allocated
+};
+
+// Sets the view and empties the image (allocating it for a new size). False
+// when no memory could be had (the image then hides nothing).
+bool OcclusionImage_begin(OcclusionImage* img, const float proj[16], const float mv[16], int width, int height,
+                          float nearW, int depthBits);
+void OcclusionImage_free(OcclusionImage* img);
+
+// Draws an opaque quad facing the eye (corners in order round it) into the
+// cell rows [row0, row1). A quad with a corner at or before the near plane
+// is left out.
+void OcclusionImage_drawQuad(OcclusionImage* img, const float corners[4][3], int row0, int row1);
+
+// True only when every pixel the box could touch on screen holds an occluder
+// nearer than the box's nearest point. A box reaching the near plane or the
+// screen's edge is never hidden.
+bool OcclusionImage_boxHidden(const OcclusionImage* img, const AABB* box);
+
+// What the image needs to know of each quad of a chunk list: its box
+// (relative to the chunk's origin, in 1/128 blocks, rounded outwards) and
+// whether it can hide others. Occluders are flat, facing one axis, and
+// textured from a tile every pixel of which is opaque.
+struct QuadBox {
+    int16_t lo[3], hi[3];
+    uint8_t group;     // face group (mesh/face_groups.h); FACE_GROUP_OTHER never occludes
+    uint8_t occludes;  // 1: may be drawn into the image
+};
+enum { QUAD_BOX_UNITS = 128 };
+
+// Measures the t's quads; tileOpaque[i] says tile i of the 16 x 16 terrain
+// atlas is opaque in every pixel (null: no quad occludes).
+void QuadBox_measure(const Tessellator* t, const float origin[3], const uint8_t* tileOpaque, QuadBox* out);
+// The same from separate arrays of positions and texture coordinates.
+void QuadBox_measureArrays(const float* positions, const float* texCoords, int quads, const float origin[3],
+                           const uint8_t* tileOpaque, QuadBox* out);
+// The box in level coordinates.
+AABB QuadBox_toAABB(const QuadBox* q, const float origin[3]);
+// The four corners of an occluder's face, wound so that it faces its group's
+// direction.
+void QuadBox_corners(const QuadBox* q, const float origin[3], float corners[4][3]);

@@ -1,0 +1,190 @@
+// The occlusion image on hand-built scenes: an eye at the origin looking
+// toward -z, walls of unit faces drawn into it, boxes tested behind them.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "mesh/face_groups.h"
+#include "mesh/occlusion_image.h"
+
+namespace {
+
+const int kWidth = 96, kHeight = 64;
+const float kNear = 0.05f, kFar = 512.0f, kFov = 70.0f;
+
+struct Scene {
+    OcclusionImage img{};
+    Scene()
+    {
+        float proj[16] = {}, mv[16] = {};
+        float f = 1.0f / std::tan(kFov * 0.5f * 3.14159265f / 180.0f);
+        proj[0] = f * (float)kHeight / (float)kWidth;
+        proj[5] = f;
+        proj[10] = (kFar + kNear) / (kNear - kFar);
+        proj[11] = -1.0f;
+        proj[14] = 2.0f * kFar * kNear / (kNear - kFar);
+        mv[0] = mv[5] = mv[10] = mv[15] = 1.0f;
+        EXPECT_TRUE(OcclusionImage_begin(&img, proj, mv, kWidth, kHeight, kNear, 24));
+    }
+    ~Scene() { OcclusionImage_free(&img); }
+    // A unit-face wall facing +z at depth z over [x0, x1) x [y0, y1), face by face.
+    void wall(float z, int x0, int x1, int y0, int y1)
+    {
+        for (int x = x0; x < x1; x++)
+            for (int y = y0; y < y1; y++) face(z, (float)x, (float)x + 1, (float)y, (float)y + 1);
+    }
+    void face(float z, float x0, float x1, float y0, float y1)
+    {
+        const float c[4][3] = {{x0, y0, z}, {x1, y0, z}, {x1, y1, z}, {x0, y1, z}};
+        OcclusionImage_drawQuad(&img, c, 0, img.cellsY);
+    }
+    bool hidden(float x0, float y0, float z0, float x1, float y1, float z1) const
+    {
+        AABB b{x0, y0, z0, x1, y1, z1};
+        return OcclusionImage_boxHidden(&img, &b);
+    }
+    // The world width of one pixel at distance d.
+    static float pixelAt(float d)
+    {
+        return 2.0f * d * std::tan(kFov * 0.5f * 3.14159265f / 180.0f) * (float)kWidth / (float)kHeight / kWidth;
+    }
+};
+
+}  // namespace
+
+TEST(OcclusionImage, AWallOfUnitFacesHidesWhatIsBehindItAndNothingInFront)
+{
+    Scene s;
+    s.wall(-5.0f, -10, 10, -10, 10);
+    struct Case {
+        const char* what;
+        AABB box;
+        bool hidden;
+    } cases[] = {
+        {"a face well behind", {-0.5f, -0.5f, -9.0f, 0.5f, 0.5f, -9.0f}, true},
+        {"a block just behind", {1.0f, 1.0f, -6.0f, 2.0f, 2.0f, -5.0f - 0.01f}, true},
+        {"a face in front", {-0.5f, -0.5f, -4.0f, 0.5f, 0.5f, -4.0f}, false},
+        {"a face on the wall", {-0.5f, -0.5f, -5.0f, 0.5f, 0.5f, -5.0f}, false},
+        {"a box through the wall", {0.0f, 0.0f, -6.0f, 1.0f, 1.0f, -4.0f}, false},
+        {"far, but reaching past the wall's side", {8.0f, -1.0f, -9.0f, 20.0f, 1.0f, -9.0f}, false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(s.hidden(c.box.x0, c.box.y0, c.box.z0, c.box.x1, c.box.y1, c.box.z1), c.hidden) << c.what;
+    }
+}
+
+TEST(OcclusionImage, AGapOfOnePixelKeepsTheQuadBehindIt)
+{
+    // Two halves of a wall at z = -5 with a slit between them about a pixel
+    // wide, straddling a column of pixel centres.
+    Scene s;
+    const float d = 5.0f, px = Scene::pixelAt(d);
+    // Column 48's centre (48.5 px) sits 0.5 px right of the middle.
+    const float centre = 0.5f * px;
+    s.wall(-d, -10, 10, -10, -1);
+    s.wall(-d, -10, 10, 1, 10);
+    s.face(-d, -10.0f, centre - 0.6f * px, -1.0f, 1.0f);
+    s.face(-d, centre + 0.6f * px, 10.0f, -1.0f, 1.0f);
+    EXPECT_FALSE(s.hidden(-0.5f, -0.5f, -9.0f, 0.5f, 0.5f, -9.0f));
+    // Closed, the same quad is hidden.
+    s.face(-d, centre - 0.7f * px, centre + 0.7f * px, -1.0f, 1.0f);
+    EXPECT_TRUE(s.hidden(-0.5f, -0.5f, -9.0f, 0.5f, 0.5f, -9.0f));
+}
+
+TEST(OcclusionImage, QuadsAtTheNearPlaneOrTheScreensEdgeAreKept)
+{
+    Scene s;
+    s.wall(-5.0f, -40, 40, -40, 40);
+    // Behind the wall all of them, but the box reaches the near plane or
+    // past the window.
+    EXPECT_FALSE(s.hidden(-0.5f, -0.5f, -9.0f, 0.5f, 0.5f, -0.01f));
+    EXPECT_FALSE(s.hidden(-0.5f, -0.5f, -9.0f, 0.5f, 0.5f, 1.0f));
+    EXPECT_FALSE(s.hidden(-30.0f, -0.5f, -9.0f, 0.5f, 0.5f, -9.0f));
+    EXPECT_TRUE(s.hidden(-2.0f, -0.5f, -9.0f, 2.0f, 0.5f, -9.0f));
+    // A wall through the near plane hides nothing.
+    Scene t;
+    const float c[4][3] = {{-9, -9, 1}, {9, -9, 1}, {9, -9, -9}, {-9, -9, -9}};
+    OcclusionImage_drawQuad(&t.img, c, 0, t.img.cellsY);
+    EXPECT_FALSE(t.hidden(-0.5f, -30.0f, -6.0f, 0.5f, -29.0f, -5.0f));
+}
+
+TEST(OcclusionImage, FarDepthsNeedAWideGap)
+{
+    // At 400 blocks the depth buffer's steps are a large part of a block:
+    // a quad a hair behind a wall there is kept, one well behind hidden.
+    // (One large face: unit faces that far are a tenth of a pixel, and the
+    // centres near their seams count as uncovered.)
+    Scene s;
+    s.face(-400.0f, -200.0f, 200.0f, -200.0f, 200.0f);
+    EXPECT_FALSE(s.hidden(-1.0f, -1.0f, -400.05f, 1.0f, 1.0f, -400.05f));
+    EXPECT_TRUE(s.hidden(-1.0f, -1.0f, -420.0f, 1.0f, 1.0f, -420.0f));
+}
+
+TEST(OcclusionImage, BandsOfRowsDrawnApartMakeTheWholeImage)
+{
+    Scene whole, banded;
+    whole.wall(-5.0f, -10, 10, -10, 10);
+    for (int row = 0; row < banded.img.cellsY; row += 3) {
+        for (int x = -10; x < 10; x++) {
+            for (int y = -10; y < 10; y++) {
+                const float c[4][3] = {{(float)x, (float)y, -5}, {(float)x + 1, (float)y, -5},
+                                       {(float)x + 1, (float)y + 1, -5}, {(float)x, (float)y + 1, -5}};
+                OcclusionImage_drawQuad(&banded.img, c, row, row + 3);
+            }
+        }
+    }
+    const int cells = whole.img.cellsX * whole.img.cellsY;
+    for (int i = 0; i < cells; i++) {
+        ASSERT_EQ(whole.img.mask[i], banded.img.mask[i]) << "cell " << i;
+        if (whole.img.mask[i] == 0xffff) {
+            ASSERT_EQ(whole.img.depth[i], banded.img.depth[i]) << "cell " << i;
+        }
+    }
+}
+
+TEST(QuadBox, OnlyOpaqueAxisRectanglesOcclude)
+{
+    // Quads of one chunk at the origin (16, 0, 32): a stone top face, the
+    // same face textured from a tile with clear pixels (glass, leaves), a
+    // plant's diagonal quad, and a half-block side.
+    const float origin[3] = {16.0f, 0.0f, 32.0f};
+    const float positions[] = {
+        16, 5, 32, 16, 5, 33, 17, 5, 33, 17, 5, 32,              // top face (+y)
+        16, 5, 32, 16, 5, 33, 17, 5, 33, 17, 5, 32,              // the same with a clear tile
+        16, 4, 32, 16, 5, 32, 17, 5, 33, 17, 4, 33,              // diagonal
+        16, 4, 32, 16, 4.5f, 32, 17, 4.5f, 32, 17, 4, 32,        // half side, -z
+    };
+    const float stone = 1.0f / 16.0f, glass = 3.0f / 16.0f;  // tiles 1 and 3 of the first row
+    const float texCoords[] = {
+        stone, 0, stone, 0.06f, stone + 0.06f, 0.06f, stone + 0.06f, 0,
+        glass, 0, glass, 0.06f, glass + 0.06f, 0.06f, glass + 0.06f, 0,
+        stone, 0, stone, 0.06f, stone + 0.06f, 0.06f, stone + 0.06f, 0,
+        stone, 0, stone, 0.03f, stone + 0.06f, 0.03f, stone + 0.06f, 0,
+    };
+    uint8_t opaque[256] = {};
+    opaque[1] = 1;
+    QuadBox q[4];
+    QuadBox_measureArrays(positions, texCoords, 4, origin, opaque, q);
+    EXPECT_EQ(q[0].group, 1);
+    EXPECT_EQ(q[0].occludes, 1);
+    EXPECT_EQ(q[1].occludes, 0);
+    EXPECT_EQ(q[2].group, FACE_GROUP_OTHER);
+    EXPECT_EQ(q[2].occludes, 0);
+    EXPECT_EQ(q[3].group, 2);
+    EXPECT_EQ(q[3].occludes, 1);
+    AABB b = QuadBox_toAABB(&q[3], origin);
+    EXPECT_EQ(b.x0, 16.0f);
+    EXPECT_EQ(b.y1, 4.5f);
+    EXPECT_EQ(b.z0, 32.0f);
+    EXPECT_EQ(b.z1, 32.0f);
+    // The corners span the face.
+    float c[4][3];
+    QuadBox_corners(&q[3], origin, c);
+    for (int k = 0; k < 4; k++) EXPECT_EQ(c[k][2], 32.0f);
+    EXPECT_EQ(c[2][0], 17.0f);
+    EXPECT_EQ(c[2][1], 4.5f);
+    // Without a table of opaque tiles nothing occludes.
+    QuadBox_measureArrays(positions, texCoords, 4, origin, nullptr, q);
+    for (const QuadBox& x : q) EXPECT_EQ(x.occludes, 0);
+}
