@@ -140,6 +140,7 @@ static void startUp()
     if (game.benchFrameSeconds > 0) {
         drawing.cullBackFaces = (game.benchCull & 1) != 0;
         drawing.cullHidden = (game.benchCull & 2) != 0;
+        drawing.cullQuads = (game.benchCull & 4) != 0;
         drawing.geometry = game.benchGeometry;
     }
     Render_init(&game.renderer, &drawing);
@@ -297,6 +298,8 @@ struct FrameProbe {
     std::vector<double> millis;
     std::vector<int32_t> quads;
     std::vector<int32_t> chunks;
+    std::vector<int32_t> tested;
+    std::vector<double> cullWork, cullWait;
 };
 
 template <typename T>
@@ -335,6 +338,9 @@ static void probeFrame(FrameProbe* probe)
     const RenderCounts counts = Render_counts(&game.renderer);
     probe->quads.push_back(counts.quadsDrawn);
     probe->chunks.push_back(counts.chunksDrawn);
+    probe->tested.push_back(counts.quadsTested);
+    probe->cullWork.push_back((double)counts.cullWorkNanos / 1.0e6);
+    probe->cullWait.push_back((double)counts.cullWaitNanos / 1.0e6);
     probe->last = now;
     if (now - probe->start < (int64_t)game.benchFrameSeconds * 1000000000LL) return;
     std::vector<double> sorted = probe->millis;
@@ -345,6 +351,10 @@ static void probeFrame(FrameProbe* probe)
            (double)n / (double)game.benchFrameSeconds);
     printf("quads_median %d\nchunks_drawn_median %d\nresident_mb %.1f\n", median(probe->quads), median(probe->chunks),
            residentMegabytes());
+    // The per-quad step: quads it tested (those the chunks alone would draw), the
+    // work on its threads and the frame's wait for it.
+    printf("quads_tested_median %d\ncull_work_ms_median %.3f\ncull_wait_ms_median %.3f\n", median(probe->tested),
+           median(probe->cullWork), median(probe->cullWait));
     // Where the memory is: the heap in use and held by malloc, and the quads kept for every chunk.
     struct mallinfo2 heap = mallinfo2();
     printf("heap_in_use_mb %.1f\nheap_held_mb %.1f\nquads_stored %ld\n", (double)heap.uordblks / 1048576.0,

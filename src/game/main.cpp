@@ -1,6 +1,6 @@
 // Process entry: stonewick [host [port [user name]]], or
 // stonewick --bench-frames SECONDS [--bench-at X Y Z YAW PITCH]
-// [--bench-cull none|faces|hidden|all] [--bench-geometry lists|buffers]
+// [--bench-cull none|faces|hidden|chunks|quads|all] [--bench-geometry lists|buffers]
 // [--bench-mobs N] to measure the frame rate on a fixed level, from the spawn
 // or the given place, with what the renderer leaves out, how it keeps the
 // chunks' geometry, and with N frozen mobs in view.
@@ -20,7 +20,7 @@ int main(int argc, char** argv)
         // A probe, not a host name: single-player on the probe's own level.
         int seconds = atoi(argv[2]);
         game.benchFrameSeconds = seconds > 0 ? (seconds < 3600 ? seconds : 3600) : 1;
-        game.benchCull = 3;
+        game.benchCull = 7;
         game.benchMobs = -1;
         game.benchGeometry = -1;
         for (int i = 3; i < argc; i++) {
@@ -39,10 +39,13 @@ int main(int argc, char** argv)
                 i += 5;
             } else if (strcmp(argv[i], "--bench-cull") == 0 && i + 1 < argc) {
                 const char* what = argv[++i];
+                // Bits: 1 back faces, 2 hidden chunks, 4 hidden quads.
                 game.benchCull = strcmp(what, "none") == 0     ? 0
                                  : strcmp(what, "faces") == 0  ? 1
                                  : strcmp(what, "hidden") == 0 ? 2
-                                                               : 3;
+                                 : strcmp(what, "chunks") == 0 ? 3
+                                 : strcmp(what, "quads") == 0  ? 5
+                                                               : 7;
             } else if (strcmp(argv[i], "--bench-mobs") == 0 && i + 1 < argc) {
                 int n = atoi(argv[++i]);
                 game.benchMobs = n < 0 ? 0 : (n > 4096 ? 4096 : n);

@@ -14,10 +14,12 @@
 // each edge: the GPU snaps vertices to a sub-pixel grid and computes in its
 // own precision, so a centre nearer an edge may fall either way.
 static const float kEdgeMargin = 0.02f;
+// A box's rectangle is grown by this (in pixels) before looking for pixel
+// centres in it: the GPU's sub-pixel rounding and our float maths.
+static const float kCentreSlack = 0.05f;
 // Corners nearer than this times the near plane's distance: the face is cut
 // by the near plane (left out as an occluder, never hidden when tested).
 static const float kNearSlack = 1.01f;
-static const uint16_t kFull = 0xffff;
 
 struct Projected {
     float x, y, w;  // window pixels, and the distance along the view axis
@@ -65,86 +67,38 @@ bool OcclusionImage_begin(OcclusionImage* img, const float proj[16], const float
     img->cellsY = (img->height + OCCLUSION_CELL - 1) / OCCLUSION_CELL;
     img->nearW = nearW;
     img->depthStep = std::ldexp(1.0f, -std::clamp(depthBits, 8, 32));
-    int cells = img->cellsX * img->cellsY;
-    if (cells > img->capacity) {
-        free(img->mask);
-        free(img->depth);
-        img->mask = (uint16_t*)malloc((size_t)cells * sizeof(uint16_t));
-        img->depth = (float*)malloc((size_t)cells * sizeof(float));
-        img->capacity = cells;
-        if (!img->mask || !img->depth) {
+    const int pixels = img->width * img->height;
+    if (pixels > img->capacity) {
+        OcclusionImage_free(img);
+        img->inverse = (float*)malloc((size_t)pixels * sizeof(float));
+        img->cellFar = (float*)malloc((size_t)img->cellsX * (size_t)img->cellsY * sizeof(float));
+        img->capacity = pixels;
+        if (!img->inverse || !img->cellFar) {
             OcclusionImage_free(img);
             img->cellsX = img->cellsY = 0;
             return false;
         }
     }
-    if (cells > 0) {
-        memset(img->mask, 0, (size_t)cells * sizeof(uint16_t));
-        for (int i = 0; i < cells; i++) img->depth[i] = 0.0f;
-        // The last column and row of cells reach past the window: their
-        // missing pixels count as covered (nothing is ever drawn there).
-        const int spareX = img->cellsX * OCCLUSION_CELL - img->width;
-        const int spareY = img->cellsY * OCCLUSION_CELL - img->height;
-        unsigned columns = 0, rows = 0;
-        for (int k = OCCLUSION_CELL - spareX; k < OCCLUSION_CELL; k++) {
-            for (int j = 0; j < OCCLUSION_CELL; j++) columns |= 1u << (j * OCCLUSION_CELL + k);
-        }
-        for (int k = OCCLUSION_CELL - spareY; k < OCCLUSION_CELL; k++) rows |= 0xfu << (k * OCCLUSION_CELL);
-        for (int cy = 0; cy < img->cellsY; cy++) img->mask[cy * img->cellsX + img->cellsX - 1] |= (uint16_t)columns;
-        for (int cx = 0; cx < img->cellsX; cx++) img->mask[(img->cellsY - 1) * img->cellsX + cx] |= (uint16_t)rows;
-    }
+    if (pixels > 0) memset(img->inverse, 0, (size_t)pixels * sizeof(float));
+    if (img->cellsX * img->cellsY > 0) memset(img->cellFar, 0, (size_t)img->cellsX * img->cellsY * sizeof(float));
     return true;
 }
 
 void OcclusionImage_free(OcclusionImage* img)
 {
-    free(img->mask);
-    free(img->depth);
-    img->mask = nullptr;
-    img->depth = nullptr;
+    free(img->inverse);
+    free(img->cellFar);
+    img->inverse = nullptr;
+    img->cellFar = nullptr;
     img->capacity = 0;
 }
 
-// Coverage of the 16 pixel centres of the cell at (cx, cy) by the convex
-// quad whose edges are a*x + b*y + c >= 0 inside (a, b of unit length, c
-// already less the margin).
-static uint16_t coverCell(const float edges[4][3], int cx, int cy)
-{
-    const float x0 = (float)(cx * OCCLUSION_CELL) + 0.5f, y0 = (float)(cy * OCCLUSION_CELL) + 0.5f;
-    const float span = (float)(OCCLUSION_CELL - 1);
-    // The square spanned by the centres: wholly inside (a convex quad holds
-    // the square when it holds its corners) or wholly outside one edge.
-    bool allIn = true;
-    for (int e = 0; e < 4; e++) {
-        const float* E = edges[e];
-        float v00 = E[0] * x0 + E[1] * y0 + E[2];
-        float dx = E[0] * span, dy = E[1] * span;
-        float lo = v00 + std::min(dx, 0.0f) + std::min(dy, 0.0f);
-        float hi = v00 + std::max(dx, 0.0f) + std::max(dy, 0.0f);
-        if (hi < 0.0f) return 0;
-        if (lo < 0.0f) allIn = false;
-    }
-    if (allIn) return kFull;
-    uint16_t bits = 0;
-    for (int j = 0; j < OCCLUSION_CELL; j++) {
-        for (int i = 0; i < OCCLUSION_CELL; i++) {
-            float x = x0 + (float)i, y = y0 + (float)j;
-            bool in = true;
-            for (int e = 0; e < 4 && in; e++) in = edges[e][0] * x + edges[e][1] * y + edges[e][2] >= 0.0f;
-            if (in) bits |= (uint16_t)(1u << (j * OCCLUSION_CELL + i));
-        }
-    }
-    return bits;
-}
-
-void OcclusionImage_drawQuad(OcclusionImage* img, const float corners[4][3], int row0, int row1)
+bool OcclusionImage_setUpQuad(const OcclusionImage* img, const float corners[4][3], OccluderQuad* out)
 {
     Projected p[4];
-    float maxW = 0.0f;
     for (int k = 0; k < 4; k++) {
         p[k] = project(img, corners[k][0], corners[k][1], corners[k][2]);
-        if (!(p[k].w > img->nearW * kNearSlack)) return;
-        maxW = std::max(maxW, p[k].w);
+        if (!(p[k].w > img->nearW * kNearSlack)) return false;
     }
     // Winding on screen: the edges are turned to have the inside positive.
     float area = 0.0f;
@@ -152,61 +106,108 @@ void OcclusionImage_drawQuad(OcclusionImage* img, const float corners[4][3], int
         const Projected &a = p[k], &b = p[(k + 1) % 4];
         area += a.x * b.y - b.x * a.y;
     }
-    if (std::fabs(area) < 1.0e-3f) return;
+    // Nearly edge-on (the GPU's rounding may turn it away): left out.
+    float perimeter = 0.0f;
+    for (int k = 0; k < 4; k++) perimeter += std::fabs(p[(k + 1) % 4].x - p[k].x) + std::fabs(p[(k + 1) % 4].y - p[k].y);
+    if (std::fabs(area) < 1.0e-3f || std::fabs(area) < 0.02f * perimeter) return false;
     const float s = area > 0.0f ? 1.0f : -1.0f;
-    float edges[4][3];
     for (int k = 0; k < 4; k++) {
         const Projected &a = p[k], &b = p[(k + 1) % 4];
         float ea = -(b.y - a.y) * s, eb = (b.x - a.x) * s;
         float len = std::sqrt(ea * ea + eb * eb);
+        float* E = out->edges[k];
         if (len < 1.0e-6f) {
             // A corner repeated: the edge is no edge (a degenerate quad is a triangle).
-            edges[k][0] = edges[k][1] = 0.0f;
-            edges[k][2] = 1.0f;
+            E[0] = E[1] = 0.0f;
+            E[2] = 1.0f;
             continue;
         }
-        edges[k][0] = ea / len;
-        edges[k][1] = eb / len;
-        edges[k][2] = -(edges[k][0] * a.x + edges[k][1] * a.y) - kEdgeMargin;
+        E[0] = ea / len;
+        E[1] = eb / len;
+        E[2] = -(E[0] * a.x + E[1] * a.y) - kEdgeMargin;
     }
+    // 1 / w is linear on screen: its plane through the larger of the two
+    // triangles (0, 1, 2) and (0, 2, 3), which the face is flat across.
+    int t1 = 1, t2 = 2;
+    float a012 = (p[1].x - p[0].x) * (p[2].y - p[0].y) - (p[2].x - p[0].x) * (p[1].y - p[0].y);
+    float a023 = (p[2].x - p[0].x) * (p[3].y - p[0].y) - (p[3].x - p[0].x) * (p[2].y - p[0].y);
+    if (std::fabs(a023) > std::fabs(a012)) t1 = 2, t2 = 3;
+    const double x0 = p[0].x, y0 = p[0].y, z0 = 1.0 / p[0].w;
+    const double x1 = p[t1].x - x0, y1 = p[t1].y - y0, z1 = 1.0 / p[t1].w - z0;
+    const double x2 = p[t2].x - x0, y2 = p[t2].y - y0, z2 = 1.0 / p[t2].w - z0;
+    const double det = x1 * y2 - x2 * y1;
+    if (std::fabs(det) < 1.0e-6) return false;
+    const double gx = (z1 * y2 - z2 * y1) / det, gy = (x1 * z2 - x2 * z1) / det;
+    out->inverse[0] = (float)gx;
+    out->inverse[1] = (float)gy;
+    out->inverse[2] = (float)(z0 - gx * x0 - gy * y0);
     float minX = std::min(std::min(p[0].x, p[1].x), std::min(p[2].x, p[3].x));
     float maxX = std::max(std::max(p[0].x, p[1].x), std::max(p[2].x, p[3].x));
     float minY = std::min(std::min(p[0].y, p[1].y), std::min(p[2].y, p[3].y));
     float maxY = std::max(std::max(p[0].y, p[1].y), std::max(p[2].y, p[3].y));
-    // Cells holding a pixel centre within the quad's rectangle.
-    const float cell = (float)OCCLUSION_CELL;
-    int cx0 = std::max(0, (int)std::floor((minX - 0.5f) / cell));
-    int cx1 = std::min(img->cellsX - 1, (int)std::floor((maxX - 0.5f) / cell));
-    int cy0 = std::max(row0, std::max(0, (int)std::floor((minY - 0.5f) / cell)));
-    int cy1 = std::min(std::min(row1, img->cellsY) - 1, (int)std::floor((maxY - 0.5f) / cell));
-    for (int cy = cy0; cy <= cy1; cy++) {
-        for (int cx = cx0; cx <= cx1; cx++) {
-            uint16_t bits = coverCell(edges, cx, cy);
-            if (!bits) continue;
-            int i = cy * img->cellsX + cx;
-            uint16_t had = img->mask[i];
-            if (bits == kFull) {
-                img->depth[i] = had == kFull ? std::min(img->depth[i], maxW) : maxW;
-                img->mask[i] = kFull;
-                continue;
+    // Pixels whose centre lies in the quad's rectangle.
+    out->x0 = (int16_t)std::max(0.0f, std::ceil(minX - 0.5f));
+    out->x1 = (int16_t)std::min((float)img->width - 1.0f, std::floor(maxX - 0.5f));
+    out->y0 = (int16_t)std::max(0.0f, std::ceil(minY - 0.5f));
+    out->y1 = (int16_t)std::min((float)img->height - 1.0f, std::floor(maxY - 0.5f));
+    return out->x0 <= out->x1 && out->y0 <= out->y1;
+}
+
+void OcclusionImage_drawSetUp(OcclusionImage* img, const OccluderQuad* q, int row0, int row1)
+{
+    const int py0 = std::max((int)q->y0, row0 * OCCLUSION_CELL);
+    const int py1 = std::min((int)q->y1, row1 * OCCLUSION_CELL - 1);
+    const float* I = q->inverse;
+    for (int py = py0; py <= py1; py++) {
+        const float y = (float)py + 0.5f;
+        // The span of centres inside every edge on this row.
+        float lo = (float)q->x0 + 0.5f, hi = (float)q->x1 + 0.5f;
+        for (int e = 0; e < 4; e++) {
+            const float* E = q->edges[e];
+            float rest = E[1] * y + E[2];
+            if (E[0] > 0.0f) lo = std::max(lo, -rest / E[0]);
+            else if (E[0] < 0.0f) hi = std::min(hi, -rest / E[0]);
+            else if (rest < 0.0f) hi = lo - 1.0f;
+        }
+        int px0 = (int)std::ceil(lo - 0.5f), px1 = (int)std::floor(hi - 0.5f);
+        px0 = std::max(px0, (int)q->x0);
+        px1 = std::min(px1, (int)q->x1);
+        float* row = &img->inverse[(size_t)py * (size_t)img->width];
+        for (int px = px0; px <= px1; px++) {
+            const float x = (float)px + 0.5f;
+            // The span's ends were solved in floats: each centre is checked again.
+            bool in = true;
+            if (px == px0 || px == px1) {
+                for (int e = 0; e < 4 && in; e++) in = q->edges[e][0] * x + q->edges[e][1] * y + q->edges[e][2] >= 0.0f;
             }
-            if (had == kFull) continue;
-            img->depth[i] = had ? std::max(img->depth[i], maxW) : maxW;
-            img->mask[i] = (uint16_t)(had | bits);
+            if (!in) continue;
+            float v = I[0] * x + I[1] * y + I[2];
+            if (v > row[px]) row[px] = v;
         }
     }
 }
 
-// The bits of the pixel centres of cell (cx, cy) within columns [px0, px1]
-// and rows [py0, py1] of the window.
-static uint16_t cellBits(int cx, int cy, int px0, int px1, int py0, int py1)
+void OcclusionImage_drawQuad(OcclusionImage* img, const float corners[4][3], int row0, int row1)
 {
-    int i0 = std::max(px0 - cx * OCCLUSION_CELL, 0), i1 = std::min(px1 - cx * OCCLUSION_CELL, OCCLUSION_CELL - 1);
-    int j0 = std::max(py0 - cy * OCCLUSION_CELL, 0), j1 = std::min(py1 - cy * OCCLUSION_CELL, OCCLUSION_CELL - 1);
-    unsigned row = ((1u << (i1 + 1)) - 1u) & ~((1u << i0) - 1u);
-    unsigned bits = 0;
-    for (int j = j0; j <= j1; j++) bits |= row << (j * OCCLUSION_CELL);
-    return (uint16_t)bits;
+    OccluderQuad q;
+    if (OcclusionImage_setUpQuad(img, corners, &q)) OcclusionImage_drawSetUp(img, &q, row0, row1);
+}
+
+void OcclusionImage_finishRows(OcclusionImage* img, int row0, int row1)
+{
+    row1 = std::min(row1, img->cellsY);
+    for (int cy = std::max(row0, 0); cy < row1; cy++) {
+        for (int cx = 0; cx < img->cellsX; cx++) {
+            float far = 1.0e30f;
+            for (int py = cy * OCCLUSION_CELL; py < std::min((cy + 1) * OCCLUSION_CELL, img->height); py++) {
+                const float* row = &img->inverse[(size_t)py * (size_t)img->width];
+                for (int px = cx * OCCLUSION_CELL; px < std::min((cx + 1) * OCCLUSION_CELL, img->width); px++) {
+                    far = std::min(far, row[px]);
+                }
+            }
+            img->cellFar[cy * img->cellsX + cx] = far;
+        }
+    }
 }
 
 bool OcclusionImage_boxHidden(const OcclusionImage* img, const AABB* box)
@@ -221,21 +222,37 @@ bool OcclusionImage_boxHidden(const OcclusionImage* img, const AABB* box)
         minY = std::min(minY, p.y), maxY = std::max(maxY, p.y);
         minW = std::min(minW, p.w);
     }
+    // The GPU lights a pixel only where its centre is inside a triangle: a
+    // box whose rectangle (grown for the GPU's rounding) holds no centre
+    // draws nothing, wherever it is.
+    if (std::floor(maxX - 0.5f + kCentreSlack) < std::ceil(minX - 0.5f - kCentreSlack) ||
+        std::floor(maxY - 0.5f + kCentreSlack) < std::ceil(minY - 0.5f - kCentreSlack)) {
+        return true;
+    }
     // Every pixel whose centre the box's rectangle could reach, with a pixel
     // to spare; one past the window's side keeps the box.
     int px0 = (int)std::floor(minX - 1.0f), px1 = (int)std::ceil(maxX + 1.0f);
     int py0 = (int)std::floor(minY - 1.0f), py1 = (int)std::ceil(maxY + 1.0f);
     if (px0 < 0 || py0 < 0 || px1 >= img->width || py1 >= img->height) return false;
+    // An occluder hides the box at a pixel when it is nearer by the depth
+    // buffer's margin there: 1 / w above this.
+    const float nearest = minW - depthMargin(img, minW);
+    if (!(nearest > img->nearW)) return false;
+    const float threshold = 1.0f / nearest;
     const int cx0 = px0 / OCCLUSION_CELL, cx1 = px1 / OCCLUSION_CELL;
     const int cy0 = py0 / OCCLUSION_CELL, cy1 = py1 / OCCLUSION_CELL;
     for (int cy = cy0; cy <= cy1; cy++) {
         for (int cx = cx0; cx <= cx1; cx++) {
-            int i = cy * img->cellsX + cx;
-            uint16_t need = cellBits(cx, cy, px0, px1, py0, py1);
-            uint16_t had = img->mask[i];
-            if ((had & need) != need) return false;
-            float d = img->depth[i];
-            if (!(d + depthMargin(img, d) < minW)) return false;
+            if (img->cellFar[cy * img->cellsX + cx] > threshold) continue;
+            // Only some pixels of the cell are near enough: those the box reaches must be.
+            const int x0 = std::max(px0, cx * OCCLUSION_CELL), x1 = std::min(px1, cx * OCCLUSION_CELL + 3);
+            const int y0 = std::max(py0, cy * OCCLUSION_CELL), y1 = std::min(py1, cy * OCCLUSION_CELL + 3);
+            for (int py = y0; py <= y1; py++) {
+                const float* row = &img->inverse[(size_t)py * (size_t)img->width];
+                for (int px = x0; px <= x1; px++) {
+                    if (!(row[px] > threshold)) return false;
+                }
+            }
         }
     }
     return true;

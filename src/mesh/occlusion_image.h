@@ -1,12 +1,12 @@
-// A coarse depth image of the opaque faces near the eye, drawn on the CPU,
-// and a conservative test of whether a box is hidden behind them.
+// A depth image of the opaque faces near the eye, drawn on the CPU, and a
+// conservative test of whether a box is hidden behind them.
 //
-// The image has one cell per 4 x 4 window pixels. A cell keeps which of its
-// 16 pixel centres occluders cover and, once all 16 are, the farthest depth
-// (the distance along the view axis) any of them has there: a quad behind
-// that depth at every pixel it can touch cannot own a pixel. A pixel centre
-// counts as covered only when it lies inside a face by a margin, so the GPU
-// covers it too. Cells can be drawn in bands of rows by separate threads.
+// Each window pixel keeps the nearest inverse depth (1 / distance along the
+// view axis) of the occluders covering its centre, 0 where none does; cells
+// of 4 x 4 pixels keep the farthest of their pixels, so most tests read a
+// cell and only the cells at a box's edge or at a silhouette read pixels. A
+// pixel centre counts as covered only when it lies inside a face by a margin,
+// so the GPU covers it too. Rows can be drawn in bands by separate threads.
 #pragma once
 #include <cstdint>
 
@@ -17,14 +17,14 @@ struct Tessellator;
 enum { OCCLUSION_CELL = 4 };
 
 struct OcclusionImage {
-    int32_t width, height;    // window pixels
-    int32_t cellsX, cellsY;   // (width + 3) / 4, (height + 3) / 4
-    float clip[16];           // projection x model-view, column-major
-    float nearW;              // the near plane's distance
-    float depthStep;          // the depth buffer's resolution: 2^-bits
-    uint16_t* mask;           // per cell: covered pixel centres (bit 4 * row + column)
-    float* depth;             // per cell: the farthest depth of what covers it, once full
-    int32_t capacity;         // cells allocated
+    int32_t width, height;   // window pixels
+    int32_t cellsX, cellsY;  // (width + 3) / 4, (height + 3) / 4
+    float clip[16];          // projection x model-view, column-major
+    float nearW;             // the near plane's distance
+    float depthStep;         // the depth buffer's resolution: 2^-bits
+    float* inverse;          // per pixel (row 0 at the bottom): nearest 1 / w, 0 for none
+    float* cellFar;          // per cell: the smallest of its pixels' (set by OcclusionImage_finishRows)
+    int32_t capacity;        // pixels allocated
 };
 
 // Sets the view and empties the image (allocating it for a new size). False
@@ -38,9 +38,23 @@ void OcclusionImage_free(OcclusionImage* img);
 // is left out.
 void OcclusionImage_drawQuad(OcclusionImage* img, const float corners[4][3], int row0, int row1);
 
-// True only when every pixel the box could touch on screen holds an occluder
-// nearer than the box's nearest point. A box reaching the near plane or the
-// screen's edge is never hidden.
+// The same in two steps, for drawing one quad into bands on several
+// threads: its edges and extent worked out once (false: nothing to draw),
+// then drawn into cell rows [row0, row1).
+struct OccluderQuad {
+    float edges[4][3];    // a * x + b * y + c >= 0 inside, c less the margin
+    float inverse[3];     // 1 / w = i0 * x + i1 * y + i2 over the face
+    int16_t x0, x1, y0, y1;  // the pixels it may cover
+};
+bool OcclusionImage_setUpQuad(const OcclusionImage* img, const float corners[4][3], OccluderQuad* out);
+void OcclusionImage_drawSetUp(OcclusionImage* img, const OccluderQuad* q, int row0, int row1);
+// After drawing: the cells' farthest depths for cell rows [row0, row1).
+void OcclusionImage_finishRows(OcclusionImage* img, int row0, int row1);
+
+// True only when the box cannot own a pixel: its rectangle on screen holds
+// no pixel centre, or every pixel it could touch holds an occluder nearer
+// than the box's nearest point. A box reaching the near plane is never
+// hidden, nor one reaching the screen's edge that holds a pixel centre.
 bool OcclusionImage_boxHidden(const OcclusionImage* img, const AABB* box);
 
 // What the image needs to know of each quad of a chunk list: its box

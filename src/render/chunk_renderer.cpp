@@ -3,6 +3,7 @@
 #include "render/chunk_renderer.h"
 
 #include "render/chunk_workers.h"
+#include "render/quad_cull.h"
 #include "render/sky.h"
 
 #include <algorithm>
@@ -10,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <initializer_list>
+#include <thread>
 #include <vector>
 
 #include <GL/glew.h>
@@ -20,6 +22,7 @@
 #include "mesh/block_shapes.h"
 #include "mesh/face_groups.h"
 #include "mesh/frustum.h"
+#include "mesh/occlusion_image.h"
 #include "platform/clock.h"
 #include "render/tessellator_gl.h"
 #include "render/textures.h"
@@ -95,6 +98,31 @@ void Chunk_init(Chunk* c, Level* level, int x0, int y0, int z0, int x1, int y1, 
     c->wasVisible = 0;
     c->askNow = 0;
     c->drawn = 0;
+    c->tileOpaque = nullptr;
+    c->quadBoxes = nullptr;
+    c->quadBoxCount = 0;
+    c->occluders = 0;
+    c->keptIndices = nullptr;
+    c->keptCapacity = 0;
+    c->keptQuads = -1;
+}
+
+// The boxes of the opaque pass's quads, for the per-quad step (none when
+// no memory can be had: the chunk is then drawn whole).
+static void keepQuadBoxes(Chunk* c, const float* positions, const float* texCoords, int quads)
+{
+    c->quadBoxCount = 0;
+    c->occluders = 0;
+    if (quads <= 0) return;
+    QuadBox* boxes = (QuadBox*)realloc(c->quadBoxes, sizeof(QuadBox) * (size_t)quads);
+    if (!boxes) return;
+    c->quadBoxes = boxes;
+    const float origin[3] = {(float)c->x0, (float)c->y0, (float)c->z0};
+    QuadBox_measureArrays(positions, texCoords, quads, origin, c->tileOpaque, boxes);
+    int occluders = 0;
+    for (int k = 0; k < quads; k++) occluders += boxes[k].occludes;
+    c->occluders = occluders;
+    c->quadBoxCount = quads;
 }
 
 void Chunk_setDirty(Chunk* c)
@@ -145,6 +173,7 @@ void Chunk_rebuild(Chunk* c, Tessellator* compiler, float eyeX, float eyeY, floa
         c->quads[pass] = Chunk_keepFacing(compiler, c->groupPlane[pass], &c->bounds[pass], eye, backFaces, &groups);
         c->groups[pass] = (uint8_t)groups;
         if (c->inBuffers) {
+            if (pass == 0) keepQuadBoxes(c, compiler->vertexBuffer, compiler->texCoordBuffer, c->quads[0]);
             fillBuffer(c, pass, compiler->vertexBuffer, compiler->texCoordBuffer, compiler->colorBuffer,
                        compiler->vertices);
             Tessellator_clear(compiler);
@@ -228,6 +257,7 @@ void Chunk_upload(Chunk* c, const ChunkGeometry* g)
         int n = g->vertices[pass];
         if (c->inBuffers) {
             const float* data = g->data[pass];
+            if (pass == 0) keepQuadBoxes(c, data, data + n * 3, n / 4);
             fillBuffer(c, pass, data, data + n * 3, data + n * 5, n);
         } else {
             glNewList(c->lists + (uint32_t)pass, GL_COMPILE);
@@ -255,6 +285,13 @@ void Chunk_upload(Chunk* c, const ChunkGeometry* g)
     Chunk_updateContent(c);
 }
 
+// This frame's indices of the quads that may show draw the pass (from
+// memory: no index buffer bound).
+static bool drawsKept(const Chunk* c, int pass)
+{
+    return c->inBuffers && pass == 0 && c->keptQuads >= 0 && c->quads[0] <= kQuadsPerDraw;
+}
+
 void Chunk_render(const Chunk* c, int pass)
 {
     if (!c->inBuffers) {
@@ -265,6 +302,16 @@ void Chunk_render(const Chunk* c, int pass)
     if (quads <= 0) return;
     glBindBuffer(GL_ARRAY_BUFFER, c->buffers[pass]);
     const size_t n = (size_t)quads * 4;
+    if (drawsKept(c, pass)) {
+        // Only the quads that may show, in their order, from this frame's indices.
+        if (c->keptQuads == 0) return;
+        glVertexPointer(3, GL_FLOAT, 0, nullptr);
+        glTexCoordPointer(2, GL_FLOAT, 0, (const void*)(n * 12));
+        glColorPointer(3, GL_FLOAT, 0, (const void*)(n * 20));
+        glDrawRangeElements(GL_TRIANGLES, 0, (GLuint)(quads * 4 - 1), c->keptQuads * 6, GL_UNSIGNED_SHORT,
+                            c->keptIndices);
+        return;
+    }
     for (int first = 0; first < quads; first += kQuadsPerDraw) {
         int count = std::min(kQuadsPerDraw, quads - first);
         size_t v = (size_t)first * 4;
@@ -373,6 +420,40 @@ static void onAllChanged(void* r)
 
 // ---- Set-up ----
 
+// Which tiles of the terrain atlas have no clear pixel: faces from them hide
+// what is behind them (the alpha test drops clear pixels). Without the
+// texture's pixels no tile counts.
+static void measureOpaqueTiles(ChunkRenderer* r)
+{
+    memset(r->tileOpaque, 0, sizeof r->tileOpaque);
+    if (r->terrainTexture <= 0) return;
+    GLint bound = 0, packAlignment = 4;
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+    glGetIntegerv(GL_PACK_ALIGNMENT, &packAlignment);
+    glBindTexture(GL_TEXTURE_2D, (GLuint)r->terrainTexture);
+    GLint w = 0, h = 0;
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &w);
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_HEIGHT, &h);
+    std::vector<uint8_t> rgba;
+    if (w >= 16 && h >= 16 && w % 16 == 0 && h % 16 == 0) {
+        rgba.resize((size_t)w * (size_t)h * 4);
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+        glPixelStorei(GL_PACK_ALIGNMENT, packAlignment);
+    }
+    glBindTexture(GL_TEXTURE_2D, (GLuint)bound);
+    if (rgba.empty()) return;
+    const int tw = w / 16, th = h / 16;
+    for (int tile = 0; tile < 256; tile++) {
+        int tx = tile % 16, ty = tile / 16;
+        bool opaque = true;
+        for (int y = ty * th; y < (ty + 1) * th && opaque; y++) {
+            for (int x = tx * tw; x < (tx + 1) * tw && opaque; x++) opaque = rgba[((size_t)y * w + x) * 4 + 3] != 0;
+        }
+        r->tileOpaque[tile] = opaque ? 1 : 0;
+    }
+}
+
 void ChunkRenderer_init(ChunkRenderer* r, Level* level, int terrainTexture)
 {
     memset(r, 0, sizeof *r);
@@ -407,7 +488,14 @@ void ChunkRenderer_init(ChunkRenderer* r, Level* level, int terrainTexture)
             }
         }
     }
+    measureOpaqueTiles(r);
+    for (int i = 0; i < r->chunkCount; i++) r->chunks[i].tileOpaque = r->tileOpaque;
     r->cullBackFaces = true;
+    r->cullQuads = true;
+    r->cullThreads = std::max((int)std::thread::hardware_concurrency() - 1, 0);
+    GLint depthBits = 0;
+    glGetIntegerv(GL_DEPTH_BITS, &depthBits);
+    r->depthBits = depthBits > 0 ? depthBits : 16;
     // Occlusion queries are OpenGL 1.5: without them every chunk in view is drawn.
     r->cullHidden = glGenQueries && glBeginQuery && glEndQuery && glGetQueryObjectuiv;
     r->workerThreads = ChunkWorkers_defaultThreads();
@@ -455,7 +543,10 @@ void ChunkRenderer_setBuffers(ChunkRenderer* r, bool buffers)
 void ChunkRenderer_destroy(ChunkRenderer* r)
 {
     ChunkWorkers_stop(r->workers);
+    QuadCull_stop(r->quadCull);
     for (int i = 0; i < r->chunkCount; i++) {
+        free(r->chunks[i].quadBoxes);
+        free(r->chunks[i].keptIndices);
         glDeleteLists(r->chunks[i].lists, 2);
         for (uint32_t& b : r->chunks[i].buffers)
             if (b) glDeleteBuffers(1, &b);
@@ -486,10 +577,15 @@ void ChunkRenderer_beginFrame(ChunkRenderer* r, float x, float y, float z, bool 
     r->askHidden = askHidden;
     r->quadsDrawn = 0;
     r->chunksDrawn = 0;
+    r->quadsTested = 0;
+    r->occludersDrawn = 0;
+    r->cullWorkNanos = 0;
+    r->cullWaitNanos = 0;
     for (int i = 0; i < r->chunkCount; i++) {
         Chunk* c = &r->chunks[i];
         c->drawn = 0;
         c->queryDone = 0;
+        c->keptQuads = -1;
         if (!c->queryPending) continue;
         // Never waits: an answer not there yet is taken a frame later.
         GLuint available = 0;
@@ -529,6 +625,38 @@ void ChunkRenderer_cull(ChunkRenderer* r, const Frustum* frustum)
         if (c->visible && !c->wasVisible) c->occluded = 0, c->askNow = 1;
         c->wasVisible = c->visible;
     }
+}
+
+void ChunkRenderer_cullQuads(ChunkRenderer* r)
+{
+    if (!r->cullQuads || !r->useBuffers) return;
+    Chunk** drawn = r->sortScratch;  // free between the sorts
+    int count = 0;
+    for (int i = 0; i < r->chunkCount; i++) {
+        Chunk* c = r->sortedChunks[i];
+        if (!c->visible || c->skipPass[0] || c->occluded || c->quads[0] == 0 || !c->inBuffers) continue;
+        drawn[count++] = c;
+    }
+    if (count == 0) return;
+    QuadCullView view;
+    glGetFloatv(GL_PROJECTION_MATRIX, view.proj);
+    glGetFloatv(GL_MODELVIEW_MATRIX, view.mv);
+    GLint viewport[4];
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    view.width = viewport[2];
+    view.height = viewport[3];
+    // The near plane from the projection: m22 = (f + n) / (n - f), m32 = 2fn / (n - f).
+    const float a = view.proj[10], b = view.proj[14];
+    view.nearW = b / (a - 1.0f);
+    view.depthBits = r->depthBits;
+    view.eye[0] = r->eyeX, view.eye[1] = r->eyeY, view.eye[2] = r->eyeZ;
+    if (!(view.nearW > 0.0f) || view.proj[11] != -1.0f || view.proj[15] != 0.0f) return;  // not a plain perspective
+    if (!r->quadCull) r->quadCull = QuadCull_start(r->cullThreads);
+    QuadCullCounts counts = QuadCull_run(r->quadCull, &view, drawn, count);
+    r->quadsTested = counts.tested;
+    r->occludersDrawn = counts.occluders;
+    r->cullWorkNanos = counts.workNanos;
+    r->cullWaitNanos = counts.waitNanos;
 }
 
 int ChunkRenderer_updateFaceGroups(ChunkRenderer* r)
@@ -671,13 +799,20 @@ void ChunkRenderer_render(ChunkRenderer* r, const Entity* player, int pass)
     }
     int passQuads = 0;
     bool flushed = pass != 0;
+    bool indicesBound = r->useBuffers;
     for (int i = 0; i < r->chunkCount; i++) {
         Chunk* c = r->sortedChunks[i];
         if (!c->visible || c->skipPass[pass] || c->occluded || c->quads[pass] == 0) continue;
+        const bool kept = drawsKept(c, pass);
+        if (r->useBuffers && kept == indicesBound) {
+            indicesBound = !kept;
+            glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indicesBound ? r->quadIndices : 0);
+        }
         Chunk_render(c, pass);
-        passQuads += c->quads[pass];
+        const int quads = kept ? c->keptQuads : c->quads[pass];
+        passQuads += quads;
         if (!flushed && passQuads >= kEarlyFlushQuads) glFlush(), flushed = true;
-        r->quadsDrawn += c->quads[pass];
+        r->quadsDrawn += quads;
         if (!c->drawn) r->chunksDrawn++;
         c->drawn = 1;
     }

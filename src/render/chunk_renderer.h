@@ -11,6 +11,8 @@
 
 struct ChunkGeometry;
 struct ChunkWorkers;
+struct QuadBox;
+struct QuadCull;
 struct Entity;
 struct Frustum;
 struct HitResult;
@@ -51,6 +53,16 @@ struct Chunk {
     uint8_t wasVisible;  // in the frustum last frame
     uint8_t askNow;      // just come into the frustum: asked without waiting its turn
     uint8_t drawn;       // a list of it was called this frame
+    // Per-quad visibility (render/quad_cull.h), buffer objects only: the
+    // boxes of the opaque pass's quads, and this frame's indices of those
+    // that may show (keptQuads -1: draw them all).
+    const uint8_t* tileOpaque;  // the renderer's table of opaque atlas tiles
+    QuadBox* quadBoxes;
+    int32_t quadBoxCount;  // == quads[0] when they describe the list
+    int32_t occluders;     // boxes that may be drawn into the image
+    uint16_t* keptIndices;
+    int32_t keptCapacity;
+    int32_t keptQuads;
 };
 
 struct ChunkRenderer {
@@ -74,6 +86,7 @@ struct ChunkRenderer {
     // What is left out (both on unless switched off for comparison).
     bool cullBackFaces;
     bool cullHidden;
+    bool cullQuads;          // quads hidden behind the opaque faces near the eye
     bool askHidden;          // this frame
     float eyeX, eyeY, eyeZ;  // the camera of this frame, in level coordinates
     uint32_t queryFrame;     // staggers the queries of chunks being drawn
@@ -84,6 +97,14 @@ struct ChunkRenderer {
     int32_t buildingCount;  // chunks on the workers
     // Counted per frame (reset by ChunkRenderer_beginFrame).
     int32_t quadsDrawn, chunksDrawn;
+    int32_t quadsTested, occludersDrawn;  // by the per-quad step
+    int64_t cullWorkNanos, cullWaitNanos;  // its threads' work, and this thread's wait for it
+    // Atlas tiles opaque in every pixel (from the terrain texture's alpha),
+    // and the pool that finds the hidden quads (started on first use).
+    uint8_t tileOpaque[256];
+    int32_t cullThreads;
+    QuadCull* quadCull;
+    int32_t depthBits;
     // The batch chunks are tessellated into on this thread, and the sorts'
     // scratch list (chunkCount entries): made with the renderer, no allocation per frame.
     Tessellator* compiler;
@@ -108,6 +129,9 @@ void ChunkRenderer_setDirty(ChunkRenderer* r, int x0, int y0, int z0, int x1, in
 // (the two eyes of anaglyph 3D see different things) every chunk in view is drawn.
 void ChunkRenderer_beginFrame(ChunkRenderer* r, float x, float y, float z, bool askHidden);
 void ChunkRenderer_cull(ChunkRenderer* r, const Frustum* frustum);
+// Finds the opaque quads of the chunks about to be drawn that cannot own a
+// pixel, from the current matrices and viewport (waits for the pool).
+void ChunkRenderer_cullQuads(ChunkRenderer* r);
 // Rebuilds now every visible chunk whose list lacks a face group that can
 // face the eye, and queues those the eye is about to need. Returns how many
 // were rebuilt.

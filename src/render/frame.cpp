@@ -384,6 +384,7 @@ static void drawOpaqueChunks(const Pass* pass)
 {
     Render_setupFog(pass);
     glEnable(GL_FOG);
+    ChunkRenderer_cullQuads(&pass->r->chunks);
     ChunkRenderer_render(&pass->r->chunks, &pass->view->player->e, 0);
     ChunkRenderer_queryHidden(&pass->r->chunks);
 }

@@ -7,7 +7,7 @@
 
 RendererSettings RendererSettings_defaults()
 {
-    return RendererSettings{true, true, -1};
+    return RendererSettings{true, true, -1, true};
 }
 
 void Render_init(Renderer* r, const RendererSettings* settings)
@@ -42,6 +42,7 @@ void Render_attachLevel(Renderer* r, Level* level, uint32_t terrainTexture)
     ChunkRenderer_init(&r->chunks, level, (int)terrainTexture);
     r->chunks.cullBackFaces = r->settings.cullBackFaces;
     r->chunks.cullHidden = r->chunks.cullHidden && r->settings.cullHidden;
+    r->chunks.cullQuads = r->settings.cullQuads;
     if (r->settings.geometry >= 0) ChunkRenderer_setBuffers(&r->chunks, r->settings.geometry == 1);
     r->levelAttached = true;
 }
@@ -70,11 +71,14 @@ void Render_tick(Renderer* r)
 
 RenderCounts Render_counts(const Renderer* r)
 {
-    RenderCounts counts{0, 0, 0};
+    RenderCounts counts{0, 0, 0, 0, 0, 0};
     if (!r->levelAttached) return counts;
     const ChunkRenderer* cr = &r->chunks;
     counts.quadsDrawn = cr->quadsDrawn;
     counts.chunksDrawn = cr->chunksDrawn;
+    counts.quadsTested = cr->quadsTested;
+    counts.cullWorkNanos = cr->cullWorkNanos;
+    counts.cullWaitNanos = cr->cullWaitNanos;
     for (int i = 0; i < cr->chunkCount; i++) {
         const Chunk* c = &cr->chunks[i];
         counts.quadsStored += (c->skipPass[0] ? 0 : c->quads[0]) + (c->skipPass[1] ? 0 : c->quads[1]);

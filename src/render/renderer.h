@@ -23,6 +23,7 @@ struct RendererSettings {
     bool cullBackFaces;  // faces that cannot face the eye
     bool cullHidden;     // chunks found hidden behind others last frame
     int32_t geometry;    // chunks in buffer objects (1) or display lists (0); -1 the renderer's choice
+    bool cullQuads;      // quads of the chunks drawn hidden behind the opaque faces near the eye (buffers only)
 };
 RendererSettings RendererSettings_defaults();
 
@@ -64,5 +65,8 @@ struct RenderCounts {
     int32_t quadsDrawn;   // by the chunk passes of the last frame
     int32_t chunksDrawn;  // chunks with a list called in the last frame
     int64_t quadsStored;  // kept in every chunk's lists
+    int32_t quadsTested;  // by the per-quad step in the last frame (0: it did not run)
+    int64_t cullWorkNanos;  // that step's work on all its threads
+    int64_t cullWaitNanos;  // ...and the frame's wait for it
 };
 RenderCounts Render_counts(const Renderer* r);

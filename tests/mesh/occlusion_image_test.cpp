@@ -39,8 +39,9 @@ struct Scene {
         const float c[4][3] = {{x0, y0, z}, {x1, y0, z}, {x1, y1, z}, {x0, y1, z}};
         OcclusionImage_drawQuad(&img, c, 0, img.cellsY);
     }
-    bool hidden(float x0, float y0, float z0, float x1, float y1, float z1) const
+    bool hidden(float x0, float y0, float z0, float x1, float y1, float z1)
     {
+        OcclusionImage_finishRows(&img, 0, img.cellsY);
         AABB b{x0, y0, z0, x1, y1, z1};
         return OcclusionImage_boxHidden(&img, &b);
     }
@@ -117,8 +118,28 @@ TEST(OcclusionImage, FarDepthsNeedAWideGap)
     // centres near their seams count as uncovered.)
     Scene s;
     s.face(-400.0f, -200.0f, 200.0f, -200.0f, 200.0f);
-    EXPECT_FALSE(s.hidden(-1.0f, -1.0f, -400.05f, 1.0f, 1.0f, -400.05f));
-    EXPECT_TRUE(s.hidden(-1.0f, -1.0f, -420.0f, 1.0f, 1.0f, -420.0f));
+    EXPECT_FALSE(s.hidden(-20.0f, -20.0f, -400.05f, 20.0f, 20.0f, -400.05f));
+    EXPECT_TRUE(s.hidden(-20.0f, -20.0f, -420.0f, 20.0f, 20.0f, -420.0f));
+}
+
+TEST(OcclusionImage, AQuadBetweenPixelCentresOwnsNoPixelWhereverItIs)
+{
+    // Nothing drawn: only the quad's place among the pixel centres counts.
+    Scene s;
+    const float d = 5.0f, px = Scene::pixelAt(d);
+    // Column 48's centre is 0.5 px right of the middle, row 32's 0.5 px above.
+    struct Case {
+        const char* what;
+        float x0, x1;  // in pixels from the middle
+        bool hidden;
+    } cases[] = {
+        {"between two centres", 0.6f, 1.4f, true},
+        {"just short of one (the GPU may round onto it)", 0.52f, 1.4f, false},
+        {"over one", 0.3f, 0.7f, false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(s.hidden(c.x0 * px, 0.2f * px, -d, c.x1 * px, 0.8f * px, -d), c.hidden) << c.what;
+    }
 }
 
 TEST(OcclusionImage, BandsOfRowsDrawnApartMakeTheWholeImage)
@@ -134,12 +155,11 @@ TEST(OcclusionImage, BandsOfRowsDrawnApartMakeTheWholeImage)
             }
         }
     }
-    const int cells = whole.img.cellsX * whole.img.cellsY;
-    for (int i = 0; i < cells; i++) {
-        ASSERT_EQ(whole.img.mask[i], banded.img.mask[i]) << "cell " << i;
-        if (whole.img.mask[i] == 0xffff) {
-            ASSERT_EQ(whole.img.depth[i], banded.img.depth[i]) << "cell " << i;
-        }
+    OcclusionImage_finishRows(&whole.img, 0, whole.img.cellsY);
+    for (int row = 0; row < banded.img.cellsY; row += 3) OcclusionImage_finishRows(&banded.img, row, row + 3);
+    for (int i = 0; i < kWidth * kHeight; i++) ASSERT_EQ(whole.img.inverse[i], banded.img.inverse[i]) << "pixel " << i;
+    for (int i = 0; i < whole.img.cellsX * whole.img.cellsY; i++) {
+        ASSERT_EQ(whole.img.cellFar[i], banded.img.cellFar[i]) << "cell " << i;
     }
 }
 

@@ -132,7 +132,7 @@ protected:
         Level_init(&level, 8, 8, 8);
         Level_generateNew(&level, 256, 256, 64, &config);
         Level_calcLightDepths(&level, 0, 0, level.width, level.height);
-        const RendererSettings nothingLeftOut{false, false, -1}, fromLists{true, true, 0};
+        const RendererSettings nothingLeftOut{false, false, -1, false}, fromLists{true, true, 0, false};
         Render_init(&plain, &nothingLeftOut);
         Render_init(&culled, nullptr);
         Render_init(&listed, &fromLists);

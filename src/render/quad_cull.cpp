@@ -1,0 +1,242 @@
+// The per-quad visibility step: three parallel phases over the chunks about
+// to be drawn (set up their occluders, draw them into the image band by
+// band, test every quad), the caller's thread working alongside the pool.
+#include "render/quad_cull.h"
+
+#include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "mesh/occlusion_image.h"
+#include "platform/clock.h"
+#include "render/chunk_renderer.h"
+
+// Occluders are taken from the nearest chunks until this many faces: far
+// faces are small and cover few whole cells.
+static const int kOccluderBudget = 65536;
+// Cell rows per band of the image.
+static const int kBandRows = 4;
+// An occluder faces the eye only when the eye is this far in front of its plane.
+static const float kFacingMargin = 1.0e-3f;
+
+struct QuadCull {
+    std::vector<std::thread> threads;
+    std::mutex mutex;
+    std::condition_variable wake;
+    bool stopping = false;
+    // The phase under way: set under the mutex while no thread is in one.
+    uint64_t phase = 0;
+    void (*work)(QuadCull*, int) = nullptr;
+    int items = 0;
+    int active = 0;  // threads inside the phase, under the mutex
+    std::atomic<int> next{0};
+    std::atomic<int> done{0};
+    std::atomic<int64_t> workNanos{0};
+    // This run's data, read-only while a phase runs (each item writes its own part).
+    OcclusionImage image{};
+    const QuadCullView* view = nullptr;
+    Chunk* const* chunks = nullptr;
+    int occluderChunks = 0;
+    std::vector<int32_t> occluderStart, occluderCount;
+    std::vector<OccluderQuad> occluders;
+    std::vector<int32_t> kept;  // per chunk
+};
+
+static void claimItems(QuadCull* q, void (*work)(QuadCull*, int))
+{
+    const int64_t start = Clock_nanos();
+    bool any = false;
+    for (;;) {
+        int i = q->next.fetch_add(1, std::memory_order_relaxed);
+        if (i >= q->items) break;
+        work(q, i);
+        any = true;
+        q->done.fetch_add(1, std::memory_order_release);
+    }
+    if (any) q->workNanos.fetch_add(Clock_nanos() - start, std::memory_order_relaxed);
+}
+
+static void poolLoop(QuadCull* q)
+{
+    uint64_t seen = 0;
+    std::unique_lock<std::mutex> lock(q->mutex);
+    for (;;) {
+        q->wake.wait(lock, [&] { return q->stopping || q->phase != seen; });
+        if (q->stopping) break;
+        seen = q->phase;
+        q->active++;
+        void (*work)(QuadCull*, int) = q->work;
+        lock.unlock();
+        claimItems(q, work);
+        lock.lock();
+        q->active--;
+    }
+}
+
+// Runs work(q, i) for i in [0, items) on the pool and this thread; returns
+// when every item is done.
+static void runPhase(QuadCull* q, void (*work)(QuadCull*, int), int items)
+{
+    if (items <= 0) return;
+    if (q->threads.empty()) {
+        for (int i = 0; i < items; i++) work(q, i);
+        return;
+    }
+    {
+        std::unique_lock<std::mutex> lock(q->mutex);
+        // A thread still leaving the last phase must not claim from this one.
+        while (q->active > 0) {
+            lock.unlock();
+            std::this_thread::yield();
+            lock.lock();
+        }
+        q->work = work;
+        q->items = items;
+        q->next.store(0, std::memory_order_relaxed);
+        q->done.store(0, std::memory_order_relaxed);
+        q->phase++;
+    }
+    q->wake.notify_all();
+    claimItems(q, work);
+    while (q->done.load(std::memory_order_acquire) < items) std::this_thread::yield();
+}
+
+QuadCull* QuadCull_start(int threads)
+{
+    QuadCull* q = new QuadCull();
+    for (int i = 0; i < threads; i++) q->threads.emplace_back(poolLoop, q);
+    return q;
+}
+
+void QuadCull_stop(QuadCull* q)
+{
+    if (!q) return;
+    {
+        std::lock_guard<std::mutex> lock(q->mutex);
+        q->stopping = true;
+    }
+    q->wake.notify_all();
+    for (std::thread& t : q->threads) t.join();
+    OcclusionImage_free(&q->image);
+    delete q;
+}
+
+static bool hasBoxes(const Chunk* c)
+{
+    return c->quadBoxes && c->quadBoxCount == c->quads[0] && c->quads[0] > 0;
+}
+
+// Phase 1, per chunk: its opaque faces that face the eye, set up for drawing.
+static void setUpOccluders(QuadCull* q, int i)
+{
+    const Chunk* c = q->chunks[i];
+    int n = 0;
+    if (hasBoxes(c)) {
+        const float origin[3] = {(float)c->x0, (float)c->y0, (float)c->z0};
+        const float* eye = q->view->eye;
+        OccluderQuad* out = &q->occluders[(size_t)q->occluderStart[i]];
+        static const int kAxis[6] = {1, 1, 2, 2, 0, 0};
+        for (int k = 0; k < c->quadBoxCount; k++) {
+            const QuadBox& b = c->quadBoxes[k];
+            if (!b.occludes) continue;
+            int a = kAxis[b.group];
+            float plane = origin[a] + (float)b.lo[a] * (1.0f / (float)QUAD_BOX_UNITS);
+            float ahead = (b.group & 1) ? eye[a] - plane : plane - eye[a];
+            if (ahead <= kFacingMargin) continue;  // turned away: GL culls it
+            float corners[4][3];
+            QuadBox_corners(&b, origin, corners);
+            if (OcclusionImage_setUpQuad(&q->image, corners, &out[n])) n++;
+        }
+    }
+    q->occluderCount[i] = n;
+}
+
+// Phase 2, per band of cell rows: every occluder, nearest chunk first.
+static void drawBand(QuadCull* q, int band)
+{
+    const int row0 = band * kBandRows, row1 = row0 + kBandRows;
+    const int y0 = row0 * OCCLUSION_CELL, y1 = row1 * OCCLUSION_CELL - 1;
+    for (int i = 0; i < q->occluderChunks; i++) {
+        const OccluderQuad* o = &q->occluders[(size_t)q->occluderStart[i]];
+        for (int k = 0, n = q->occluderCount[i]; k < n; k++) {
+            if (o[k].y1 < y0 || o[k].y0 > y1) continue;
+            OcclusionImage_drawSetUp(&q->image, &o[k], row0, row1);
+        }
+    }
+    OcclusionImage_finishRows(&q->image, row0, row1);
+}
+
+// Phase 3, per chunk: the indices of the quads that may show, in order.
+static void testChunk(QuadCull* q, int i)
+{
+    Chunk* c = q->chunks[i];
+    c->keptQuads = -1;
+    q->kept[(size_t)i] = c->quads[0];
+    if (!hasBoxes(c)) return;
+    const int n = c->quadBoxCount;
+    if (c->keptCapacity < n * 6) {
+        uint16_t* grown = (uint16_t*)realloc(c->keptIndices, sizeof(uint16_t) * (size_t)n * 6);
+        if (!grown) return;
+        c->keptIndices = grown;
+        c->keptCapacity = n * 6;
+    }
+    const float origin[3] = {(float)c->x0, (float)c->y0, (float)c->z0};
+    uint16_t* out = c->keptIndices;
+    int kept = 0;
+    for (int k = 0; k < n; k++) {
+        AABB box = QuadBox_toAABB(&c->quadBoxes[k], origin);
+        if (OcclusionImage_boxHidden(&q->image, &box)) continue;
+        // The two triangles of the shared index list, the same split.
+        uint16_t a = (uint16_t)(k * 4);
+        uint16_t* e = &out[kept * 6];
+        e[0] = a, e[1] = (uint16_t)(a + 1), e[2] = (uint16_t)(a + 3);
+        e[3] = (uint16_t)(a + 1), e[4] = (uint16_t)(a + 2), e[5] = (uint16_t)(a + 3);
+        kept++;
+    }
+    c->keptQuads = kept;
+    q->kept[(size_t)i] = kept;
+}
+
+QuadCullCounts QuadCull_run(QuadCull* q, const QuadCullView* view, Chunk* const* chunks, int count)
+{
+    QuadCullCounts counts{0, 0, 0, 0, 0};
+    for (int i = 0; i < count; i++) chunks[i]->keptQuads = -1;
+    if (count <= 0) return counts;
+    const int64_t start = Clock_nanos();
+    q->workNanos.store(0, std::memory_order_relaxed);
+    if (!OcclusionImage_begin(&q->image, view->proj, view->mv, view->width, view->height, view->nearW,
+                              view->depthBits)) {
+        return counts;
+    }
+    q->view = view;
+    q->chunks = chunks;
+    q->occluderStart.assign((size_t)count, 0);
+    q->occluderCount.assign((size_t)count, 0);
+    q->kept.assign((size_t)count, 0);
+    // Room for every occluding face of the nearest chunks, up to the budget.
+    int total = 0, k = 0;
+    for (; k < count && total < kOccluderBudget; k++) {
+        q->occluderStart[(size_t)k] = total;
+        const Chunk* c = chunks[k];
+        if (!hasBoxes(c)) continue;
+        total += c->occluders;
+    }
+    q->occluderChunks = k;
+    if ((int)q->occluders.size() < total) q->occluders.resize((size_t)total);
+    runPhase(q, setUpOccluders, q->occluderChunks);
+    runPhase(q, drawBand, (q->image.cellsY + kBandRows - 1) / kBandRows);
+    runPhase(q, testChunk, count);
+    for (int i = 0; i < q->occluderChunks; i++) counts.occluders += q->occluderCount[(size_t)i];
+    for (int i = 0; i < count; i++) {
+        counts.tested += chunks[i]->quads[0];
+        counts.kept += q->kept[(size_t)i];
+    }
+    counts.workNanos = q->workNanos.load(std::memory_order_relaxed);
+    counts.waitNanos = Clock_nanos() - start;
+    return counts;
+}

@@ -1,0 +1,37 @@
+// Which opaque quads of the chunks being drawn can own a pixel: the nearest
+// chunks' opaque faces drawn into a coarse occlusion image (mesh/
+// occlusion_image.h) and every quad of every chunk drawn tested against it,
+// on a pool of threads beside the chunk workers. Each chunk gets the indices
+// of its quads that may show, in their order, so the frame draws the same
+// pixels as with every quad. No OpenGL here: the caller hands the matrices.
+#pragma once
+#include <cstdint>
+
+struct Chunk;
+struct QuadCull;
+
+// Starts `threads` helper threads (0: all the work on the caller's thread).
+QuadCull* QuadCull_start(int threads);
+void QuadCull_stop(QuadCull* q);
+
+struct QuadCullView {
+    float proj[16], mv[16];  // column-major, as OpenGL keeps them
+    int32_t width, height;   // of the viewport
+    float nearW;             // the near plane's distance
+    int32_t depthBits;       // of the depth buffer
+    float eye[3];            // in level coordinates
+};
+
+// What one run found, for the probe.
+struct QuadCullCounts {
+    int32_t occluders;  // faces drawn into the image
+    int32_t tested;     // quads tested
+    int32_t kept;       // ...that may show
+    int64_t workNanos;  // spent in the phases' work, summed over the threads
+    int64_t waitNanos;  // the caller's time in the run, start to end
+};
+
+// Fills chunks[i]->kept* for `count` chunks about to be drawn, nearest
+// first; the caller waits for all of it. Chunks without quad boxes for
+// their whole list are left to be drawn whole.
+QuadCullCounts QuadCull_run(QuadCull* q, const QuadCullView* view, Chunk* const* chunks, int count);
