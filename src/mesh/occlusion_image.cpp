@@ -214,7 +214,10 @@ bool OcclusionImage_boxHidden(const OcclusionImage* img, const AABB* box)
 {
     if (img->cellsX <= 0 || img->cellsY <= 0) return false;
     float minX = 1.0e30f, maxX = -1.0e30f, minY = 1.0e30f, maxY = -1.0e30f, minW = 1.0e30f;
+    // A flat box (a face) has four corners, not eight.
+    const int same = box->x0 == box->x1 ? 1 : box->y0 == box->y1 ? 2 : box->z0 == box->z1 ? 4 : 0;
     for (int k = 0; k < 8; k++) {
+        if (k & same) continue;
         Projected p = project(img, (k & 1) ? box->x1 : box->x0, (k & 2) ? box->y1 : box->y0,
                               (k & 4) ? box->z1 : box->z0);
         if (!(p.w > img->nearW * kNearSlack)) return false;

@@ -19,6 +19,8 @@
 // Occluders are taken from the nearest chunks until this many faces: far
 // faces are small and cover few whole cells.
 static const int kOccluderBudget = 65536;
+// Quads tested together before each is tested on its own.
+static const int kRunQuads = 8;
 // Cell rows per band of the image.
 static const int kBandRows = 4;
 // An occluder faces the eye only when the eye is this far in front of its plane.
@@ -43,6 +45,7 @@ struct QuadCull {
     Chunk* const* chunks = nullptr;
     int occluderChunks = 0;
     std::vector<int32_t> occluderStart, occluderCount;
+    std::vector<int32_t> occluderRows;  // per chunk: lowest and highest pixel row its occluders reach
     std::vector<OccluderQuad> occluders;
     std::vector<int32_t> kept;  // per chunk
 };
@@ -135,7 +138,7 @@ static bool hasBoxes(const Chunk* c)
 static void setUpOccluders(QuadCull* q, int i)
 {
     const Chunk* c = q->chunks[i];
-    int n = 0;
+    int n = 0, low = 1 << 30, high = -1;
     if (hasBoxes(c)) {
         const float origin[3] = {(float)c->x0, (float)c->y0, (float)c->z0};
         const float* eye = q->view->eye;
@@ -150,10 +153,15 @@ static void setUpOccluders(QuadCull* q, int i)
             if (ahead <= kFacingMargin) continue;  // turned away: GL culls it
             float corners[4][3];
             QuadBox_corners(&b, origin, corners);
-            if (OcclusionImage_setUpQuad(&q->image, corners, &out[n])) n++;
+            if (!OcclusionImage_setUpQuad(&q->image, corners, &out[n])) continue;
+            low = std::min(low, (int)out[n].y0);
+            high = std::max(high, (int)out[n].y1);
+            n++;
         }
     }
     q->occluderCount[i] = n;
+    q->occluderRows[(size_t)i * 2] = low;
+    q->occluderRows[(size_t)i * 2 + 1] = high;
 }
 
 // Phase 2, per band of cell rows: every occluder, nearest chunk first.
@@ -162,6 +170,7 @@ static void drawBand(QuadCull* q, int band)
     const int row0 = band * kBandRows, row1 = row0 + kBandRows;
     const int y0 = row0 * OCCLUSION_CELL, y1 = row1 * OCCLUSION_CELL - 1;
     for (int i = 0; i < q->occluderChunks; i++) {
+        if (q->occluderRows[(size_t)i * 2 + 1] < y0 || q->occluderRows[(size_t)i * 2] > y1) continue;
         const OccluderQuad* o = &q->occluders[(size_t)q->occluderStart[i]];
         for (int k = 0, n = q->occluderCount[i]; k < n; k++) {
             if (o[k].y1 < y0 || o[k].y0 > y1) continue;
@@ -188,7 +197,30 @@ static void testChunk(QuadCull* q, int i)
     const float origin[3] = {(float)c->x0, (float)c->y0, (float)c->z0};
     uint16_t* out = c->keptIndices;
     int kept = 0;
+    // The whole list first, then runs of quads in their order (the
+    // tessellator's walk keeps a run's quads near each other), then each quad.
+    if (OcclusionImage_boxHidden(&q->image, &c->bounds[0])) {
+        c->keptQuads = 0;
+        q->kept[(size_t)i] = 0;
+        return;
+    }
     for (int k = 0; k < n; k++) {
+        if (k % kRunQuads == 0) {
+            const int end = std::min(n, k + kRunQuads);
+            QuadBox run = c->quadBoxes[k];
+            for (int j = k + 1; j < end; j++) {
+                const QuadBox& b = c->quadBoxes[j];
+                for (int a = 0; a < 3; a++) {
+                    run.lo[a] = std::min(run.lo[a], b.lo[a]);
+                    run.hi[a] = std::max(run.hi[a], b.hi[a]);
+                }
+            }
+            AABB box = QuadBox_toAABB(&run, origin);
+            if (OcclusionImage_boxHidden(&q->image, &box)) {
+                k = end - 1;
+                continue;
+            }
+        }
         AABB box = QuadBox_toAABB(&c->quadBoxes[k], origin);
         if (OcclusionImage_boxHidden(&q->image, &box)) continue;
         // The two triangles of the shared index list, the same split.
@@ -218,6 +250,7 @@ QuadCullCounts QuadCull_run(QuadCull* q, const QuadCullView* view, Chunk* const*
     q->occluderStart.assign((size_t)count, 0);
     q->occluderCount.assign((size_t)count, 0);
     q->kept.assign((size_t)count, 0);
+    q->occluderRows.assign((size_t)count * 2, 0);
     // Room for every occluding face of the nearest chunks, up to the budget.
     int total = 0, k = 0;
     for (; k < count && total < kOccluderBudget; k++) {

@@ -2,6 +2,7 @@
 // on the probe's level (still and turning), and hand-built scenes of chunks
 // behind a wall, behind glass, and coming into view.
 #include <chrono>
+#include <cmath>
 #include <cstring>
 #include <string>
 #include <thread>
@@ -235,6 +236,29 @@ TEST_F(ProbeLevel, TurningNoChunkIsMissingForMoreThanAFrame)
     }
 }
 
+TEST_F(ProbeLevel, WalkingNoQuadIsMissingForMoreThanAFrame)
+{
+    REQUIRE_GL_WINDOW();
+    // From the spawn toward the hills, a third of a block a frame, with a
+    // slow turn: the eye moves every frame, as it does when walking.
+    Place at{"walking", player.e.x, player.e.y, player.e.z, 60.0f, 12.0f};
+    place(&player, at);
+    drawFrame(&culled, &player, &level);
+    for (int step = 1; step <= 16; step++) {
+        at.x += 0.3f * std::sin(at.yaw * 3.14159265f / 180.0f);
+        at.z -= 0.3f * std::cos(at.yaw * 3.14159265f / 180.0f);
+        at.yaw += 1.5f;
+        place(&player, at);
+        std::vector<uint8_t> first = drawFrame(&culled, &player, &level);
+        std::vector<uint8_t> second = drawFrame(&culled, &player, &level);
+        std::vector<uint8_t> want = drawFrame(&plain, &player, &level);
+        (void)first;  // may lack a chunk hidden a moment ago
+        int diff = differingPixels(want, second);
+        EXPECT_EQ(diff, 0) << "step " << step;
+        if (diff) keep("walking-" + std::to_string(step), second);
+    }
+}
+
 namespace {
 
 // A 48-block cube of a level seen from z = 44.5 looking toward -z, with a
@@ -330,6 +354,45 @@ TEST_F(WallScene, AChunkComingIntoViewIsDrawnByTheNextFrame)
     look(0.0f);
     frame();
     EXPECT_TRUE(behind()->drawn);
+}
+
+TEST_F(WallScene, QuadsBehindAWallAreLeftOutNoneBehindGlassOrLeaves)
+{
+    // A wall with a 3 x 3 hole, and a 9 x 9 slab of stone behind it: through
+    // a stone wall only the slab's faces seen through the hole are drawn;
+    // glass and leaves hide nothing. Every picture is the one drawn with no
+    // quad left out.
+    Renderer whole{};
+    const RendererSettings chunksOnly{true, true, -1, false};
+    Render_init(&whole, &chunksOnly);
+    Render_attachLevel(&whole, &level, terrain);
+    struct Case {
+        const char* what;
+        int wallId;
+        bool hides;
+    } cases[] = {{"stone", BLOCK_STONE, true}, {"glass", BLOCK_GLASS, false}, {"leaves", BLOCK_LEAVES, false}};
+    for (const Case& c : cases) {
+        for (int x = 0; x < 48; x++)
+            for (int y = 0; y < 48; y++) Level_setTileRaw(&level, x, y, 32, (x / 3 == 8 && y / 3 == 8) ? 0 : c.wallId);
+        for (int x = 20; x < 29; x++)
+            for (int y = 20; y < 29; y++) Level_setTileRaw(&level, x, y, 20, BLOCK_STONE);
+        Level_calcLightDepths(&level, 0, 0, 48, 48);
+        for (Renderer* r : {&renderer, &whole}) {
+            ChunkRenderer_allChanged(&r->chunks);
+            Render_buildAll(r, 24.5f, 24.5f, 44.5f);
+        }
+        std::vector<uint8_t> got, want;
+        int32_t quads = 0, allQuads = 0;
+        for (int i = 0; i < 3; i++) got = drawFrame(&renderer, &player, &level, &quads);
+        for (int i = 0; i < 3; i++) want = drawFrame(&whole, &player, &level, &allQuads);
+        EXPECT_EQ(differingPixels(want, got), 0) << c.what;
+        if (c.hides) {
+            EXPECT_LT(quads, allQuads - 40) << c.what;
+        } else {
+            EXPECT_EQ(quads, allQuads) << c.what;
+        }
+    }
+    Render_shutdown(&whole);
 }
 
 TEST(ChunkWorkers, AnEditDuringARebuildEndsWithTheEditShown)
