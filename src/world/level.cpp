@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "base/math_tables.h"
+#include "platform/clock.h"
 #include "world/block.h"
 #include "world/level_gen.h"
 
@@ -64,7 +65,7 @@ static int32_t* allocLightDepths(int width, int height, int depth)
 static void seedGenerator(Random* r, const LevelGenConfig* config)
 {
     if (config->fixedSeed) Random_setSeed(r, config->seed);
-    else Random_initFromTime(r);
+    else Random_initFromTime(r, Platform_seedTime());
 }
 
 static void freeArrays(Level* level)
@@ -102,7 +103,7 @@ void Level_init(Level* level, int width, int height, int depth)
     level->unprocessed = 0;
     level->xSpawn = level->ySpawn = level->zSpawn = 0;
     level->rotSpawn = 0.0f;
-    Random_initFromTime(&level->random);
+    Random_initFromTime(&level->random, Platform_seedTime());
     level->randValue = Random_next(&level->random, 32);
     level->tickCount = 0;
     level->skyColor = 0x99CCFF;
@@ -546,7 +547,7 @@ void Level_calcLightDepths(Level* level, int x0, int z0, int w, int h)
 void Level_findSpawn(Level* level)
 {
     Random random;
-    Random_initFromTime(&random);
+    Random_initFromTime(&random, Platform_seedTime());
     Level_findSpawnWith(level, &random);
 }
 

@@ -13,10 +13,12 @@
 #include <vector>
 
 #include "base/math_tables.h"
+#include "base/random.h"
 #include "entity/entity_tables.h"
 #include "entity/mob_kinds.h"
 #include "entity/player.h"
 #include "persist/level_file.h"
+#include "platform/clock.h"
 #include "world/block.h"
 #include "world/level.h"
 
@@ -339,6 +341,7 @@ int main(int argc, char** argv)
 {
     if (argc < 2) usage();
     Math_initTables();
+    Math_seedRandom(Platform_seedTime());
     BlockTypes_init();
     if (strcmp(argv[1], "info") == 0) {
         if (argc != 3) usage();

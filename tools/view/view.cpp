@@ -33,12 +33,14 @@
 #pragma GCC diagnostic pop
 
 #include "base/math_tables.h"
+#include "base/random.h"
 #include "entity/block_effects.h"
 #include "entity/item.h"
 #include "entity/mob_kinds.h"
 #include "entity/primed_tnt.h"
 #include "game/game.h"
 #include "mesh/block_shapes.h"
+#include "platform/clock.h"
 #include "render/frame.h"
 #include "render/tessellator_gl.h"
 #include "render/textures.h"
@@ -266,6 +268,7 @@ int main(int argc, char** argv)
     }
 
     Math_initTables();
+    Math_seedRandom(Platform_seedTime());
     if (!glfwInit()) return 1;
     glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 2);
     glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 0);
