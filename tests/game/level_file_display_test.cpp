@@ -13,7 +13,7 @@
 
 #include "base/math_tables.h"
 #include "persist/level_file.h"
-#include "platform/x11_window.h"
+#include "screenshot/x11_window.h"
 #include "support/game_window.h"
 #include "support/process.h"
 #include "support/xdo.h"
