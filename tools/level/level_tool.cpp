@@ -218,7 +218,8 @@ static void newGamePlayer()
 static void loadAsTheGame(const char* path, std::vector<RestoredEntity>* restored)
 {
     Level_init(&level, 1, 1, 1);
-    if (!LevelFile_load(&level, path)) {
+    LevelGraph graph;
+    if (!LevelFile_load(&level, path, &graph)) {
         fprintf(stderr, "stonewick-level: cannot load %s: %s\n", path, LevelFile_lastError());
         exit(1);
     }
@@ -229,7 +230,7 @@ static void loadAsTheGame(const char* path, std::vector<RestoredEntity>* restore
     newGamePlayer();
     level.player = &player;
     SaveContext ctx = SaveContext_of(&level, &player, &tables);
-    if (!LevelFile_restoreEntities(&ctx, restored)) newGamePlayer();
+    if (!LevelFile_restoreEntities(&ctx, &graph, restored)) newGamePlayer();
     level.creativeMode = 0;
     level.growTrees = 1;
 }
