@@ -356,7 +356,7 @@ TEST_F(LevelFileTest, FilesThatDoNotLoadLeaveTheLevelAlone)
         SCOPED_TRACE(c.what);
         ASSERT_TRUE(c.compress ? gzipFile(path, c.bytes) : writeFile(path, c.bytes));
         World w(8, 8, 8);
-        Level_setTileRaw(&w.level, 1, 2, 3, BLOCK_METAL_1);
+        Level_setTileNotifyNone(&w.level, 1, 2, 3, BLOCK_METAL_1);
         const uint8_t* blocks = w.level.blocks;
         EXPECT_FALSE(LevelFile_load(&w.level, path.c_str(), &graph));
         EXPECT_NE(std::string(LevelFile_lastError()).find(c.reason), std::string::npos) << LevelFile_lastError();

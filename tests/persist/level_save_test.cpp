@@ -50,7 +50,7 @@ uint32_t loadedCrc(const std::string& p)
 TEST_F(LevelSaveTest, AFailedSaveKeepsTheOldFileAndSaysSoOnce)
 {
     World old;
-    Level_setTileRaw(&old.level, 3, 3, 3, BLOCK_METAL_1);
+    Level_setTileNotifyNone(&old.level, 3, 3, 3, BLOCK_METAL_1);
     SaveContext oldCtx = old.ctx();
     ASSERT_TRUE(LevelFile_save(&oldCtx, path.c_str()));
     std::vector<uint8_t> before = readFile(path);
@@ -200,14 +200,14 @@ std::string finish(BackgroundSave* s)
 TEST_F(LevelSaveTest, BackgroundSavesWriteTheWorldAsItWasWhenAsked)
 {
     World w(64, 64, 32);
-    Level_setTileRaw(&w.level, 5, 5, 5, BLOCK_METAL_1);
+    Level_setTileNotifyNone(&w.level, 5, 5, 5, BLOCK_METAL_1);
     w.player.e.x = 12.5f;
     SaveContext ctx = w.ctx();
     BackgroundSave save;
     char message[300];
     ASSERT_TRUE(BackgroundSave_start(&save, &ctx, path.c_str(), message, sizeof message)) << message;
     // The game goes on while the worker writes.
-    Level_setTileRaw(&w.level, 5, 5, 5, BLOCK_METAL_2);
+    Level_setTileNotifyNone(&w.level, 5, 5, 5, BLOCK_METAL_2);
     w.player.e.x = 30.0f;
     EXPECT_EQ(finish(&save), "Level saved");
 
