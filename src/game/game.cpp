@@ -303,6 +303,7 @@ struct FrameProbe {
     std::vector<int32_t> chunks;
     std::vector<int32_t> tested;
     std::vector<double> cullWork, cullWait;
+    bool oracleAsked;  // the frame after the figures counts the quads owning a pixel
 };
 
 template <typename T>
@@ -327,6 +328,12 @@ static double residentMegabytes()
 static void probeFrame(FrameProbe* probe)
 {
     int64_t now = Clock_nanos();
+    if (probe->oracleAsked) {
+        printf("quads_owning_pixels %d\n", Render_counts(&game.renderer).quadsOwningPixels);
+        fflush(stdout);
+        glfwSetWindowShouldClose(game.window, GLFW_TRUE);
+        return;
+    }
     if (!probe->measuring) {
         if (!Render_allBuilt(&game.renderer)) return;
         printf("launch to fully drawn %.3f s\n", (double)(now - launchNanos) / 1.0e9);
@@ -363,6 +370,11 @@ static void probeFrame(FrameProbe* probe)
     printf("heap_in_use_mb %.1f\nheap_held_mb %.1f\nquads_stored %ld\n", (double)heap.uordblks / 1048576.0,
            (double)(heap.arena + heap.hblkhd) / 1048576.0, (long)counts.quadsStored);
     fflush(stdout);
+    if (game.benchOracle) {
+        Render_countOwningQuads(&game.renderer);
+        probe->oracleAsked = true;
+        return;
+    }
     glfwSetWindowShouldClose(game.window, GLFW_TRUE);
 }
 

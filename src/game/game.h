@@ -151,6 +151,7 @@ struct Game {
     int32_t benchMobs;
     // --bench-geometry lists|buffers: how chunks are drawn (-1: the renderer's choice).
     int32_t benchGeometry;
+    bool benchOracle;  // the probe ends by counting the quads that own a pixel
 };
 
 extern Game game;

@@ -1,7 +1,7 @@
 // Process entry: stonewick [host [port [user name]]], or
 // stonewick --bench-frames SECONDS [--bench-at X Y Z YAW PITCH]
 // [--bench-cull none|faces|hidden|chunks|quads|all] [--bench-geometry lists|buffers]
-// [--bench-mobs N] to measure the frame rate on a fixed level, from the spawn
+// [--bench-mobs N] [--bench-oracle] to measure the frame rate on a fixed level, from the spawn
 // or the given place, with what the renderer leaves out, how it keeps the
 // chunks' geometry, and with N frozen mobs in view.
 #include <cstdlib>
@@ -51,6 +51,8 @@ int main(int argc, char** argv)
             } else if (strcmp(argv[i], "--bench-mobs") == 0 && i + 1 < argc) {
                 int n = atoi(argv[++i]);
                 game.benchMobs = n < 0 ? 0 : (n > 4096 ? 4096 : n);
+            } else if (strcmp(argv[i], "--bench-oracle") == 0) {
+                game.benchOracle = true;
             } else if (strcmp(argv[i], "--bench-geometry") == 0 && i + 1 < argc) {
                 game.benchGeometry = strcmp(argv[++i], "lists") == 0 ? 0 : 1;
             }

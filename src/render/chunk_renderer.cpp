@@ -492,6 +492,7 @@ void ChunkRenderer_init(ChunkRenderer* r, Level* level, int terrainTexture)
     for (int i = 0; i < r->chunkCount; i++) r->chunks[i].tileOpaque = r->tileOpaque;
     r->cullBackFaces = true;
     r->cullQuads = true;
+    r->quadsOwningPixels = -1;
     r->cullThreads = std::max((int)std::thread::hardware_concurrency() - 1, 0);
     GLint depthBits = 0;
     glGetIntegerv(GL_DEPTH_BITS, &depthBits);
@@ -776,6 +777,76 @@ int ChunkRenderer_updateDirtyChunks(ChunkRenderer* r, const Entity* player)
     return k + uploaded;
 }
 
+// Draws every quad the opaque pass would draw (not only those kept), each
+// in a colour of its own with the alpha test kept, and counts the colours
+// left on screen: the quads that own a pixel. Water is not drawn, so what
+// is under it counts. The colour and depth are cleared after.
+static int countOwningQuads(ChunkRenderer* r)
+{
+    GLint viewport[4];
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glPushAttrib(GL_ENABLE_BIT | GL_TEXTURE_BIT);
+    glDisable(GL_FOG);
+    glDisable(GL_BLEND);
+    glDisable(GL_LIGHTING);
+    // Colour from the quad, alpha (for the test) from the texture.
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_COMBINE);
+    glTexEnvi(GL_TEXTURE_ENV, GL_COMBINE_RGB, GL_REPLACE);
+    glTexEnvi(GL_TEXTURE_ENV, GL_SOURCE0_RGB, GL_PRIMARY_COLOR);
+    glTexEnvi(GL_TEXTURE_ENV, GL_COMBINE_ALPHA, GL_REPLACE);
+    glTexEnvi(GL_TEXTURE_ENV, GL_SOURCE0_ALPHA, GL_TEXTURE);
+    glBindTexture(GL_TEXTURE_2D, (GLuint)r->terrainTexture);
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+    glEnableClientState(GL_COLOR_ARRAY);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, r->quadIndices);
+    std::vector<uint8_t> colours;
+    uint32_t id = 0;
+    for (int i = 0; i < r->chunkCount; i++) {
+        Chunk* c = r->sortedChunks[i];
+        const int quads = c->quads[0];
+        if (!c->visible || c->skipPass[0] || c->occluded || quads == 0 || !c->inBuffers || quads > kQuadsPerDraw) continue;
+        colours.resize((size_t)quads * 12);
+        for (int q = 0; q < quads; q++) {
+            id++;
+            for (int v = 0; v < 4; v++) {
+                uint8_t* rgb = &colours[(size_t)(q * 4 + v) * 3];
+                rgb[0] = (uint8_t)(id >> 16), rgb[1] = (uint8_t)(id >> 8), rgb[2] = (uint8_t)id;
+            }
+        }
+        const size_t n = (size_t)quads * 4;
+        glBindBuffer(GL_ARRAY_BUFFER, c->buffers[0]);
+        glVertexPointer(3, GL_FLOAT, 0, nullptr);
+        glTexCoordPointer(2, GL_FLOAT, 0, (const void*)(n * 12));
+        glBindBuffer(GL_ARRAY_BUFFER, 0);
+        glColorPointer(3, GL_UNSIGNED_BYTE, 0, colours.data());
+        glDrawRangeElements(GL_TRIANGLES, 0, (GLuint)(n - 1), quads * 6, GL_UNSIGNED_SHORT, nullptr);
+    }
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+    glDisableClientState(GL_VERTEX_ARRAY);
+    glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+    glDisableClientState(GL_COLOR_ARRAY);
+    glPopAttrib();
+    const int w = viewport[2], h = viewport[3];
+    std::vector<uint8_t> pixels((size_t)w * (size_t)h * 3);
+    GLint packAlignment = 4;
+    glGetIntegerv(GL_PACK_ALIGNMENT, &packAlignment);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(viewport[0], viewport[1], w, h, GL_RGB, GL_UNSIGNED_BYTE, pixels.data());
+    glPixelStorei(GL_PACK_ALIGNMENT, packAlignment);
+    std::vector<uint8_t> seen((size_t)id + 1, 0);
+    int owning = 0;
+    for (size_t p = 0; p < pixels.size(); p += 3) {
+        uint32_t v = (uint32_t)pixels[p] << 16 | (uint32_t)pixels[p + 1] << 8 | pixels[p + 2];
+        if (v == 0 || v > id || seen[v]) continue;
+        seen[v] = 1;
+        owning++;
+    }
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    return owning;
+}
+
 void ChunkRenderer_render(ChunkRenderer* r, const Entity* player, int pass)
 {
     float dx = player->x - r->lastSortX, dy = player->y - r->lastSortY, dz = player->z - r->lastSortZ;
@@ -790,6 +861,10 @@ void ChunkRenderer_render(ChunkRenderer* r, const Entity* player, int pass)
         any = r->chunks[i].visible && !r->chunks[i].skipPass[pass];
     }
     if (!any) return;
+    if (pass == 0 && r->oracleNext && r->useBuffers) {
+        r->oracleNext = false;
+        r->quadsOwningPixels = countOwningQuads(r);
+    }
     glBindTexture(GL_TEXTURE_2D, (GLuint)r->terrainTexture);
     if (r->useBuffers) {
         glEnableClientState(GL_VERTEX_ARRAY);

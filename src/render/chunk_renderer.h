@@ -105,6 +105,10 @@ struct ChunkRenderer {
     int32_t cullThreads;
     QuadCull* quadCull;
     int32_t depthBits;
+    // The probe's one-off count: the next opaque pass is first drawn with
+    // each quad in a colour of its own, and the colours left counted.
+    bool oracleNext;
+    int32_t quadsOwningPixels;  // -1 until counted
     // The batch chunks are tessellated into on this thread, and the sorts'
     // scratch list (chunkCount entries): made with the renderer, no allocation per frame.
     Tessellator* compiler;

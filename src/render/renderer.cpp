@@ -71,7 +71,7 @@ void Render_tick(Renderer* r)
 
 RenderCounts Render_counts(const Renderer* r)
 {
-    RenderCounts counts{0, 0, 0, 0, 0, 0};
+    RenderCounts counts{0, 0, 0, 0, 0, 0, -1};
     if (!r->levelAttached) return counts;
     const ChunkRenderer* cr = &r->chunks;
     counts.quadsDrawn = cr->quadsDrawn;
@@ -79,9 +79,15 @@ RenderCounts Render_counts(const Renderer* r)
     counts.quadsTested = cr->quadsTested;
     counts.cullWorkNanos = cr->cullWorkNanos;
     counts.cullWaitNanos = cr->cullWaitNanos;
+    counts.quadsOwningPixels = cr->quadsOwningPixels;
     for (int i = 0; i < cr->chunkCount; i++) {
         const Chunk* c = &cr->chunks[i];
         counts.quadsStored += (c->skipPass[0] ? 0 : c->quads[0]) + (c->skipPass[1] ? 0 : c->quads[1]);
     }
     return counts;
+}
+
+void Render_countOwningQuads(Renderer* r)
+{
+    if (r->levelAttached) r->chunks.oracleNext = true;
 }

@@ -68,5 +68,10 @@ struct RenderCounts {
     int32_t quadsTested;  // by the per-quad step in the last frame (0: it did not run)
     int64_t cullWorkNanos;  // that step's work on all its threads
     int64_t cullWaitNanos;  // ...and the frame's wait for it
+    int32_t quadsOwningPixels;  // counted by the last Render_countOwningQuads frame; -1 none yet
 };
+// The next frame first draws the opaque pass with each quad in a colour of
+// its own and counts the quads that own a pixel (for the probe; that frame
+// is slower, its picture the same).
+void Render_countOwningQuads(Renderer* r);
 RenderCounts Render_counts(const Renderer* r);
