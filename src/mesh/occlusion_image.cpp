@@ -25,7 +25,8 @@ struct Projected {
     float x, y, w;  // window pixels, and the distance along the view axis
 };
 
-static Projected project(const OcclusionImage* img, float x, float y, float z)
+static inline __attribute__((always_inline)) Projected project(const OcclusionImage* img, float x, float y,
+                                                               float z)
 {
     const float* m = img->clip;
     float cx = m[0] * x + m[4] * y + m[8] * z + m[12];

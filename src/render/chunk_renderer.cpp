@@ -493,7 +493,7 @@ void ChunkRenderer_init(ChunkRenderer* r, Level* level, int terrainTexture)
     r->cullBackFaces = true;
     r->cullQuads = true;
     r->quadsOwningPixels = -1;
-    r->cullThreads = std::max((int)std::thread::hardware_concurrency() - 1, 0);
+    r->cullThreads = std::max((int)std::thread::hardware_concurrency() - 1, 1);
     GLint depthBits = 0;
     glGetIntegerv(GL_DEPTH_BITS, &depthBits);
     r->depthBits = depthBits > 0 ? depthBits : 16;

@@ -18,7 +18,7 @@
 
 // Occluders are taken from the nearest chunks until this many faces: far
 // faces are small and cover few whole cells.
-static const int kOccluderBudget = 65536;
+static const int kOccluderBudget = 24576;
 // Quads tested together before each is tested on its own.
 static const int kRunQuads = 8;
 // Cell rows per band of the image.

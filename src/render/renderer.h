@@ -23,7 +23,8 @@ struct RendererSettings {
     bool cullBackFaces;  // faces that cannot face the eye
     bool cullHidden;     // chunks found hidden behind others last frame
     int32_t geometry;    // chunks in buffer objects (1) or display lists (0); -1 the renderer's choice
-    bool cullQuads;      // quads of the chunks drawn hidden behind the opaque faces near the eye (buffers only)
+    bool cullQuads;      // quads of the chunks drawn hidden behind the opaque faces near the eye (buffers
+                         // only; by default where the machine has four cores or more)
 };
 RendererSettings RendererSettings_defaults();
 

@@ -133,9 +133,11 @@ protected:
         Level_init(&level, 8, 8, 8);
         Level_generateNew(&level, 256, 256, 64, &config);
         Level_calcLightDepths(&level, 0, 0, level.width, level.height);
-        const RendererSettings nothingLeftOut{false, false, -1, false}, fromLists{true, true, 0, false};
+        // (The per-quad step on even where the defaults leave it off, on a small machine.)
+        const RendererSettings nothingLeftOut{false, false, -1, false}, fromLists{true, true, 0, false},
+            everything{true, true, -1, true};
         Render_init(&plain, &nothingLeftOut);
-        Render_init(&culled, nullptr);
+        Render_init(&culled, &everything);
         Render_init(&listed, &fromLists);
         Player_init(&player, &level);
         for (Renderer* r : {&plain, &culled, &listed}) {
@@ -276,7 +278,8 @@ protected:
         BlockShapes_install();
         setUpGl();
         Level_init(&level, 48, 48, 48);
-        Render_init(&renderer, nullptr);
+        const RendererSettings everything{true, true, -1, true};
+        Render_init(&renderer, &everything);
         Render_attachLevel(&renderer, &level, terrain);
         Player_init(&player, &level);
         look(0.0f);
