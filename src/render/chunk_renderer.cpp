@@ -53,6 +53,11 @@ static const float kJumpSq = 4.0f;
 // many quads holds less of the frame at once, but where many far chunks are
 // drawn the main thread then waits for the rasteriser.)
 static const int kEarlyFlushQuads = 16384;
+// What a quad submitted costs this thread on a software renderer (Mesa's
+// llvmpipe: its vertex work is done here), and the frames the per-quad step
+// rests when it cost more than that saved.
+static const int64_t kQuadNanos = 340;
+static const int32_t kQuadSkipFrames = 30;
 // Bounds of no quad at all.
 static const AABB kNoBounds = {1.0f, 1.0f, 1.0f, 0.0f, 0.0f, 0.0f};
 // Quads of a chunk in buffers drawn by one call: their indices fit 16 bits.
@@ -631,6 +636,10 @@ void ChunkRenderer_cull(ChunkRenderer* r, const Frustum* frustum)
 void ChunkRenderer_cullQuads(ChunkRenderer* r)
 {
     if (!r->cullQuads || !r->useBuffers) return;
+    if (r->quadSkipFrames > 0) {
+        r->quadSkipFrames--;
+        return;
+    }
     Chunk** drawn = r->sortScratch;  // free between the sorts
     int count = 0;
     for (int i = 0; i < r->chunkCount; i++) {
@@ -654,6 +663,11 @@ void ChunkRenderer_cullQuads(ChunkRenderer* r)
     if (!(view.nearW > 0.0f) || view.proj[11] != -1.0f || view.proj[15] != 0.0f) return;  // not a plain perspective
     if (!r->quadCull) r->quadCull = QuadCull_start(r->cullThreads);
     QuadCullCounts counts = QuadCull_run(r->quadCull, &view, drawn, count);
+    // Waiting longer than drawing the quads left out would have taken (cores
+    // busy elsewhere, or a driver that draws quads cheaply): the next frames
+    // draw everything, and the step is tried again after them.
+    const int64_t saved = (int64_t)(counts.tested - counts.kept) * kQuadNanos;
+    if (r->quadsOnlyWhenPaying && counts.waitNanos > saved) r->quadSkipFrames = kQuadSkipFrames;
     r->quadsTested = counts.tested;
     r->occludersDrawn = counts.occluders;
     r->cullWorkNanos = counts.workNanos;

@@ -87,6 +87,8 @@ struct ChunkRenderer {
     bool cullBackFaces;
     bool cullHidden;
     bool cullQuads;          // quads hidden behind the opaque faces near the eye
+    bool quadsOnlyWhenPaying;  // ...resting while waiting for it costs more than it saves
+    int32_t quadSkipFrames;    // frames it still rests
     bool askHidden;          // this frame
     float eyeX, eyeY, eyeZ;  // the camera of this frame, in level coordinates
     uint32_t queryFrame;     // staggers the queries of chunks being drawn

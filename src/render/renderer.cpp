@@ -12,7 +12,7 @@ RendererSettings RendererSettings_defaults()
     // The per-quad step pays only with cores to spare beside the main
     // thread and the software renderer's: on two it would cost more than it saves.
     const bool spareCores = std::thread::hardware_concurrency() >= 4;
-    return RendererSettings{true, true, -1, spareCores};
+    return RendererSettings{true, true, -1, spareCores, true};
 }
 
 void Render_init(Renderer* r, const RendererSettings* settings)
@@ -48,6 +48,7 @@ void Render_attachLevel(Renderer* r, Level* level, uint32_t terrainTexture)
     r->chunks.cullBackFaces = r->settings.cullBackFaces;
     r->chunks.cullHidden = r->chunks.cullHidden && r->settings.cullHidden;
     r->chunks.cullQuads = r->settings.cullQuads;
+    r->chunks.quadsOnlyWhenPaying = r->settings.quadsOnlyWhenPaying;
     if (r->settings.geometry >= 0) ChunkRenderer_setBuffers(&r->chunks, r->settings.geometry == 1);
     r->levelAttached = true;
 }

@@ -25,6 +25,7 @@ struct RendererSettings {
     int32_t geometry;    // chunks in buffer objects (1) or display lists (0); -1 the renderer's choice
     bool cullQuads;      // quads of the chunks drawn hidden behind the opaque faces near the eye (buffers
                          // only; by default where the machine has four cores or more)
+    bool quadsOnlyWhenPaying;  // the step rests while the frame's wait for it costs more than it saves
 };
 RendererSettings RendererSettings_defaults();
 

@@ -133,9 +133,9 @@ protected:
         Level_init(&level, 8, 8, 8);
         Level_generateNew(&level, 256, 256, 64, &config);
         Level_calcLightDepths(&level, 0, 0, level.width, level.height);
-        // (The per-quad step on even where the defaults leave it off, on a small machine.)
-        const RendererSettings nothingLeftOut{false, false, -1, false}, fromLists{true, true, 0, false},
-            everything{true, true, -1, true};
+        // (The per-quad step on every frame, even where the defaults leave it off or rest it.)
+        const RendererSettings nothingLeftOut{false, false, -1, false, false}, fromLists{true, true, 0, false, false},
+            everything{true, true, -1, true, false};
         Render_init(&plain, &nothingLeftOut);
         Render_init(&culled, &everything);
         Render_init(&listed, &fromLists);
@@ -278,7 +278,7 @@ protected:
         BlockShapes_install();
         setUpGl();
         Level_init(&level, 48, 48, 48);
-        const RendererSettings everything{true, true, -1, true};
+        const RendererSettings everything{true, true, -1, true, false};
         Render_init(&renderer, &everything);
         Render_attachLevel(&renderer, &level, terrain);
         Player_init(&player, &level);
@@ -366,7 +366,7 @@ TEST_F(WallScene, QuadsBehindAWallAreLeftOutNoneBehindGlassOrLeaves)
     // glass and leaves hide nothing. Every picture is the one drawn with no
     // quad left out.
     Renderer whole{};
-    const RendererSettings chunksOnly{true, true, -1, false};
+    const RendererSettings chunksOnly{true, true, -1, false, false};
     Render_init(&whole, &chunksOnly);
     Render_attachLevel(&whole, &level, terrain);
     struct Case {
@@ -396,6 +396,24 @@ TEST_F(WallScene, QuadsBehindAWallAreLeftOutNoneBehindGlassOrLeaves)
         }
     }
     Render_shutdown(&whole);
+}
+
+TEST_F(WallScene, TheQuadStepRestsWhenItLeavesNothingOut)
+{
+    // Behind glass nothing is left out, so any wait for the step costs more
+    // than it saves: the next frames go without it, then it is tried again.
+    wall(BLOCK_GLASS);
+    renderer.chunks.quadsOnlyWhenPaying = true;
+    frame();
+    ASSERT_GT(Render_counts(&renderer).quadsTested, 0);
+    EXPECT_GT(renderer.chunks.quadSkipFrames, 0);
+    const int rest = renderer.chunks.quadSkipFrames;
+    for (int i = 0; i < rest; i++) {
+        frame();
+        EXPECT_EQ(Render_counts(&renderer).quadsTested, 0) << "frame " << i;
+    }
+    frame();
+    EXPECT_GT(Render_counts(&renderer).quadsTested, 0);
 }
 
 TEST(ChunkWorkers, AnEditDuringARebuildEndsWithTheEditShown)
