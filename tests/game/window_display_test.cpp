@@ -6,7 +6,7 @@
 #include <vector>
 #include <unistd.h>
 
-#include "platform/x11_window.h"
+#include "screenshot/x11_window.h"
 #include "support/process.h"
 
 namespace {

@@ -63,8 +63,8 @@ void buildLevel(Level* level)
     Level_init(level, 32, 32, 32);
     for (int x = 0; x < 32; x++)
         for (int z = 0; z < 32; z++) {
-            for (int y = 0; y < 10; y++) Level_setTileRaw(level, x, y, z, BLOCK_STONE);
-            if (x > 8 && x < 20 && z > 8 && z < 20) Level_setTileRaw(level, x, 10, z, BLOCK_WATER);
+            for (int y = 0; y < 10; y++) Level_setTileNotifyNone(level, x, y, z, BLOCK_STONE);
+            if (x > 8 && x < 20 && z > 8 && z < 20) Level_setTileNotifyNone(level, x, 10, z, BLOCK_WATER);
         }
     Level_calcLightDepths(level, 0, 0, 32, 32);
 }
