@@ -142,6 +142,7 @@ static void startUp()
         drawing.cullBackFaces = (game.benchCull & 1) != 0;
         drawing.cullHidden = (game.benchCull & 2) != 0;
         drawing.cullQuads = (game.benchCull & 4) != 0;
+        if (game.benchCull & 8) drawing.quadsOnlyWhenPaying = false;
         drawing.geometry = game.benchGeometry;
     }
     Render_init(&game.renderer, &drawing);

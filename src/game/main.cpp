@@ -1,6 +1,6 @@
 // Process entry: stonewick [host [port [user name]]], or
 // stonewick --bench-frames SECONDS [--bench-at X Y Z YAW PITCH]
-// [--bench-cull none|faces|hidden|chunks|quads|all] [--bench-geometry lists|buffers]
+// [--bench-cull none|faces|hidden|chunks|quads|all|always] [--bench-geometry lists|buffers]
 // [--bench-mobs N] [--bench-oracle] to measure the frame rate on a fixed level, from the spawn
 // or the given place, with what the renderer leaves out, how it keeps the
 // chunks' geometry, and with N frozen mobs in view.
@@ -41,12 +41,13 @@ int main(int argc, char** argv)
                 i += 5;
             } else if (strcmp(argv[i], "--bench-cull") == 0 && i + 1 < argc) {
                 const char* what = argv[++i];
-                // Bits: 1 back faces, 2 hidden chunks, 4 hidden quads.
+                // Bits: 1 back faces, 2 hidden chunks, 4 hidden quads, 8 those every frame.
                 game.benchCull = strcmp(what, "none") == 0     ? 0
                                  : strcmp(what, "faces") == 0  ? 1
                                  : strcmp(what, "hidden") == 0 ? 2
                                  : strcmp(what, "chunks") == 0 ? 3
                                  : strcmp(what, "quads") == 0  ? 5
+                                 : strcmp(what, "always") == 0 ? 15
                                                                : 7;
             } else if (strcmp(argv[i], "--bench-mobs") == 0 && i + 1 < argc) {
                 int n = atoi(argv[++i]);
