@@ -664,10 +664,15 @@ void ChunkRenderer_cullQuads(ChunkRenderer* r)
     if (!r->quadCull) r->quadCull = QuadCull_start(r->cullThreads);
     QuadCullCounts counts = QuadCull_run(r->quadCull, &view, drawn, count);
     // Waiting longer than drawing the quads left out would have taken (cores
-    // busy elsewhere, or a driver that draws quads cheaply): the next frames
-    // draw everything, and the step is tried again after them.
+    // busy elsewhere, or a driver that draws quads cheaply), twice running
+    // (the first run after a rest wakes the pool cold): the next frames draw
+    // everything, and the step is tried again after them.
     const int64_t saved = (int64_t)(counts.tested - counts.kept) * kQuadNanos;
-    if (r->quadsOnlyWhenPaying && counts.waitNanos > saved) r->quadSkipFrames = kQuadSkipFrames;
+    r->quadMisses = counts.waitNanos > saved ? r->quadMisses + 1 : 0;
+    if (r->quadsOnlyWhenPaying && r->quadMisses >= 2) {
+        r->quadSkipFrames = kQuadSkipFrames;
+        r->quadMisses = 0;
+    }
     r->quadsTested = counts.tested;
     r->occludersDrawn = counts.occluders;
     r->cullWorkNanos = counts.workNanos;

@@ -89,6 +89,7 @@ struct ChunkRenderer {
     bool cullQuads;          // quads hidden behind the opaque faces near the eye
     bool quadsOnlyWhenPaying;  // ...resting while waiting for it costs more than it saves
     int32_t quadSkipFrames;    // frames it still rests
+    int32_t quadMisses;        // runs in a row that cost more than they saved
     bool askHidden;          // this frame
     float eyeX, eyeY, eyeZ;  // the camera of this frame, in level coordinates
     uint32_t queryFrame;     // staggers the queries of chunks being drawn

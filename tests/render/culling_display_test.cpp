@@ -401,9 +401,13 @@ TEST_F(WallScene, QuadsBehindAWallAreLeftOutNoneBehindGlassOrLeaves)
 TEST_F(WallScene, TheQuadStepRestsWhenItLeavesNothingOut)
 {
     // Behind glass nothing is left out, so any wait for the step costs more
-    // than it saves: the next frames go without it, then it is tried again.
+    // than it saves: after two such frames the next ones go without it, then
+    // it is tried again.
     wall(BLOCK_GLASS);
     renderer.chunks.quadsOnlyWhenPaying = true;
+    frame();
+    ASSERT_GT(Render_counts(&renderer).quadsTested, 0);
+    EXPECT_EQ(renderer.chunks.quadSkipFrames, 0);
     frame();
     ASSERT_GT(Render_counts(&renderer).quadsTested, 0);
     EXPECT_GT(renderer.chunks.quadSkipFrames, 0);
