@@ -80,6 +80,9 @@ struct Game {
     int32_t inputCount;
     // Polled once per tick from the window (tests set them directly).
     uint8_t buttonHeld[2];  // left, right mouse button down
+    // The button went down while a screen was open (the click that closed a
+    // menu, say): until it is let go it neither digs nor repeats its click.
+    uint8_t buttonFromScreen[2];
     uint8_t shiftHeld;
     uint8_t mouseGrabbed;  // the cursor is captured for mouse look
     int32_t tickCount;
@@ -253,6 +256,8 @@ void Input_install(GLFWwindow* window);
 void Input_queue(int32_t kind, int32_t code, bool pressed);
 // Held buttons and shift from the window, when there is one.
 void Input_poll();
+// Marks a held button pressed over a screen, and forgets the mark once it is up.
+void Input_noteHeldButtons();
 // The window callbacks' routing, callable without a window.
 void Input_onKey(int key, int action);
 void Input_onMouseButton(int button, int action);

@@ -111,6 +111,7 @@ void Game_screenPreamble()
         bool down = glfwGetMouseButton(game.window, GLFW_MOUSE_BUTTON_LEFT) == GLFW_PRESS;
         bool pressed = down && !game.leftButtonWasDown;
         game.leftButtonWasDown = down;
+        if (pressed) game.buttonFromScreen[0] = 1;  // this press never reaches the world
         if (pressed && s->mouseClicked) {
             int x, y;
             Game_guiMousePos(&x, &y);
