@@ -199,6 +199,7 @@ static void startUp()
     game.levelGen = LevelGenConfig_defaults();
     game.levelGen.progress = ProgressScreen_sink();
     snprintf(game.levelGen.creator, sizeof game.levelGen.creator, "%s", game.playerName);
+    bool loadedLevel = false;
     if (game.cmd.host[0]) {
         Level_initEmpty(&game.level);
     } else if (game.benchFrameSeconds > 0) {
@@ -207,8 +208,11 @@ static void startUp()
         probe.fixedSeed = 1;
         probe.seed = kBenchSeed;
         Level_init(&game.level, 8, 8, 8);
-        Level_generateNew(&game.level, 256, 256, 64, &probe);
-    } else if (!Game_loadLevel()) {
+        int size = 128 << game.benchSize;
+        Level_generateNew(&game.level, size, size, 64, &probe);
+    } else if (Game_loadLevel()) {
+        loadedLevel = true;
+    } else {
         // No level.dat (or one that could not be read): a new level, filled with mobs.
         spawnNewLevelMobs();
     }
@@ -245,6 +249,9 @@ static void startUp()
     game.level.growTrees = 1;
     // 22. The default inventory, unless the file gave the player: ten TNT in the last slot.
     if (!restored) Player_giveStartingTnt(&game.player);
+    // A new level goes to disk at once; for a loaded one, a folder it cannot be saved in is told now.
+    if (loadedLevel) Game_checkLevelWritable();
+    else Game_saveNewLevel();
     // 23. Particles; lit TNT and explosions add theirs to the game's engine.
     ParticleEngine_init(&game.particles, &game.level, game.textureTerrain, Textures_get("resources/particles.png"));
     particleEngine = &game.particles;
@@ -497,6 +504,8 @@ void Game_newLevel(int sizeIndex)
     Player_giveStartingTnt(&game.player);
     // 8. No particle of the old level stays.
     ParticleEngine_clear(&game.particles);
+    // On disk at once, in the background.
+    Game_saveNewLevel();
 }
 
 void Game_shutdown()

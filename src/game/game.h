@@ -155,6 +155,8 @@ struct Game {
     int32_t benchMobs;
     // --bench-geometry lists|buffers: how chunks are drawn (-1: the renderer's choice).
     int32_t benchGeometry;
+    // --bench-size small|normal|huge: the probe's level is 128 << benchSize blocks square.
+    int32_t benchSize;
 };
 
 extern Game game;
@@ -214,6 +216,13 @@ void Game_saveLevel();
 void Game_levelSavingTick();
 // Waits for a running save, then saves once more.
 void Game_saveAtShutdown();
+// A level just made (at start-up without a level file, or "Generate new level..."):
+// saved at once in the background, so a crash a moment later still leaves it.
+void Game_saveNewLevel();
+// At start-up with a loaded level: a folder where it cannot be saved is told at once.
+void Game_checkLevelWritable();
+// "Level not saved: <reason>" while the last save failed, else null.
+const char* Game_levelSaveProblem();
 
 // Opening and closing screens (screen_control.cpp). Opening releases the
 // player's movement keys and frees the cursor; closing captures it again at
