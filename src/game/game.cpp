@@ -220,6 +220,8 @@ static void startUp()
     Gl_checkError("Startup");
     if (!haveResources) showMissingResources(looked);
 
+    // Fullscreen when it was left so (never for the frame-rate probe's fixed window).
+    if (game.benchFrameSeconds <= 0) Game_applyFullscreenOption();
     // 11. Grab the mouse (the frame-rate probe keeps its fixed view instead).
     if (game.benchFrameSeconds <= 0) grabMouse();
     // 12. Input callbacks.

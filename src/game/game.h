@@ -260,6 +260,12 @@ void Game_sendChat(const char* text);
 // The player-list name under the mouse, or null.
 const char* Game_hoveredPlayerName();
 
+// F11 (fullscreen.cpp): fullscreen on the window's monitor at its current
+// mode, or back to the window as it was; kept in the options.
+void Game_toggleFullscreen();
+// At start-up: fullscreen when the options say so.
+void Game_applyFullscreenOption();
+
 // Input callbacks (input.cpp) queue events for the next tick.
 void Input_install(GLFWwindow* window);
 void Input_queue(int32_t kind, int32_t code, bool pressed);

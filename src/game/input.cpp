@@ -34,6 +34,11 @@ static bool screenTakesInput()
 
 void Input_onKey(int key, int action)
 {
+    // F11 works everywhere, over every screen, and goes no further.
+    if (key == GLFW_KEY_F11) {
+        if (action == GLFW_PRESS) Game_toggleFullscreen();
+        return;
+    }
     if (screenTakesInput()) {
         Screen* s = game.currentScreen;
         // F2 works over every screen; nothing reaches a screen while a new level is made.
