@@ -60,7 +60,7 @@ static void placeAt(Button* b, int x, int y)
 static void drawProblem(Screen* s, const char* (*problem)(), int y)
 {
     const char* text = problem ? problem() : nullptr;
-    if (text) Gui_drawCentredString(s, text, s->width / 2, y, 0xFF6060);
+    if (text) Gui_drawCentredString(s, text, s->width / 2, y, 0xFF4040);
 }
 
 // Game menu
