@@ -78,7 +78,7 @@ static void gameMenuRender(Screen* s, int mx, int my)
     menuBackground(s->width);
     Gui_drawCentredString(s, "Game menu", s->width / 2, 40, 0xFFFFFF);
     Gui_drawButtons(s, m->buttons, 5, mx, my);
-    drawProblem(s, uiHooks.levelSaveProblem, kH4 + 148);
+    drawProblem(s, uiHooks.levelSaveProblem, 24);  // above the title, clear of the HUD
 }
 
 static void gameMenuClick(Screen* s, int mx, int my, int button)
@@ -342,7 +342,7 @@ static void gameOverRender(Screen* s, int mx, int my)
     snprintf(score, sizeof score, "Score: &e%d", m->score ? (int)*m->score : 0);
     Gui_drawCentredString(s, score, s->width / 2, 100, 0xFFFFFF);
     Gui_drawButtons(s, m->buttons, 2, mx, my);
-    drawProblem(s, uiHooks.levelSaveProblem, kH4 + 148);
+    drawProblem(s, uiHooks.levelSaveProblem, 24);  // above the title, clear of the HUD
 }
 
 static void gameOverClick(Screen* s, int mx, int my, int button)
