@@ -110,7 +110,7 @@ TEST_F(Input, APressThatBeganOnAScreenNeverDigs)
         for (int id : {BLOCK_FLOWER_1, BLOCK_TNT}) {
             SCOPED_TRACE(id);
             reset();
-            Level_setTileRaw(&game.level, 8, kFloorTop + 1, 8, id);
+            Level_setTileNotifyNone(&game.level, 8, kFloorTop + 1, 8, id);
             aimAt(8, kFloorTop + 1, 8);
             openStub(passing);
             if (!passing) Input_onMouseButton(0, GLFW_PRESS);  // the window's press over the menu
@@ -219,7 +219,7 @@ TEST_F(Input, TabFiresOnlyWithArrowsAndRoomForThem)
 TEST_F(Input, AClickWithTheCursorFreeOnlyCapturesIt)
 {
     game.mouseGrabbed = 0;
-    Level_setTileRaw(&game.level, 8, kFloorTop + 1, 8, BLOCK_FLOWER_1);
+    Level_setTileNotifyNone(&game.level, 8, kFloorTop + 1, 8, BLOCK_FLOWER_1);
     aimAt(8, kFloorTop + 1, 8);
     press(INPUT_MOUSE, 0);
     tick();

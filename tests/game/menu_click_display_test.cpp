@@ -15,7 +15,7 @@
 #include "base/math_tables.h"
 #include "persist/level_file.h"
 #include "platform/clock.h"
-#include "platform/x11_window.h"
+#include "screenshot/x11_window.h"
 #include "support/game_window.h"
 #include "support/process.h"
 #include "support/xdo.h"
@@ -34,10 +34,11 @@ struct Saved {
     bool load(const std::string& path)
     {
         Level_init(&level, 1, 1, 1);
-        if (!LevelFile_load(&level, path.c_str())) return false;
+        LevelGraph graph;
+        if (!LevelFile_load(&level, path.c_str(), &graph)) return false;
         Player_init(&player, &level);
         SaveContext ctx = SaveContext_of(&level, &player, tables.get());
-        return LevelFile_restoreEntities(&ctx);
+        return LevelFile_restoreEntities(&ctx, &graph);
     }
     bool save(const std::string& path)
     {
@@ -101,8 +102,8 @@ TEST(MenuClick, TheClickThatClosesTheMenuActsOnNothing)
             ASSERT_TRUE(s.load(path));
             x = (int)s.player.e.x, z = (int)s.player.e.z;
             top = Level_getHighestTile(&s.level, x, z);
-            Level_setTileRaw(&s.level, x, top - 1, z, c.ground);
-            Level_setTileRaw(&s.level, x, top, z, c.onGround);
+            Level_setTileNotifyNone(&s.level, x, top - 1, z, c.ground);
+            Level_setTileNotifyNone(&s.level, x, top, z, c.onGround);
             // Standing on it, looking straight down; no mob to interfere.
             Entity_setPos(&s.player.e, x + 0.5f, top + 0.95f, z + 0.5f);
             s.player.e.xRot = s.player.e.xRotO = 90.0f;

@@ -14,7 +14,7 @@
 
 #include "base/math_tables.h"
 #include "persist/level_file.h"
-#include "platform/x11_window.h"
+#include "screenshot/x11_window.h"
 #include "support/game_window.h"
 #include "support/process.h"
 #include "support/xdo.h"
@@ -61,13 +61,14 @@ int loadedWidth(const std::string& path)
 {
     Level level{};
     Level_init(&level, 1, 1, 1);
-    int width = LevelFile_load(&level, path.c_str()) ? level.width : 0;
+    LevelGraph graph;
+    int width = LevelFile_load(&level, path.c_str(), &graph) ? level.width : 0;
     Player player{};
     std::unique_ptr<EntityTables> tables = std::make_unique<EntityTables>();
     if (width) {
         Player_init(&player, &level);
         SaveContext ctx = SaveContext_of(&level, &player, tables.get());
-        if (!LevelFile_restoreEntities(&ctx)) width = -1;  // no player in it
+        if (!LevelFile_restoreEntities(&ctx, &graph)) width = -1;  // no player in it
     }
     Level_destroy(&level);
     return width;

@@ -72,14 +72,14 @@ TEST_F(ChunkRendererTest, EditsMarkTheChunksAroundThemOnce)
 {
     // A block at a chunk corner: the box one block around it reaches eight chunks
     // (the light column it changes lies in the same two layers).
-    Level_setTile(&level, 16, 16, 16, BLOCK_STONE);
+    Level_setTileNotifyAllOffline(&level, 16, 16, 16, BLOCK_STONE);
     std::set<Chunk*> expected;
     for (int cx = 0; cx < 2; cx++)
         for (int cy = 0; cy < 2; cy++)
             for (int cz = 0; cz < 2; cz++) expected.insert(chunk(cx, cy, cz));
     EXPECT_EQ(dirtyList(), expected);
     // Another edit inside the same chunks lists none of them again.
-    Level_setTile(&level, 15, 15, 15, BLOCK_STONE);
+    Level_setTileNotifyAllOffline(&level, 15, 15, 15, BLOCK_STONE);
     EXPECT_EQ(dirtyList(), expected);
     EXPECT_EQ(renderer.dirtyCount, 8);
 
@@ -141,7 +141,7 @@ TEST_F(ChunkRendererTest, ChunksThatCannotShowWaitForTheirRebuild)
         SCOPED_TRACE(c.what);
         Chunk* far = chunk(2, 2, 2);
         // Stone fills the chunk's corner when it should have geometry, else nothing is there.
-        Level_setTileRaw(&level, 40, 40, 40, c.geometry ? BLOCK_STONE : 0);
+        Level_setTileNotifyNone(&level, 40, 40, 40, c.geometry ? BLOCK_STONE : 0);
         ChunkRenderer_tileChanged(&renderer, 40, 40, 40);
         while (ChunkRenderer_updateDirtyChunks(&renderer, &player) > 0) {
         }
@@ -150,7 +150,7 @@ TEST_F(ChunkRendererTest, ChunksThatCannotShowWaitForTheirRebuild)
 
         far->visible = c.visible;
         far->occluded = c.occluded;
-        Level_setTileRaw(&level, 41, 41, 41, BLOCK_WOOD);
+        Level_setTileNotifyNone(&level, 41, 41, 41, BLOCK_WOOD);
         ChunkRenderer_tileChanged(&renderer, 41, 41, 41);
         for (int frame = 0; frame < 3; frame++) ChunkRenderer_updateDirtyChunks(&renderer, &player);
         EXPECT_EQ(far->dirty != 0, c.waits);
@@ -161,7 +161,7 @@ TEST_F(ChunkRendererTest, ChunksThatCannotShowWaitForTheirRebuild)
         far->occluded = 0;
         EXPECT_EQ(ChunkRenderer_updateDirtyChunks(&renderer, &player), c.waits ? 1 : 0);
         EXPECT_FALSE(far->dirty);
-        Level_setTileRaw(&level, 41, 41, 41, 0);
+        Level_setTileNotifyNone(&level, 41, 41, 41, 0);
         ChunkRenderer_tileChanged(&renderer, 41, 41, 41);
         while (ChunkRenderer_updateDirtyChunks(&renderer, &player) > 0) {
         }
@@ -179,8 +179,8 @@ TEST_F(ChunkRendererTest, ChunksThatCannotShowWaitForTheirRebuild)
 
 TEST_F(ChunkRendererTest, TranslucentPassOnlyWhereThereIsWater)
 {
-    Level_setTile(&level, 3, 3, 3, BLOCK_STONE);
-    Level_setTile(&level, 20, 3, 3, BLOCK_STILL_WATER);
+    Level_setTileNotifyAllOffline(&level, 3, 3, 3, BLOCK_STONE);
+    Level_setTileNotifyAllOffline(&level, 20, 3, 3, BLOCK_STILL_WATER);
     while (renderer.dirtyCount > 0) ChunkRenderer_updateDirtyChunks(&renderer, &player);
     Chunk* stone = chunk(0, 0, 0);
     Chunk* water = chunk(1, 0, 0);
@@ -201,7 +201,7 @@ TEST(ChunkRendererSmallLevel, LevelUnderSixteenHasNoChunks)
     ChunkRenderer_init(&r, &level, 0);
     EXPECT_EQ(r.chunkCount, 0);
     EXPECT_EQ(r.dirtyCount, 0);
-    Level_setTile(&level, 1, 1, 1, BLOCK_STONE);  // notifications reach no chunk
+    Level_setTileNotifyAllOffline(&level, 1, 1, 1, BLOCK_STONE);  // notifications reach no chunk
     Entity player{};
     EXPECT_EQ(ChunkRenderer_updateDirtyChunks(&r, &player), 0);
     ChunkRenderer_render(&r, &player, 0);
