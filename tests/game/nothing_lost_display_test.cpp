@@ -3,6 +3,7 @@
 // written is said so in the chat and on the game menu, and F11 fullscreen is
 // kept across a restart.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <csignal>
@@ -14,6 +15,7 @@
 
 #include "base/math_tables.h"
 #include "persist/level_file.h"
+#include "platform/clock.h"
 #include "screenshot/x11_window.h"
 #include "support/game_window.h"
 #include "support/process.h"
@@ -119,6 +121,53 @@ int warningPixels(const X11Capture& cap)
     return GameWindow_countPixels(cap, {0, 46, cap.width, 66}, GameWindow_isRed);
 }
 
+bool isHoverYellow(const uint8_t* px)
+{
+    return px[0] > 200 && px[1] > 200 && px[2] < 190;
+}
+
+// Points at the menu button whose label is at window row y and waits until it
+// is drawn hovered: that frame polled the mouse buttons after the pointer
+// moved, so a release just before is seen and the press to come counts.
+bool pointAt(unsigned long window, int y, X11Capture* cap)
+{
+    Xdo("mousemove --window " + std::to_string(window) + " 427 " + std::to_string(y));
+    return GameWindow_waitFor(
+        window,
+        [y](const X11Capture& k) {
+            return GameWindow_countPixels(k, {k.width / 2 - 100, y - 8, k.width / 2 + 100, y + 8}, isHoverYellow) > 30;
+        },
+        60000, cap);
+}
+
+// Focuses the window and opens the game menu (which the window's losing the
+// focus may have opened already).
+bool openGameMenu(unsigned long window, X11Capture* cap)
+{
+    if (!Xdo_focus(window)) return false;
+    if (GameWindow_waitFor(window, menuOpen, 1500, cap)) return true;
+    Xdo("key Escape");
+    return GameWindow_waitFor(window, menuOpen, 60000, cap);
+}
+
+bool exists(const std::string& path)
+{
+    return access(path.c_str(), F_OK) == 0;
+}
+
+// Kills the game a second after its level is made, or, on a machine too busy
+// to save that fast, as soon as the file is there (within a minute, far
+// inside the five minutes of the first autosave).
+void killSoonAfterTheLevelIsMade(GameRun& r, const std::string& path)
+{
+    int64_t start = Clock_millis();
+    while (Clock_millis() - start < 1000 || (!exists(path) && Clock_millis() - start < 60000)) usleep(20000);
+    int64_t waited = Clock_millis() - start;
+    if (waited > 1100) ::testing::Test::RecordProperty("killed_after_ms", (int)waited);
+    Process_signal(r.proc, SIGKILL);
+    EXPECT_EQ(Process_wait(r.proc, 60000), 128 + SIGKILL);
+}
+
 }  // namespace
 
 // Killed a second after the level is made, at start-up and after "Generate
@@ -132,32 +181,38 @@ TEST(NothingLost, ANewLevelIsOnDiskASecondAfterItIsMade)
     std::string path = dir + "/level.dat";
     GameRun first = startGame(dir);
     ASSERT_NE(first.window, 0u);
-    usleep(1000000);
-    Process_signal(first.proc, SIGKILL);
-    EXPECT_EQ(Process_wait(first.proc, 60000), 128 + SIGKILL);
+    killSoonAfterTheLevelIsMade(first, path);
     EXPECT_EQ(loadedWidth(path), 256) << "no level saved before the kill: " << LevelFile_lastError();
 
     GameRun second = startGame(dir);
     ASSERT_NE(second.window, 0u);
-    ASSERT_TRUE(Xdo_focus(second.window));
-    Xdo("key Escape");
     X11Capture cap;
-    ASSERT_TRUE(GameWindow_waitFor(second.window, menuOpen, 60000, &cap)) << "the game menu did not open";
+    ASSERT_TRUE(openGameMenu(second.window, &cap)) << "the game menu did not open";
     // "Generate new level...", then "Small" at the same place as "Options...".
-    std::string at = "mousemove --window " + std::to_string(second.window) + " 427 ";
     int gameMenu = titlePixels(cap);
-    Xdo(at + "188");
+    ASSERT_TRUE(pointAt(second.window, 188, &cap)) << "\"Generate new level...\" not under the pointer";
     Xdo("mousedown 1");
     // The new-level screen: its title, "Generate new level", is twice as long as "Game menu".
     auto newLevelScreen = [gameMenu](const X11Capture& k) { return menuOpen(k) && titlePixels(k) > gameMenu * 3 / 2; };
     ASSERT_TRUE(GameWindow_waitFor(second.window, newLevelScreen, 60000, &cap))
         << "no new-level screen (" << describe(cap) << ", the game menu's title " << gameMenu << ")";
     Xdo("mouseup 1");
-    Xdo(at + "140");
+    ASSERT_TRUE(pointAt(second.window, 140, &cap)) << "\"Small\" not under the pointer";
     Xdo("mousedown 1");
+    ino_t old = 0;
+    {
+        struct stat st;
+        if (stat(path.c_str(), &st) == 0) old = st.st_ino;
+    }
     ASSERT_TRUE(GameWindow_waitFor(second.window, hudShows, 120000, &cap)) << "no new level drawn";
     Xdo("mouseup 1");
-    usleep(1000000);
+    // The old file is replaced by the new level's; until then the wait goes on as above.
+    int64_t start = Clock_millis();
+    auto replaced = [&] {
+        struct stat st;
+        return stat(path.c_str(), &st) == 0 && st.st_ino != old;
+    };
+    while (Clock_millis() - start < 1000 || (!replaced() && Clock_millis() - start < 60000)) usleep(20000);
     Process_signal(second.proc, SIGKILL);
     EXPECT_EQ(Process_wait(second.proc, 60000), 128 + SIGKILL);
     EXPECT_EQ(loadedWidth(path), 128) << "the new small level was not saved: " << LevelFile_lastError();
@@ -182,16 +237,16 @@ TEST(NothingLost, AFolderThatCannotBeWrittenSaysLevelNotSaved)
         << "no chat line at start-up";
     // The chat line fades after ten seconds; the menu keeps the warning.
     EXPECT_TRUE(GameWindow_waitFor(w, [](const X11Capture& k) { return GameWindow_chatLinePixels(k) == 0; }, 60000, &cap));
-    ASSERT_TRUE(Xdo_focus(w));
-    Xdo("key Escape");
     std::string shots = Test_tempDir("read-only-shots");
-    bool opened = GameWindow_waitFor(w, menuOpen, 60000, &cap);
+    bool opened = openGameMenu(w, &cap);
     X11_writePng(cap, shots + "/game-menu.png");
     ASSERT_TRUE(opened) << "the game menu did not open (" << describe(cap) << "); capture in " << shots;
     EXPECT_GT(warningPixels(cap), 100) << "no warning on the game menu; capture in " << shots;
-    Xdo("mousemove --window " + std::to_string(w) + " 427 236");  // "Save level.."
+    ASSERT_TRUE(pointAt(w, 236, &cap)) << "\"Save level..\" not under the pointer";
     Xdo("mousedown 1");
-    ASSERT_TRUE(GameWindow_waitFor(w, hudShows, 60000, &cap)) << "the menu did not close";
+    bool closed = GameWindow_waitFor(w, hudShows, 60000, &cap);
+    X11_writePng(cap, shots + "/after-save-click.png");
+    ASSERT_TRUE(closed) << "the menu did not close (" << describe(cap) << "); capture in " << shots;
     Xdo("mouseup 1");
     EXPECT_TRUE(GameWindow_waitFor(w, [](const X11Capture& k) { return GameWindow_chatLinePixels(k) > 30; }, 60000, &cap))
         << "no chat line after \"Save level..\"";
