@@ -27,15 +27,18 @@ static void enableLevelTicks(void*)
     Game_enableLevelTicks();
 }
 
-// Into the chat history, and onto standard output as a record of the session.
+// Into the chat history, and onto standard output as a record of the session
+// (there without the "&x" colour codes, which only the game's font reads).
 static void addChatLine(void*, const char* text)
 {
     Chat_addLine(&game.chat, text);
-    printf("%s\n", text);
+    char plain[CHAT_LINE_BYTES];
+    NetworkPlayer_displayName(text, plain, (int)sizeof plain);
+    printf("%s\n", plain);
     fflush(stdout);
 }
 
-static void respawnPlayer()
+void NetPlay_respawnPlayer()
 {
     Player_respawn(&game.player);
     Entity* e = &game.player.e;
@@ -53,7 +56,7 @@ static void levelInstalled(void*)
     game.chunkRenderer.viewDistance = game.options.viewDistance;
     Sound_detachSources();  // no voice follows a slot of the cleared tables
     EntityTables_clear(&game.entities);
-    respawnPlayer();
+    NetPlay_respawnPlayer();
     Player_giveStartingTnt(&game.player);
     Game_releaseMemorySoon();
     game.connecting = false;
