@@ -4,6 +4,7 @@
 #include "game/net_play.h"
 
 #include <cstdio>
+#include <cstdlib>
 
 #include "audio/sound.h"
 #include "game/game.h"
@@ -113,8 +114,26 @@ void NetPlay_tickPlayers()
     NetworkClient_tickPlayers(&game.net, nullptr);
 }
 
+// For the end-to-end tests, which compare a game's copy of the server's level
+// with the server's own file: with STONEWICK_TEST_LEVEL_DUMP naming a file,
+// shutdown writes a few text lines (sizes, mobs in the tables, the player's
+// health) and then the blocks, one byte each, in the level's own order.
+static void dumpLevelForTests()
+{
+    const char* path = getenv("STONEWICK_TEST_LEVEL_DUMP");
+    if (!path || !path[0] || !game.net.levelReceived || !game.level.blocks) return;
+    FILE* f = fopen(path, "wb");
+    if (!f) return;
+    const Level* l = &game.level;
+    fprintf(f, "size %d %d %d\nmobs %d\nhealth %d\n", (int)l->width, (int)l->height, (int)l->depth,
+            (int)game.entities.mobCount, (int)game.player.e.health);
+    fwrite(l->blocks, 1, (size_t)l->width * l->height * l->depth, f);
+    fclose(f);
+}
+
 void NetPlay_shutdown()
 {
+    dumpLevelForTests();
     if (game.netActive) NetworkClient_close(&game.net);
 }
 

@@ -12,9 +12,11 @@
 #include "platform/clock.h"
 #include "platform/x11_window.h"
 #include "support/game_window.h"
+#include "support/level_dump.h"
 #include "support/process.h"
 #include "support/xdo.h"
 #include "test_server.h"
+#include "world/block.h"
 
 namespace {
 
@@ -119,15 +121,17 @@ protected:
     ChildProcess game;
     unsigned long window = 0;
     std::string shots;
+    std::string dumpPath;  // the game's copy of the level, written as it quits
 
     void join(const std::string& tag)
     {
         ASSERT_NE(getenv("DISPLAY"), nullptr) << "these tests need an X display; run scripts/test";
         ASSERT_TRUE(Xdo("version")) << "xdotool is missing; run scripts/setup";
         shots = Test_tempDir(tag + "-shots");
+        dumpPath = shots + "/level-dump";
         ASSERT_TRUE(server.listen());
         game = Process_start(Test_binPath("stonewick"), {"127.0.0.1", std::to_string(server.port()), "Tester"},
-                             {kGameAsan}, Test_gameDir(tag));
+                             {kGameAsan, "STONEWICK_TEST_LEVEL_DUMP=" + dumpPath}, Test_gameDir(tag));
         ASSERT_TRUE(server.accept(60000)) << "the game did not connect";
         server.startPumping();
         ASSERT_TRUE(server.waitReceived(131, 30000)) << "no handshake";
@@ -148,14 +152,22 @@ protected:
         usleep(500000);
     }
 
-    void TearDown() override
+    // The server says goodbye and the window is closed; the game's exit status.
+    int quit()
     {
-        if (game.pid < 0) return;
         server.send(TestPacket_disconnect("Test over"));
         server.waitClosed(10000);
         if (window) X11_requestClose(window);
         std::string out, err;
-        EXPECT_EQ(Process_wait(game, 60000, &out, &err), 0) << err;
+        int status = Process_wait(game, 60000, &out, &err);
+        EXPECT_EQ(status, 0) << err;
+        game = ChildProcess{};
+        return status;
+    }
+
+    void TearDown() override
+    {
+        if (game.pid >= 0) quit();
     }
 
     // The packets the game sent after its handshake.
@@ -299,6 +311,39 @@ TEST_F(JoinedGame, DiggingAndPlacingSendTheServerSetBlockPackets)
     int setBlocks = 0;
     for (const ClientPacket& c : sent()) setBlocks += c.id == 5;
     EXPECT_EQ(setBlocks, 2);
+}
+
+// A server that refuses an edit sends the block back to the player who made
+// it; the game takes it as any other set-block, so its copy is put right.
+// (The block's item the dig dropped stays: the game cannot know the answer
+// before it comes.)
+TEST_F(JoinedGame, ARefusedDigIsPutRightByTheServersAnswer)
+{
+    ASSERT_NO_FATAL_FAILURE(join("multiplayer-refused"));
+    ASSERT_TRUE(Xdo("key 1"));  // an empty slot
+    Xdo_look(0, 350);
+    ASSERT_TRUE(Xdo("mousedown 1"));
+    ClientPacket dig = waitSent([](const ClientPacket& p) { return p.id == 5 && p.bytes[7] == 0; });
+    Xdo("mouseup 1");
+    ASSERT_EQ(dig.id, 5) << "no dig was sent";
+    SetBlock d = setBlockOf(dig);
+    ASSERT_EQ(d.y, 15) << "not the grass before the player";
+    server.send(TestPacket_setBlock(d.x, d.y, d.z, BLOCK_GRASS));
+    ASSERT_EQ(quit(), 0);
+
+    LevelDump dump;
+    ASSERT_TRUE(LevelDump_read(dumpPath, &dump)) << dumpPath;
+    ASSERT_EQ(dump.width, kX);
+    ASSERT_EQ(dump.depth, kY);
+    EXPECT_EQ(dump.at(d.x, d.y, d.z), BLOCK_GRASS) << "the refused dig left a hole";
+    // Nothing else differs from the server's level: the flat ground and the wall.
+    Bytes expected = TestPacket_flatBlocks(kX, kY, kZ);
+    for (int x = 24; x <= 40; x++)
+        for (int y = 16; y <= 22; y++) expected[((size_t)y * kZ + 34) * kX + x] = kRedCloth;
+    int differences = 0;
+    for (size_t i = 0; i < expected.size(); i++) differences += dump.blocks[i] != expected[i];
+    EXPECT_EQ(differences, 0);
+    EXPECT_EQ(dump.mobs, 0);
 }
 
 TEST_F(JoinedGame, ChatTypedInTheGameReachesTheServerAndTheServersChatIsShown)
