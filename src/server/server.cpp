@@ -399,7 +399,7 @@ static void broadcastMoves(Server* s)
         if (!moved && !turned) continue;
         bool small = dx >= -128 && dx <= 127 && dy >= -128 && dy <= 127 && dz >= -128 && dz <= 127;
         int n;
-        if (!small) n = ServerPacket_position(p, c->id, c->x, c->y, c->z, c->yaw, c->pitch);
+        if (!small) n = ServerPacket_position(p, c->id, c->x, c->y + SERVER_RELAY_Y_RAISE, c->z, c->yaw, c->pitch);
         else if (moved && turned) n = ServerPacket_moveRotate(p, c->id, dx, dy, dz, c->yaw, c->pitch);
         else if (moved) n = ServerPacket_move(p, c->id, dx, dy, dz);
         else n = ServerPacket_rotate(p, c->id, c->yaw, c->pitch);

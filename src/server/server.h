@@ -37,6 +37,13 @@ enum {
     SERVER_SAVE_MILLIS = 5 * 60 * 1000,
     // Connections beyond the players: room to tell a late one the server is full.
     SERVER_SPARE_CONNECTIONS = 8,
+    // A player's position is its eye. The game lowers the positions it receives
+    // of other players by 22/32 block and draws the body 1.62 below that, so
+    // the server relays them 22 units higher: the body then stands on its feet.
+    SERVER_RELAY_Y_RAISE = 22,
+    // A player's own spawn: the eye 1.62 block (52 units) over the ground,
+    // which lies one block below the level's spawn cell.
+    SERVER_SPAWN_EYE_UNITS = 52 - 32,
 };
 
 struct ServerOptions {

@@ -130,20 +130,41 @@ void Session_free(ServerClient* c)
 
 // --- joining ---
 
-// Printable ASCII, 1 to 16 characters.
-static bool validName(const char* name)
+// Printable ASCII across the whole field: 1 to 16 characters, then only the
+// padding spaces (a NUL or any other byte inside is refused, not cut at).
+static bool validName(const uint8_t* field)
 {
-    size_t n = strlen(name);
+    int n = PACKET_TEXT_LENGTH;
+    while (n > 0 && field[n - 1] == ' ') n--;
     if (n < 1 || n > SERVER_NAME_MAX) return false;
-    for (size_t i = 0; i < n; i++)
-        if (name[i] < 0x20 || name[i] > 0x7E) return false;
+    for (int i = 0; i < n; i++)
+        if (field[i] < 0x20 || field[i] > 0x7E) return false;
     return true;
 }
 
+// The name as the game shows it: every "&" and the character after it gone.
+static void displayedName(const char* name, char* out)
+{
+    for (; *name; name++) {
+        if (*name == '&') {
+            if (!*++name) break;
+            continue;
+        }
+        *out++ = *name;
+    }
+    *out = 0;
+}
+
+// Names are unique as players see them: colour codes and case aside.
 static bool nameTaken(const Server* s, const char* name)
 {
-    for (const ServerClient* c : s->clients)
-        if (c->id >= 0 && strcasecmp(c->name, name) == 0) return true;
+    char shown[SERVER_NAME_MAX + 1], other[SERVER_NAME_MAX + 1];
+    displayedName(name, shown);
+    for (const ServerClient* c : s->clients) {
+        if (c->id < 0) continue;
+        displayedName(c->name, other);
+        if (strcasecmp(shown, other) == 0) return true;
+    }
     return false;
 }
 
@@ -160,13 +181,15 @@ static int freeId(const Server* s)
 static void identification(Server* s, ServerClient* c, const uint8_t* p)
 {
     if (c->state != CLIENT_IDENTIFYING) return;  // a second one changes nothing
-    if (p[1] != PROTOCOL_VERSION) {
+    if (p[IDENTIFICATION_VERSION] != PROTOCOL_VERSION) {
         Session_disconnect(s, c, "Wrong protocol version");
         return;
     }
     char name[PACKET_TEXT_LENGTH + 1];
-    Packet_readText(p + 2, name);
-    if (!validName(name)) {
+    Packet_readText(p + IDENTIFICATION_NAME, name);
+    char shown[PACKET_TEXT_LENGTH + 1];
+    displayedName(name, shown);
+    if (!validName(p + IDENTIFICATION_NAME) || !shown[0]) {
         Session_disconnect(s, c, "Invalid name");
         return;
     }
@@ -189,7 +212,7 @@ static void identification(Server* s, ServerClient* c, const uint8_t* p)
     snprintf(c->name, sizeof c->name, "%s", name);
     const Level* level = &s->level;
     c->x = c->sentX = level->xSpawn * 32 + 16;
-    c->y = c->sentY = level->ySpawn * 32;
+    c->y = c->sentY = level->ySpawn * 32 + SERVER_SPAWN_EYE_UNITS;
     c->z = c->sentZ = level->zSpawn * 32 + 16;
     c->yaw = c->sentYaw = (uint8_t)(int)(level->rotSpawn * 256.0f / 360.0f);
     c->pitch = c->sentPitch = 0;
@@ -216,14 +239,17 @@ static void spawn(Server* s, ServerClient* c)
     for (ServerClient* o : s->clients) {
         if (o == c || o->state != CLIENT_PLAYING) continue;
         queueNow(s, c, p,
-                 ServerPacket_spawnPlayer(p, o->id, o->name, o->sentX, o->sentY, o->sentZ, o->sentYaw, o->sentPitch));
+                 ServerPacket_spawnPlayer(p, o->id, o->name, o->sentX, o->sentY + SERVER_RELAY_Y_RAISE, o->sentZ,
+                                          o->sentYaw, o->sentPitch));
     }
     // The blocks that changed while the level was on its way.
     if (c->deferredCount > 0 && c->state == CLIENT_PLAYING) queueNow(s, c, c->deferred, c->deferredCount);
     c->deferredCount = 0;
     if (c->state != CLIENT_PLAYING) return;
     c->spawned = true;
-    Session_broadcast(s, p, ServerPacket_spawnPlayer(p, c->id, c->name, c->x, c->y, c->z, c->yaw, c->pitch), c);
+    Session_broadcast(
+        s, p, ServerPacket_spawnPlayer(p, c->id, c->name, c->x, c->y + SERVER_RELAY_Y_RAISE, c->z, c->yaw, c->pitch),
+        c);
     char text[96];
     snprintf(text, sizeof text, "%s joined the game", c->name);
     Session_announce(s, text);
@@ -266,19 +292,26 @@ static bool isLiquid(int id)
     return t && t->liquidType != LIQUID_NONE;
 }
 
-// A block placed (mode 1) or destroyed (mode 0). Only blocks a player can
-// select are taken; base rock and liquids are never placed or removed by a
-// player. A refused edit is put right for its sender alone.
+// A block placed (mode 1) or destroyed (mode 0). A destroy takes whatever
+// block id it carries (the game sends the hotbar's, which may be empty); a
+// placement takes only blocks a player can select, and only into air or a
+// liquid, as the game itself places. Base rock and liquids are never removed
+// by a player. A refused edit is not broadcast: its sender alone is sent the
+// real block, to put its own copy right.
 static void setBlock(Server* s, ServerClient* c, const uint8_t* p)
 {
     if (c->state != CLIENT_PLAYING) return;
     Level* level = &s->level;
-    int x = Packet_readU16(p + 1), y = Packet_readU16(p + 3), z = Packet_readU16(p + 5);
-    int mode = p[7], id = p[8];
+    int x = Packet_readU16(p + SET_BLOCK_CLIENT_X), y = Packet_readU16(p + SET_BLOCK_CLIENT_Y),
+        z = Packet_readU16(p + SET_BLOCK_CLIENT_Z);
+    int mode = p[SET_BLOCK_CLIENT_MODE], id = p[SET_BLOCK_CLIENT_BLOCK];
+    // Outside the level there is no block to put right.
     if (x >= level->width || y >= level->depth || z >= level->height) return;
     int current = Level_getTile(level, x, y, z);
-    bool ok = (mode == 0 || mode == 1) && selectable(id);
-    if (ok && mode == 0) ok = current != BLOCK_BASE_ROCK && !isLiquid(current);
+    bool ok;
+    if (mode == 0) ok = current != BLOCK_BASE_ROCK && !isLiquid(current);
+    else if (mode == 1) ok = selectable(id) && (current == BLOCK_AIR || isLiquid(current));
+    else ok = false;
     if (!ok) {
         uint8_t out[PACKET_MAX_LENGTH];
         queueNow(s, c, out, ServerPacket_setBlock(out, x, y, z, current));
@@ -297,18 +330,18 @@ static void setBlock(Server* s, ServerClient* c, const uint8_t* p)
 static void position(Server* s, ServerClient* c, const uint8_t* p)
 {
     if (c->state != CLIENT_PLAYING) return;
-    c->x = Packet_readS16(p + 2);
-    c->y = Packet_readS16(p + 4);
-    c->z = Packet_readS16(p + 6);
-    c->yaw = p[8];
-    c->pitch = p[9];
+    c->x = Packet_readS16(p + POSITION_X);
+    c->y = Packet_readS16(p + POSITION_Y);
+    c->z = Packet_readS16(p + POSITION_Z);
+    c->yaw = p[POSITION_YAW];
+    c->pitch = p[POSITION_PITCH];
 }
 
 static void message(Server* s, ServerClient* c, const uint8_t* p)
 {
     if (c->state != CLIENT_PLAYING) return;
     char text[PACKET_TEXT_LENGTH + 1];
-    Packet_readText(p + 2, text);
+    Packet_readText(p + MESSAGE_TEXT, text);
     // The font has printable ASCII only.
     for (char* t = text; *t; t++)
         if (*t < 0x20 || *t > 0x7E) *t = '?';
