@@ -48,6 +48,11 @@ void NetPlay_respawnPlayer()
     Entity_beginTick(e);
 }
 
+static void blockSet(void*, int x, int y, int z, int id)
+{
+    Game_blockSetByServer(x, y, z, id);
+}
+
 // The server's level is in place and its remote players gone: rebuild what
 // draws it, start the entities afresh and show the world.
 static void levelInstalled(void*)
@@ -57,6 +62,7 @@ static void levelInstalled(void*)
     game.chunkRenderer.viewDistance = game.options.viewDistance;
     Sound_detachSources();  // no voice follows a slot of the cleared tables
     EntityTables_clear(&game.entities);
+    Game_forgetPendingDigs();
     NetPlay_respawnPlayer();
     Player_giveStartingTnt(&game.player);
     Game_releaseMemorySoon();
@@ -78,6 +84,7 @@ void NetPlay_showConnecting()
     hooks.enableLevelTicks = enableLevelTicks;
     hooks.addChatLine = addChatLine;
     hooks.levelInstalled = levelInstalled;
+    hooks.blockSet = blockSet;
     hooks.progress = ProgressScreen_sink();
     NetworkClient_attach(&game.net, &game.level, &game.player, &game.entities, &hooks);
     game.noLevelTicks = true;
@@ -116,8 +123,9 @@ void NetPlay_tickPlayers()
 
 // For the end-to-end tests, which compare a game's copy of the server's level
 // with the server's own file: with STONEWICK_TEST_LEVEL_DUMP naming a file,
-// shutdown writes a few text lines (sizes, mobs in the tables, the player's
-// health) and then the blocks, one byte each, in the level's own order.
+// shutdown writes three text lines (sizes; mobs and dropped items in the
+// tables; the player's health) and then the blocks, one byte each, in the
+// level's own order.
 static void dumpLevelForTests()
 {
     const char* path = getenv("STONEWICK_TEST_LEVEL_DUMP");
@@ -125,8 +133,8 @@ static void dumpLevelForTests()
     FILE* f = fopen(path, "wb");
     if (!f) return;
     const Level* l = &game.level;
-    fprintf(f, "size %d %d %d\nmobs %d\nhealth %d\n", (int)l->width, (int)l->height, (int)l->depth,
-            (int)game.entities.mobCount, (int)game.player.e.health);
+    fprintf(f, "size %d %d %d\nmobs %d items %d\nhealth %d\n", (int)l->width, (int)l->height, (int)l->depth,
+            (int)game.entities.mobCount, (int)game.entities.itemCount, (int)game.player.e.health);
     fwrite(l->blocks, 1, (size_t)l->width * l->height * l->depth, f);
     fclose(f);
 }

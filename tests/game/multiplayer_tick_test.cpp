@@ -81,4 +81,55 @@ TEST_F(MultiplayerTick, RespawnBringsThePlayerBackAliveAtTheSpawn)
     EXPECT_EQ(over->buttons[0].id, GAME_OVER_NEW_LEVEL);
 }
 
+int hotbarCount(int id)
+{
+    int n = 0;
+    for (int i = 0; i < INVENTORY_SLOTS; i++)
+        if (game.player.inventory.slots[i] == id) n += game.player.inventory.count[i];
+    return n;
+}
+
+// A dig while connected drops its item at once; the server's answer decides
+// whether it stays: the block sent back (refused) takes it back, from the
+// ground or from the hotbar; the hole sent back, or no answer for two
+// seconds, lets it stand.
+TEST_F(MultiplayerTick, ARefusedDigTakesBackItsItemWhereverItIs)
+{
+    struct Case {
+        const char* name;
+        bool connected;
+        bool underThePlayer;  // the player falls into the hole and collects the item
+        int answerAfterTicks;
+        int answer;  // the block the server sets there, after the hole if that is sent first
+        bool holeFirst;
+        bool itemStays;
+    };
+    const Case cases[] = {
+        {"refused, on the ground", true, false, 2, BLOCK_STONE, false, false},
+        {"refused, in the hotbar", true, true, 30, BLOCK_STONE, false, false},
+        {"accepted, then built on", true, false, 2, BLOCK_STONE, true, true},
+        {"answered too late", true, false, 45, BLOCK_STONE, false, true},
+        {"single-player", false, false, 2, BLOCK_STONE, false, true},
+    };
+    const int x = 8, y = kFloorTop, z = 8;
+    for (const Case& c : cases) {
+        reset();
+        Game_forgetPendingDigs();
+        game.netActive = c.connected;
+        if (c.underThePlayer) Entity_setPos(&game.player.e, x + 0.5f, kFloorTop + 1.0f + 0.9f, z + 0.5f);
+        Game_destroyBlock(x, y, z);
+        ASSERT_EQ(game.entities.itemCount, 1) << c.name;
+        int resource = game.entities.items[0].resource;
+        for (int t = 0; t < c.answerAfterTicks; t++) Game_tick();
+        if (c.underThePlayer) ASSERT_EQ(hotbarCount(resource), 1) << c.name << ": collected before the answer";
+        if (c.holeFirst) Game_blockSetByServer(x, y, z, BLOCK_AIR);
+        Level_netSetTile(&game.level, x, y, z, c.answer);
+        Game_blockSetByServer(x, y, z, c.answer);
+        for (int t = 0; t < 5; t++) Game_tick();
+        int items = game.entities.itemCount + hotbarCount(resource);
+        EXPECT_EQ(items, c.itemStays ? 1 : 0) << c.name;
+        game.netActive = false;
+    }
+}
+
 }  // namespace

@@ -314,9 +314,7 @@ TEST_F(JoinedGame, DiggingAndPlacingSendTheServerSetBlockPackets)
 }
 
 // A server that refuses an edit sends the block back to the player who made
-// it; the game takes it as any other set-block, so its copy is put right.
-// (The block's item the dig dropped stays: the game cannot know the answer
-// before it comes.)
+// it: the game's copy is put right and the item the dig dropped is gone.
 TEST_F(JoinedGame, ARefusedDigIsPutRightByTheServersAnswer)
 {
     ASSERT_NO_FATAL_FAILURE(join("multiplayer-refused"));
@@ -344,6 +342,7 @@ TEST_F(JoinedGame, ARefusedDigIsPutRightByTheServersAnswer)
     for (size_t i = 0; i < expected.size(); i++) differences += dump.blocks[i] != expected[i];
     EXPECT_EQ(differences, 0);
     EXPECT_EQ(dump.mobs, 0);
+    EXPECT_EQ(dump.items, 0) << "the refused dig's item is still there";
 }
 
 TEST_F(JoinedGame, ChatTypedInTheGameReachesTheServerAndTheServersChatIsShown)

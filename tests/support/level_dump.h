@@ -10,7 +10,7 @@
 
 struct LevelDump {
     int width = 0, height = 0, depth = 0;  // x, z, y
-    int mobs = -1, health = -1;
+    int mobs = -1, items = -1, health = -1;  // in the game's tables as it quit
     std::vector<uint8_t> blocks;  // index (y * height + z) * width + x
     int at(int x, int y, int z) const { return blocks[((size_t)y * height + z) * width + x]; }
 };
@@ -26,8 +26,8 @@ inline bool LevelDump_read(const std::string& path, LevelDump* dump)
         if (bytes[consumed] == '\n') lines++;
     }
     std::string text(bytes.begin(), bytes.begin() + (long)consumed);
-    if (sscanf(text.c_str(), "size %d %d %d mobs %d health %d", &dump->width, &dump->height, &dump->depth,
-               &dump->mobs, &dump->health) != 5)
+    if (sscanf(text.c_str(), "size %d %d %d mobs %d items %d health %d", &dump->width, &dump->height, &dump->depth,
+               &dump->mobs, &dump->items, &dump->health) != 6)
         return false;
     size_t n = (size_t)dump->width * dump->height * dump->depth;
     if (bytes.size() != consumed + n) return false;
