@@ -39,6 +39,7 @@ ServerOptions ServerOptions_defaults()
 static void tileChanged(void* context, int x, int y, int z)
 {
     Server* s = (Server*)context;
+    s->levelVersion++;
     const Level* l = &s->level;
     int32_t i = (y * l->height + z) * l->width + x;
     uint8_t bit = (uint8_t)(1u << (i & 7));
@@ -87,12 +88,15 @@ static void initCommon(Server* s, const ServerOptions* options)
         EntityTables_clear(s->entities);
     }
     s->clients.clear();
-    for (int i = 0; i < s->options.maxPlayers + SERVER_SPARE_CONNECTIONS; i++) {
+    for (int i = 0; i < s->options.maxPlayers + SERVER_UNIDENTIFIED_QUOTA + SERVER_SPARE_CONNECTIONS; i++) {
         ServerClient* c = new ServerClient{};
         c->socket = TCP_INVALID;
         c->id = -1;
         s->clients.push_back(c);
     }
+    s->levelVersion = 0;
+    s->snapshot.reset();
+    s->refused.clear();
     s->tickCount = 0;
     s->nextSaveMillis = Clock_millis() + SERVER_SAVE_MILLIS;
     s->bytesSent = 0;
@@ -158,10 +162,14 @@ static bool loadLevel(Server* s, char* error, size_t errorSize)
 static void freeAll(Server* s)
 {
     for (ServerClient* c : s->clients) {
-        Session_release(c);
+        Session_free(c);
         delete c;
     }
     s->clients.clear();
+    LevelCompressor_stop(&s->compressor);
+    s->snapshot.reset();
+    for (Server::Refused& r : s->refused) TcpSocket_close(r.socket);
+    s->refused.clear();
     TcpSocket_close(s->listener);
     s->listener = TCP_INVALID;
     s->level.renderer = nullptr;
@@ -177,6 +185,8 @@ bool Server_open(Server* s, const ServerOptions* options, char* error, size_t er
 {
     BlockTypes_init();
     initCommon(s, options);
+    // Before the port opens: a stop asked for from then on is an orderly one.
+    Platform_installQuitSignals();
     // The port first: a server that cannot listen must not touch the level file.
     s->listener = TcpListener_open(s->options.port);
     if (s->listener < 0) {
@@ -237,21 +247,53 @@ bool Server_close(Server* s)
 
 // --- connections ---
 
+static int unidentifiedCount(const Server* s)
+{
+    int n = 0;
+    for (const ServerClient* c : s->clients) n += c->state == CLIENT_IDENTIFYING;
+    return n;
+}
+
 ServerClient* Server_addClient(Server* s, int socket, const char* peer)
 {
+    int64_t now = Clock_millis();
+    // The unidentified quota full: its oldest connection goes if it had its chance.
+    if (unidentifiedCount(s) >= SERVER_UNIDENTIFIED_QUOTA) {
+        ServerClient* oldest = nullptr;
+        for (ServerClient* c : s->clients)
+            if (c->state == CLIENT_IDENTIFYING && (!oldest || c->connectedMillis < oldest->connectedMillis)) oldest = c;
+        if (!oldest || now - oldest->connectedMillis < SERVER_IDENTIFY_GRACE_MILLIS) return nullptr;
+        Session_disconnect(s, oldest, "Took too long to identify");
+    }
     for (ServerClient* c : s->clients) {
         if (c->state != CLIENT_FREE) continue;
         Session_free(c);
-        if (!c->sendQueue) c->sendQueue = (uint8_t*)malloc(SERVER_SEND_CAPACITY);
+        c->sendQueue = (uint8_t*)malloc(SERVER_SEND_CAPACITY);
         if (!c->sendQueue) return nullptr;
         c->state = CLIENT_IDENTIFYING;
         c->socket = socket;
         snprintf(c->peer, sizeof c->peer, "%s", peer ? peer : "?");
-        c->connectedMillis = c->lastSendMillis = Clock_millis();
+        c->connectedMillis = c->lastSendMillis = now;
         c->closeNow = c->sentShutdown = c->peerClosed = false;
         return c;
     }
     return nullptr;
+}
+
+// A connection without a slot is still told why: a new socket's buffer takes
+// the disconnect packet whole. Its end is then shut and it is read until the
+// peer closes, so that the reason is not lost to a reset.
+static void refuse(Server* s, int socket, const char* peer, const char* reason)
+{
+    if (!s->options.quiet) fprintf(stderr, "stonewick-server: %s refused (%s)\n", peer, reason);
+    uint8_t p[PACKET_MAX_LENGTH];
+    int n = ServerPacket_disconnect(p, reason);
+    if (TcpSocket_send(socket, p, n) != n || s->refused.size() >= SERVER_REFUSED_KEPT) {
+        TcpSocket_close(socket);
+        return;
+    }
+    TcpSocket_shutdownSend(socket);
+    s->refused.push_back(Server::Refused{socket, Clock_millis() + SERVER_LINGER_MILLIS});
 }
 
 static void acceptAll(Server* s)
@@ -263,11 +305,30 @@ static void acceptAll(Server* s)
         if (socket < 0) return;
         // With its own queue bounded, the client's kernel buffer is bounded too.
         TcpSocket_setSendBuffer(socket, SERVER_SOCKET_SEND_BUFFER);
-        if (!Server_addClient(s, socket, peer)) {
-            if (!s->options.quiet) fprintf(stderr, "stonewick-server: %s refused (too many connections)\n", peer);
-            TcpSocket_close(socket);
-        }
+        if (!Server_addClient(s, socket, peer))
+            refuse(s, socket, peer,
+                   unidentifiedCount(s) >= SERVER_UNIDENTIFIED_QUOTA ? "Too many connections, try again"
+                                                                     : "The server is full!");
     }
+}
+
+// Refused connections close once the peer has, or their time is up.
+static void readRefused(Server* s, size_t i)
+{
+    uint8_t scratch[4096];
+    int n = TcpSocket_receive(s->refused[i].socket, scratch, sizeof scratch);
+    if (n == TCP_CLOSED || n == TCP_ERROR) s->refused[i].deadline = 0;
+}
+
+static void reapRefused(Server* s)
+{
+    int64_t now = Clock_millis();
+    size_t kept = 0;
+    for (size_t i = 0; i < s->refused.size(); i++) {
+        if (now >= s->refused[i].deadline) TcpSocket_close(s->refused[i].socket);
+        else s->refused[kept++] = s->refused[i];
+    }
+    s->refused.resize(kept);
 }
 
 static void readClient(Server* s, ServerClient* c)
@@ -360,6 +421,10 @@ void Server_service(Server* s, int timeoutMillis)
         entries.push_back(TcpWaitEntry{s->listener, true, false, false, false});
         owners.push_back(nullptr);
     }
+    size_t refusedFrom = entries.size();
+    for (const Server::Refused& r : s->refused) entries.push_back(TcpWaitEntry{r.socket, true, false, false, false});
+    size_t clientsFrom = entries.size();
+    owners.resize(clientsFrom, nullptr);
     for (ServerClient* c : s->clients) {
         if (c->state == CLIENT_FREE || c->socket < 0) continue;
         bool read = !c->peerClosed && (c->state == CLIENT_CLOSING || c->receiveCount < SERVER_RECEIVE_CAPACITY);
@@ -372,7 +437,11 @@ void Server_service(Server* s, int timeoutMillis)
         return;
     }
     if (TcpWait_any(entries.data(), (int)entries.size(), timeoutMillis) <= 0) return;
+    for (size_t i = refusedFrom; i < clientsFrom; i++)
+        if (entries[i].readable) readRefused(s, i - refusedFrom);
+    reapRefused(s);
     for (size_t i = 0; i < entries.size(); i++) {
+        if (i >= refusedFrom && i < clientsFrom) continue;
         ServerClient* c = owners[i];
         if (!c) {
             if (entries[i].readable) acceptAll(s);
@@ -452,7 +521,7 @@ void Server_tick(Server* s)
     Level_tick(&s->level);
     broadcastMoves(s);
     broadcastChanges(s);
-    for (ServerClient* c : s->clients) Session_streamLevel(s, c);
+    Session_streamLevels(s);
     if (s->tickCount % SERVER_PING_TICKS == 0) {
         uint8_t p[PACKET_MAX_LENGTH];
         int n = ServerPacket_ping(p);
@@ -462,6 +531,7 @@ void Server_tick(Server* s)
     for (ServerClient* c : s->clients) sendClient(s, c);
     checkTimes(s);
     reap(s);
+    reapRefused(s);
     saveNowAndThen(s);
 }
 

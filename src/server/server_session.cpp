@@ -10,7 +10,6 @@
 
 #include "platform/clock.h"
 #include "platform/tcp_socket.h"
-#include "server/level_stream.h"
 #include "server/server_packets.h"
 #include "world/block.h"
 
@@ -106,20 +105,16 @@ void Session_drop(Server* s, ServerClient* c, const char* reason)
     markClosing(s, c, reason, true, false);
 }
 
-void Session_release(ServerClient* c)
+void Session_free(ServerClient* c)
 {
-    Session_free(c);
+    // The queues go with the connection: a slot that was used once holds no memory.
     free(c->sendQueue);
     free(c->deferred);
     c->sendQueue = c->deferred = nullptr;
-}
-
-void Session_free(ServerClient* c)
-{
     TcpSocket_close(c->socket);
     c->socket = TCP_INVALID;
-    LevelStream_free(c->levelStream);
-    c->levelStream = nullptr;
+    c->snapshot.reset();
+    c->streamed = 0;
     c->sendStart = c->sendCount = c->deferredCount = 0;
     c->receiveCount = 0;
     c->state = CLIENT_FREE;
@@ -155,13 +150,19 @@ static void displayedName(const char* name, char* out)
     *out = 0;
 }
 
+// A player's id and name are its own until the others were told it left.
+static bool holdsId(const ServerClient* c)
+{
+    return c->id >= 0 && (c->state != CLIENT_CLOSING || c->spawned);
+}
+
 // Names are unique as players see them: colour codes and case aside.
 static bool nameTaken(const Server* s, const char* name)
 {
     char shown[SERVER_NAME_MAX + 1], other[SERVER_NAME_MAX + 1];
     displayedName(name, shown);
     for (const ServerClient* c : s->clients) {
-        if (c->id < 0) continue;
+        if (!holdsId(c)) continue;
         displayedName(c->name, other);
         if (strcasecmp(shown, other) == 0) return true;
     }
@@ -172,7 +173,7 @@ static int freeId(const Server* s)
 {
     for (int id = 0; id < s->options.maxPlayers; id++) {
         bool used = false;
-        for (const ServerClient* c : s->clients) used = used || c->id == id;
+        for (const ServerClient* c : s->clients) used = used || (holdsId(c) && c->id == id);
         if (!used) return id;
     }
     return -1;
@@ -203,13 +204,14 @@ static void identification(Server* s, ServerClient* c, const uint8_t* p)
         return;
     }
     if (!c->deferred) c->deferred = (uint8_t*)malloc(SERVER_DEFER_CAPACITY);
-    c->levelStream = LevelStream_start(&s->level);
-    if (!c->deferred || !c->levelStream) {
+    c->snapshot.reset();
+    c->streamed = 0;
+    if (!c->deferred) {
         Session_disconnect(s, c, "Out of memory");
         return;
     }
     c->id = id;
-    snprintf(c->name, sizeof c->name, "%s", name);
+    snprintf(c->name, sizeof c->name, "%.16s", name);
     const Level* level = &s->level;
     c->x = c->sentX = level->xSpawn * 32 + 16;
     c->y = c->sentY = level->ySpawn * 32 + SERVER_SPAWN_EYE_UNITS;
@@ -232,8 +234,7 @@ static void spawn(Server* s, ServerClient* c)
     uint8_t p[PACKET_MAX_LENGTH];
     const Level* level = &s->level;
     if (!queueNow(s, c, p, ServerPacket_levelFinalize(p, level->width, level->depth, level->height))) return;
-    LevelStream_free(c->levelStream);
-    c->levelStream = nullptr;
+    c->snapshot.reset();
     c->state = CLIENT_PLAYING;
     queueNow(s, c, p, ServerPacket_spawnPlayer(p, SERVER_SELF_ID, c->name, c->x, c->y, c->z, c->yaw, c->pitch));
     for (ServerClient* o : s->clients) {
@@ -255,25 +256,61 @@ static void spawn(Server* s, ServerClient* c)
     Session_announce(s, text);
 }
 
-void Session_streamLevel(Server* s, ServerClient* c)
+// Players waiting for the level get the newest copy when the level has not
+// changed since it was taken; otherwise a new copy is taken as soon as the
+// compressor is free, for all of them at once. What changed before the copy
+// is in it, so their held-back changes start again from there.
+static void provideSnapshots(Server* s)
 {
-    if (c->state != CLIENT_LOADING || !c->levelStream) return;
-    uint8_t data[LEVEL_CHUNK_BYTES];
+    bool waiting = false;
+    for (ServerClient* c : s->clients) waiting = waiting || (c->state == CLIENT_LOADING && !c->snapshot);
+    if (!waiting) return;
+    if (!s->snapshot || s->snapshot->version != s->levelVersion) {
+        std::shared_ptr<LevelSnapshot> made = LevelCompressor_start(&s->compressor, &s->level, s->levelVersion);
+        if (!made) return;  // the compressor is busy with an older copy
+        s->snapshot = made;
+    }
+    for (ServerClient* c : s->clients) {
+        if (c->state != CLIENT_LOADING || c->snapshot) continue;
+        c->snapshot = s->snapshot;
+        c->streamed = 0;
+        c->deferredCount = 0;
+    }
+}
+
+// Queues up to chunks pieces of the client's level; true when it has all gone.
+static bool streamTo(Server* s, ServerClient* c, int* budget)
+{
+    const std::vector<uint8_t>& data = c->snapshot->data;
     uint8_t p[PACKET_MAX_LENGTH];
-    for (int i = 0; i < SERVER_LEVEL_CHUNKS_PER_TICK; i++) {
+    int size = (int)data.size();
+    for (int i = 0; i < SERVER_LEVEL_CHUNKS_PER_TICK && *budget > 0 && c->streamed < size; i++) {
         // A chunk and the finalize with the spawns after it must fit.
-        if (c->sendCount + 4 * PACKET_MAX_LENGTH > SERVER_SEND_CAPACITY) return;
-        int percent = 0;
-        int n = LevelStream_next(c->levelStream, &s->level, data, &percent);
-        if (n > 0) queueNow(s, c, p, ServerPacket_levelData(p, data, n, percent));
-        if (LevelStream_done(c->levelStream)) {
-            spawn(s, c);
-            return;
-        }
-        if (n == 0) {
+        if (c->sendCount + 4 * PACKET_MAX_LENGTH > SERVER_SEND_CAPACITY) return false;
+        int n = size - c->streamed < LEVEL_CHUNK_BYTES ? size - c->streamed : (int)LEVEL_CHUNK_BYTES;
+        int percent = (int)((int64_t)(c->streamed + n) * 100 / size);
+        if (!queueNow(s, c, p, ServerPacket_levelData(p, data.data() + c->streamed, n, percent))) return false;
+        c->streamed += n;
+        (*budget)--;
+    }
+    return c->streamed >= size;
+}
+
+void Session_streamLevels(Server* s)
+{
+    provideSnapshots(s);
+    int budget = SERVER_LEVEL_CHUNKS_PER_TICK_ALL;
+    // Starting one further each tick: under a tight budget nobody waits behind the same few.
+    size_t count = s->clients.size();
+    for (size_t k = 0; k < count && budget > 0; k++) {
+        ServerClient* c = s->clients[(k + (size_t)s->tickCount) % count];
+        if (c->state != CLIENT_LOADING || !c->snapshot || !c->snapshot->ready.load(std::memory_order_acquire))
+            continue;
+        if (c->snapshot->failed) {
             Session_disconnect(s, c, "Level compression failed");
-            return;
+            continue;
         }
+        if (streamTo(s, c, &budget)) spawn(s, c);
     }
 }
 

@@ -22,11 +22,10 @@ void Session_disconnect(Server* s, ServerClient* c, const char* reason);
 // The connection is gone (closed by the client, failed, or too slow): the
 // others are told, one line on stderr; the socket closes at once.
 void Session_drop(Server* s, ServerClient* c, const char* reason);
-// Sends the next pieces of a loading client's level while its queue has room;
-// once it is all sent, spawns the player.
-void Session_streamLevel(Server* s, ServerClient* c);
-// Ends the session: the socket closed, the slot free. Its queues stay with the
-// slot for the next connection, so joining and leaving do not churn memory.
+// Gives the players who wait for the level a compressed copy (shared, made
+// off the tick) and queues the next pieces of it for each while its queue has
+// room, a bounded number in all each tick; once a player's level has all
+// gone, spawns it.
+void Session_streamLevels(Server* s);
+// Ends the session: the socket closed, the slot free and its queues given back.
 void Session_free(ServerClient* c);
-// Session_free, and the slot's queues freed too (the server closes).
-void Session_release(ServerClient* c);

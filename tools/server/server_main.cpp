@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/heap.h"
+#include "platform/signals.h"
 #include "server/server.h"
 
 static void usage()
@@ -85,6 +87,10 @@ static bool parse(int argc, char** argv, ServerOptions* o)
 
 int main(int argc, char** argv)
 {
+    // A stop asked for at any moment from here on ends the server the orderly way.
+    Platform_installQuitSignals();
+    // Each connection's queues are given back to the system when it ends.
+    Heap_keepLargeBlocksApart();
     ServerOptions options = ServerOptions_defaults();
     if (!parse(argc, argv, &options)) {
         usage();
