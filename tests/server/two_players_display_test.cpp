@@ -138,13 +138,7 @@ TEST(TwoPlayers, FaceEachOtherSeeTheOthersNameTagBlockAndChat)
         EXPECT_NEAR(p->e.y - 1.62f, 8.0f, 0.05f) << p->name;
     }
 
-    // Standing on the ground three blocks off, the other's head is at the
-    // crosshair and the tag 0.8 above it, some 55 pixels higher on the red wall.
-    auto tagged = [](const X11Capture& c) {
-        int cx = c.width / 2, cy = c.height / 2, unit = std::max(c.height / 480, 1);
-        return GameWindow_countPixels(c, {cx - 100 * unit, cy - 110 * unit, cx + 100 * unit, cy - 25 * unit},
-                                      GameWindow_isWhite) > 40;
-    };
+    auto tagged = [](const X11Capture& c) { return GameWindow_nameTagPixels(c) > 40; };
     bool annSeesBob = ann.waitFor(tagged, &annView);
     bool bobSeesAnn = bob.waitFor(tagged, &bobView);
     X11_writePng(annView, shots + "/ann-sees-bob.png");
