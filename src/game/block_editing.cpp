@@ -134,8 +134,7 @@ static void rememberDig(int x, int y, int z, int32_t firstItem)
     PendingDig* slot = &pendingDigs[0];
     for (PendingDig& d : pendingDigs)
         if (d.tick < slot->tick) slot = &d;  // a free record, or else the oldest
-    *slot = PendingDig{x, y, z, game.tickCount, ++lastDigTag, t->items[firstItem].resource,
-                       t->itemCount - firstItem};
+    *slot = PendingDig{x, y, z, game.tickCount, ++lastDigTag, t->items[firstItem].resource, t->itemCount - firstItem};
     if (slot->tick == 0) slot->tick = 1;
     for (int32_t i = firstItem; i < t->itemCount; i++) game.entities.items[i].netDig = slot->tag;
 }

@@ -28,8 +28,7 @@ void writeStoneLevel(const std::string& path)
     Level_init(&level, kW, kH, kD);
     for (int y = 0; y < kGround; y++)
         for (int z = 0; z < kH; z++)
-            for (int x = 0; x < kW; x++)
-                level.blocks[(y * kH + z) * kW + x] = y == 0 ? BLOCK_BASE_ROCK : BLOCK_STONE;
+            for (int x = 0; x < kW; x++) level.blocks[(y * kH + z) * kW + x] = y == 0 ? BLOCK_BASE_ROCK : BLOCK_STONE;
     Level_setSpawn(&level, kW / 2, kGround + 2, kH / 2, 0.0f);
     saveLevelFile(&level, path);
     Level_destroy(&level);
@@ -70,8 +69,8 @@ TEST(LongPlay, TwoGamesAndAScriptedClientEndWithTheServersLevel)
     int l = TcpListener_open(0);
     int port = TcpListener_port(l);
     TcpSocket_close(l);
-    ChildProcess server =
-        Process_start(Test_binPath("stonewick-server"), {"--port", std::to_string(port), "--level", levelPath}, {}, dir);
+    ChildProcess server = Process_start(Test_binPath("stonewick-server"),
+                                        {"--port", std::to_string(port), "--level", levelPath}, {}, dir);
     std::string err;
     ASSERT_TRUE(Process_waitForError(server, "listening on port", 120000, &err)) << err;
 
@@ -269,13 +268,14 @@ TEST(LongPlay, TwoGamesAndAScriptedClientEndWithTheServersLevel)
     EXPECT_GT(changed, 0) << "nobody changed anything";
     Level_destroy(&saved);
 
-    printf("long play: %.0f s, %d rounds; %d block changes seen by the scripted client, %d cells changed in the end;"
-           " scripted edits %d made, %d refused; chat lines %d\n",
-           played, rounds, edits, changed, scriptedEdits, scriptedRefused, chats);
+    printf(
+        "long play: %.0f s, %d rounds; %d block changes seen by the scripted client, %d cells changed in the end;"
+        " scripted edits %d made, %d refused; chat lines %d\n",
+        played, rounds, edits, changed, scriptedEdits, scriptedRefused, chats);
     for (const Player2& p : players)
         printf("  %s: walks %d, digs with an empty slot %d, with a full slot %d, placements %d, chat %d, respawns %d\n",
-               p.name, p.actions[WALK_AHEAD] + p.actions[WALK_BACK_AND_TURN], p.actions[DIG_EMPTY],
-               p.actions[DIG_FULL], p.actions[PLACE], p.actions[CHAT], p.respawns);
+               p.name, p.actions[WALK_AHEAD] + p.actions[WALK_BACK_AND_TURN], p.actions[DIG_EMPTY], p.actions[DIG_FULL],
+               p.actions[PLACE], p.actions[CHAT], p.respawns);
     printf("  differences from the server's level: Ann %d, Bob %d, Cal %d\n", differences[0], differences[1],
            differences[2]);
 }

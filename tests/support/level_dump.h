@@ -9,9 +9,9 @@
 #include "support/file_bytes.h"
 
 struct LevelDump {
-    int width = 0, height = 0, depth = 0;  // x, z, y
+    int width = 0, height = 0, depth = 0;    // x, z, y
     int mobs = -1, items = -1, health = -1;  // in the game's tables as it quit
-    std::vector<uint8_t> blocks;  // index (y * height + z) * width + x
+    std::vector<uint8_t> blocks;             // index (y * height + z) * width + x
     int at(int x, int y, int z) const { return blocks[((size_t)y * height + z) * width + x]; }
 };
 
