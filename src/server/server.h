@@ -36,7 +36,10 @@ enum {
     // costs the tick a bounded copy, whatever the number joining.
     SERVER_LEVEL_CHUNKS_PER_TICK_ALL = 4096,
     SERVER_PING_TICKS = 20,
-    SERVER_IDENTIFY_MILLIS = 3000,  // a connection must identify within this
+    // A connection must identify within this. The game connects before it
+    // opens its window and identifies on its first tick, which on a busy
+    // machine comes many seconds later; floods are held off by the quota.
+    SERVER_IDENTIFY_MILLIS = 30000,
     // Connections that have not identified yet have slots of their own, this
     // many: they never hold a player's. When all are taken, the oldest one
     // that has waited this long makes room for a new connection.

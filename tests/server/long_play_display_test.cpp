@@ -98,8 +98,10 @@ TEST(LongPlay, TwoGamesAndAScriptedClientEndWithTheServersLevel)
     }
     ASSERT_NE(ann.window, 0u) << "no window for Ann";
     ASSERT_NE(bob.window, 0u) << "no window for Bob";
-    ASSERT_TRUE(watch([&] { return playerNamed(cal, "Ann") && playerNamed(cal, "Bob"); }, 120000))
-        << "the two did not join";
+    if (!watch([&] { return playerNamed(cal, "Ann") && playerNamed(cal, "Bob"); }, 120000)) {
+        Process_waitForError(server, "\n\n", 0, &err);  // what the server said so far
+        FAIL() << "the two did not join; the server said:\n" << err;
+    }
     X11Capture cap;
     auto drawn = [](const X11Capture& c) { return GameWindow_worldDrawn(c); };
     ASSERT_TRUE(ann.waitFor(drawn, &cap, 120000)) << "Ann's world was never drawn";
