@@ -43,7 +43,7 @@ enum {
     SERVER_UNIDENTIFIED_QUOTA = 16,
     SERVER_IDENTIFY_GRACE_MILLIS = 500,
     // Connections refused before they had a slot, still told why.
-    SERVER_REFUSED_KEPT = 64,
+    SERVER_REFUSED_KEPT = 256,
     SERVER_STALL_MILLIS = 30000,     // a queue the socket takes nothing of for this long
     SERVER_LINGER_MILLIS = 2000,     // a closing connection's last bytes get this long
     SERVER_SAVE_MILLIS = 5 * 60 * 1000,
