@@ -96,6 +96,7 @@ static void initCommon(Server* s, const ServerOptions* options)
     }
     s->levelVersion = 0;
     s->snapshot.reset();
+    s->snapshotsMade = 0;
     s->refused.clear();
     s->tickCount = 0;
     s->nextSaveMillis = Clock_millis() + SERVER_SAVE_MILLIS;

@@ -126,6 +126,7 @@ struct Server {
     uint64_t levelVersion;                   // counts block changes
     std::shared_ptr<LevelSnapshot> snapshot;  // the newest level for joining players
     LevelCompressor compressor;
+    int64_t snapshotsMade;
     // Refused connections: their reason went out, their end closes; read
     // until then so that closing does not reset it.
     struct Refused {

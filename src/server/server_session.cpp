@@ -295,6 +295,7 @@ static void provideSnapshots(Server* s)
         std::shared_ptr<LevelSnapshot> made = LevelCompressor_start(&s->compressor, &s->level, s->levelVersion);
         if (!made) return;  // the compressor is busy with an older copy
         s->snapshot = made;
+        s->snapshotsMade++;
     }
     for (ServerClient* c : s->clients) {
         if (c->state != CLIENT_LOADING || c->snapshot) continue;
