@@ -5,10 +5,11 @@
 // same way. Prints what the walkers saw (the longest gap between relayed
 // moves, set-block round trips) and what the server cost.
 //
-//   bench_server_load [--walkers N] [--joiners N] [--seconds S]
+//   bench_server_load [--walkers N] [--joiners N] [--seconds S] [--silent-joiners]
 //
 // Defaults: 8 walkers, 119 joiners (127 players in all), 10 seconds of play
-// once everyone is in.
+// once everyone is in. With --silent-joiners the joiners identify and then
+// never read (nor play): the server must not stall for them either.
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
@@ -125,6 +126,7 @@ struct LoadClient {
     int index = 0;
     bool walker = false;  // joined before the storm; its view is measured
     bool connecting = false;  // the connect is under way; identifies once it is made
+    bool reads = true;        // false: identifies, then neither reads nor plays
     bool playing = false;
     bool failed = false;
     int id = -1;  // not known to itself; the others' ids are in what it hears
@@ -306,10 +308,13 @@ double percentile(std::vector<int64_t> v, double q)
 int main(int argc, char** argv)
 {
     int walkers = 8, joiners = 119, seconds = 10;
-    for (int i = 1; i + 1 < argc; i += 2) {
-        if (!strcmp(argv[i], "--walkers")) walkers = atoi(argv[i + 1]);
-        else if (!strcmp(argv[i], "--joiners")) joiners = atoi(argv[i + 1]);
-        else if (!strcmp(argv[i], "--seconds")) seconds = atoi(argv[i + 1]);
+    bool silent = false;
+    for (int i = 1; i < argc; i++) {
+        if (!strcmp(argv[i], "--silent-joiners")) silent = true;
+        else if (i + 1 >= argc) break;
+        else if (!strcmp(argv[i], "--walkers")) walkers = atoi(argv[++i]);
+        else if (!strcmp(argv[i], "--joiners")) joiners = atoi(argv[++i]);
+        else if (!strcmp(argv[i], "--seconds")) seconds = atoi(argv[++i]);
     }
     int total = walkers + joiners;
     if (walkers < 2 || joiners < 0 || total > SERVER_MAX_PLAYERS || seconds < 1) {
@@ -344,6 +349,7 @@ int main(int argc, char** argv)
         LoadClient& c = clients[(size_t)i];
         c.index = i;
         c.walker = i < walkers;
+        c.reads = c.walker || !silent;
         c.bx = 10 + (i % 100) * 2;
         c.by = 62;
         c.bz = 10 + (i / 100) * 2;
@@ -367,7 +373,8 @@ int main(int argc, char** argv)
                 if (c.playing) edit(&c, now);
                 if (!c.connecting) flush(&c);
                 bool write = c.connecting || !c.out.empty();
-                fds.push_back(pollfd{c.fd, (short)((c.connecting ? 0 : POLLIN) | (write ? POLLOUT : 0)), 0});
+                bool read = !c.connecting && c.reads;
+                fds.push_back(pollfd{c.fd, (short)((read ? POLLIN : 0) | (write ? POLLOUT : 0)), 0});
             }
             int wait = (int)std::max<int64_t>(0, (nextTick - nowMicros()) / 1000);
             poll(fds.data(), fds.size(), std::min(wait, 5));
@@ -389,7 +396,7 @@ int main(int argc, char** argv)
                     else identify(&c);
                     continue;
                 }
-                receive(&c, now, s);
+                if (c.reads) receive(&c, now, s);
             }
         }
     };
@@ -420,7 +427,7 @@ int main(int argc, char** argv)
     }
     pump(nowMicros() + 60000000, [](std::vector<LoadClient>& cs) {
         for (LoadClient& c : cs)
-            if (!c.playing && !c.failed) return false;
+            if (c.reads && !c.playing && !c.failed) return false;
         return true;
     }, &stats);
     int64_t stormEnd = nowMicros();
@@ -439,7 +446,7 @@ int main(int argc, char** argv)
     int64_t longestGap = 0;
     for (LoadClient& c : clients) {
         bytesAfter += c.bytesIn;
-        playing += c.playing && !c.failed;
+        playing += c.playing && !c.failed && c.reads;
         failed += c.failed;
         if (c.walker) longestGap = std::max(longestGap, c.longestGap);
     }
@@ -462,6 +469,7 @@ int main(int argc, char** argv)
     for (LoadClient& c : clients)
         if (c.failed && firstReason.empty()) firstReason = c.reason;
 
+    if (silent) printf("joiners identify and never read: only the %d walkers count as playing\n", walkers);
     printf("players joined and playing           %d of %d (%d failed%s%s)\n", playing, total, failed,
            firstReason.empty() ? "" : ", first reason: ", firstReason.c_str());
     printf("storm: all %d in after               %.0f ms (slowest join %.0f ms)\n", joiners,

@@ -434,7 +434,7 @@ void Session_handlePackets(Server* s, ServerClient* c)
         if (id >= PACKET_ID_COUNT) {
             char reason[40];
             snprintf(reason, sizeof reason, "Unknown packet id %d", id);
-            Session_disconnect(s, c, reason);
+            Session_sendAway(s, c, reason);  // as a disconnect once identified
             break;
         }
         int length = packetLengths[id];

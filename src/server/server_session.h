@@ -25,7 +25,8 @@ void Session_disconnect(Server* s, ServerClient* c, const char* reason);
 // the time is up.
 void Session_refuseSocket(Server* s, int socket, const char* peer, const char* reason);
 // An unidentified connection refused: as Session_refuseSocket, and its slot
-// free at once. Without a socket (tests), as Session_disconnect.
+// free at once. Once identified (or without a socket, in tests), as
+// Session_disconnect.
 void Session_sendAway(Server* s, ServerClient* c, const char* reason);
 // The connection is gone (closed by the client, failed, or too slow): the
 // others are told, one line on stderr; the socket closes at once.
