@@ -399,6 +399,25 @@ TEST_F(Joining, PlayersJoiningTogetherShareOneCompressedLevel)
     EXPECT_EQ(server.snapshotsMade, 2);
 }
 
+// More players than the unidentified quota, all joining at once.
+class Crowd : public ServerTest {
+protected:
+    int maxPlayers() const override { return 2 * SERVER_UNIDENTIFIED_QUOTA; }
+};
+
+TEST_F(Crowd, EveryoneJoiningAtOnceGetsInAndSeesTheOthers)
+{
+    const int n = 2 * SERVER_UNIDENTIFIED_QUOTA;
+    for (int i = 0; i < n; i++) join(("p" + std::to_string(i)).c_str());
+    ASSERT_TRUE(runUntil([&] {
+        for (auto& c : clients)
+            if (!c->hasLevel() || c->net->activeCount != n - 1) return false;
+        return true;
+    }));
+    EXPECT_EQ(Server_playerCount(&server), n);
+    for (auto& c : clients) EXPECT_TRUE(c->shown.errors.empty());
+}
+
 // --- what players send ---
 
 // Water and lava sealed in the stone, so that they stay where they are.
