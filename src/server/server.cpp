@@ -255,13 +255,36 @@ static int unidentifiedCount(const Server* s)
     return n;
 }
 
-// The unidentified connection that has waited longest, or null.
+// The address part of "address:port".
+static size_t addressLength(const char* peer)
+{
+    const char* colon = strrchr(peer, ':');
+    return colon ? (size_t)(colon - peer) : strlen(peer);
+}
+
+static bool sameAddress(const char* a, const char* b)
+{
+    size_t n = addressLength(a);
+    return n == addressLength(b) && strncmp(a, b, n) == 0;
+}
+
+// The unidentified connection to send away first, or null: the oldest of the
+// address that holds the most of them, so that a flood from one place makes
+// room with its own connections before anyone else's.
 static ServerClient* oldestUnidentified(const Server* s)
 {
-    ServerClient* oldest = nullptr;
-    for (ServerClient* c : s->clients)
-        if (c->state == CLIENT_IDENTIFYING && (!oldest || c->connectedMillis < oldest->connectedMillis)) oldest = c;
-    return oldest;
+    ServerClient* pick = nullptr;
+    int pickCount = 0;
+    for (ServerClient* c : s->clients) {
+        if (c->state != CLIENT_IDENTIFYING) continue;
+        int count = 0;
+        for (const ServerClient* o : s->clients) count += o->state == CLIENT_IDENTIFYING && sameAddress(c->peer, o->peer);
+        if (!pick || count > pickCount || (count == pickCount && c->connectedMillis < pick->connectedMillis)) {
+            pick = c;
+            pickCount = count;
+        }
+    }
+    return pick;
 }
 
 // Whether a new connection may be taken: the unidentified quota has room, or

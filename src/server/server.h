@@ -36,12 +36,15 @@ enum {
     // costs the tick a bounded copy, whatever the number joining.
     SERVER_LEVEL_CHUNKS_PER_TICK_ALL = 4096,
     SERVER_PING_TICKS = 20,
-    SERVER_IDENTIFY_MILLIS = 3000,  // a connection must identify within this
+    // A connection must identify within this. The game connects before it
+    // opens its window and identifies on its first tick, which on a busy
+    // machine comes many seconds later; floods are held off by the quota.
+    SERVER_IDENTIFY_MILLIS = 30000,
     // Connections that have not identified yet have slots of their own, this
     // many: they never hold a player's. When all are taken, the oldest one
     // that has waited this long makes room for a new connection.
-    SERVER_UNIDENTIFIED_QUOTA = 16,
-    SERVER_IDENTIFY_GRACE_MILLIS = 500,
+    SERVER_UNIDENTIFIED_QUOTA = 32,
+    SERVER_IDENTIFY_GRACE_MILLIS = 5000,  // a game busy opening its window takes seconds
     // Connections refused before they had a slot, still told why.
     SERVER_REFUSED_KEPT = 256,
     SERVER_STALL_MILLIS = 30000,     // a queue the socket takes nothing of for this long

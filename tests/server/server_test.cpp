@@ -315,6 +315,23 @@ TEST_F(Joining, UnidentifiedConnectionsHaveAQuotaOfTheirOwn)
     EXPECT_NE(Server_addClient(&server, TCP_INVALID, "one more"), nullptr);
 }
 
+TEST_F(Joining, AFullUnidentifiedQuotaMakesRoomFromTheAddressHoldingMost)
+{
+    // One connection from elsewhere, the oldest of all, then a flood from one address.
+    ServerClient* other = Server_addClient(&server, TCP_INVALID, "10.0.0.2:1000");
+    std::vector<ServerClient*> flood;
+    for (int i = 1; i < SERVER_UNIDENTIFIED_QUOTA; i++)
+        flood.push_back(Server_addClient(&server, TCP_INVALID, ("10.0.0.1:" + std::to_string(2000 + i)).c_str()));
+    // All have waited their chance (the flood's first a little less than the other).
+    other->connectedMillis -= 2 * SERVER_IDENTIFY_GRACE_MILLIS;
+    for (ServerClient* c : flood) c->connectedMillis -= SERVER_IDENTIFY_GRACE_MILLIS + 100;
+    flood[0]->connectedMillis -= 50;
+    ASSERT_NE(Server_addClient(&server, TCP_INVALID, "10.0.0.3:3000"), nullptr);
+    EXPECT_EQ(other->state, CLIENT_IDENTIFYING);
+    EXPECT_EQ(flood[0]->state, CLIENT_CLOSING);  // told "Took too long to identify"
+    for (size_t i = 1; i < flood.size(); i++) EXPECT_EQ(flood[i]->state, CLIENT_IDENTIFYING);
+}
+
 // Reads from a raw socket until a whole disconnect packet is in or the time is up; its reason, or "".
 static std::string disconnectReason(int socket, int timeoutMillis)
 {
