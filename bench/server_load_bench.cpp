@@ -5,10 +5,11 @@
 // same way. Prints what the walkers saw (the longest gap between relayed
 // moves, set-block round trips) and what the server cost.
 //
-//   bench_server_load [--walkers N] [--joiners N] [--seconds S]
+//   bench_server_load [--walkers N] [--joiners N] [--seconds S] [--silent-joiners]
 //
 // Defaults: 8 walkers, 119 joiners (127 players in all), 10 seconds of play
-// once everyone is in.
+// once everyone is in. With --silent-joiners the joiners identify and then
+// never read (nor play): the server must not stall for them either.
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
@@ -51,7 +52,7 @@ void runServer(int control, int report, const char* levelPath, int maxPlayers)
     o.maxPlayers = maxPlayers;
     o.fixedSeed = true;
     o.seed = 20261219;
-    o.quiet = true;
+    o.quiet = !getenv("LOAD_VERBOSE");  // the server's lines on stderr when set
     static Server server;
     char error[256];
     if (!Server_open(&server, &o, error, sizeof error)) {
@@ -124,6 +125,8 @@ struct LoadClient {
     int fd = -1;
     int index = 0;
     bool walker = false;  // joined before the storm; its view is measured
+    bool connecting = false;  // the connect is under way; identifies once it is made
+    bool reads = true;        // false: identifies, then neither reads nor plays
     bool playing = false;
     bool failed = false;
     int id = -1;  // not known to itself; the others' ids are in what it hears
@@ -135,6 +138,7 @@ struct LoadClient {
     int bx = 0, by = 0, bz = 0;
     bool placed = false;
     int64_t editSent = 0;
+    int64_t nextEdit = 0;  // at a moment of its own, not in step with the ticks
     int64_t joinStart = 0, joined = 0;
     char reason[65] = "";
 };
@@ -147,13 +151,13 @@ int connectLoopback(int port)
     a.sin_family = AF_INET;
     a.sin_port = htons((uint16_t)port);
     a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (connect(fd, (sockaddr*)&a, sizeof a) != 0) {
-        close(fd);
-        return -1;
-    }
     int one = 1;
     setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
     fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
+    if (connect(fd, (sockaddr*)&a, sizeof a) != 0 && errno != EINPROGRESS) {
+        close(fd);
+        return -1;
+    }
     return fd;
 }
 
@@ -231,11 +235,15 @@ void receive(LoadClient* c, int64_t now, Stats* stats)
     for (;;) {
         ssize_t n = recv(c->fd, buf, sizeof buf, 0);
         if (n == 0) {
+            if (!c->reason[0]) snprintf(c->reason, sizeof c->reason, "closed by the server");
             c->failed = true;
             return;
         }
         if (n < 0) {
-            if (errno != EAGAIN && errno != EWOULDBLOCK) c->failed = true;
+            if (errno != EAGAIN && errno != EWOULDBLOCK) {
+                if (!c->reason[0]) snprintf(c->reason, sizeof c->reason, "receive: %s", strerror(errno));
+                c->failed = true;
+            }
             break;
         }
         c->bytesIn += (uint64_t)n;
@@ -256,9 +264,25 @@ void receive(LoadClient* c, int64_t now, Stats* stats)
     c->in.erase(c->in.begin(), c->in.begin() + (long)pos);
 }
 
-// One game tick of a playing client: its position on a circle of its own, and
-// every 20th tick its block toggled.
-void play(LoadClient* c, int64_t tick, int spawnX, int spawnZ, int64_t now)
+// About once a second a playing client toggles its block, one edit in flight
+// at a time: each is timed until it comes back.
+void edit(LoadClient* c, int64_t now)
+{
+    if (c->editSent || now < c->nextEdit) return;
+    c->nextEdit = now + 1000000 + rand() % 50000;
+    uint8_t b[9] = {PACKET_SET_BLOCK_CLIENT};
+    Packet_writeU16(b + SET_BLOCK_CLIENT_X, c->bx);
+    Packet_writeU16(b + SET_BLOCK_CLIENT_Y, c->by);
+    Packet_writeU16(b + SET_BLOCK_CLIENT_Z, c->bz);
+    c->placed = !c->placed;
+    b[SET_BLOCK_CLIENT_MODE] = c->placed ? 1 : 0;
+    b[SET_BLOCK_CLIENT_BLOCK] = 1;  // stone
+    queuePacket(c, b, sizeof b);
+    c->editSent = now;
+}
+
+// One game tick of a playing client: its position on a circle of its own.
+void play(LoadClient* c, int64_t tick, int spawnX, int spawnZ)
 {
     double a = (double)(tick + c->index * 7) * 0.05;
     int x = (int)((spawnX + 8 * std::cos(a + c->index)) * 32), z = (int)((spawnZ + 8 * std::sin(a + c->index)) * 32);
@@ -269,18 +293,6 @@ void play(LoadClient* c, int64_t tick, int spawnX, int spawnZ, int64_t now)
     p[POSITION_YAW] = (uint8_t)(int)(a * 40);
     p[POSITION_PITCH] = 0;
     queuePacket(c, p, sizeof p);
-    // One edit in flight at a time: each is timed until it comes back.
-    if ((tick + c->index) % 20 == 0 && !c->editSent) {
-        uint8_t b[9] = {PACKET_SET_BLOCK_CLIENT};
-        Packet_writeU16(b + SET_BLOCK_CLIENT_X, c->bx);
-        Packet_writeU16(b + SET_BLOCK_CLIENT_Y, c->by);
-        Packet_writeU16(b + SET_BLOCK_CLIENT_Z, c->bz);
-        c->placed = !c->placed;
-        b[SET_BLOCK_CLIENT_MODE] = c->placed ? 1 : 0;
-        b[SET_BLOCK_CLIENT_BLOCK] = 1;  // stone
-        queuePacket(c, b, sizeof b);
-        c->editSent = now;
-    }
 }
 
 double percentile(std::vector<int64_t> v, double q)
@@ -296,10 +308,13 @@ double percentile(std::vector<int64_t> v, double q)
 int main(int argc, char** argv)
 {
     int walkers = 8, joiners = 119, seconds = 10;
-    for (int i = 1; i + 1 < argc; i += 2) {
-        if (!strcmp(argv[i], "--walkers")) walkers = atoi(argv[i + 1]);
-        else if (!strcmp(argv[i], "--joiners")) joiners = atoi(argv[i + 1]);
-        else if (!strcmp(argv[i], "--seconds")) seconds = atoi(argv[i + 1]);
+    bool silent = false;
+    for (int i = 1; i < argc; i++) {
+        if (!strcmp(argv[i], "--silent-joiners")) silent = true;
+        else if (i + 1 >= argc) break;
+        else if (!strcmp(argv[i], "--walkers")) walkers = atoi(argv[++i]);
+        else if (!strcmp(argv[i], "--joiners")) joiners = atoi(argv[++i]);
+        else if (!strcmp(argv[i], "--seconds")) seconds = atoi(argv[++i]);
     }
     int total = walkers + joiners;
     if (walkers < 2 || joiners < 0 || total > SERVER_MAX_PLAYERS || seconds < 1) {
@@ -334,6 +349,7 @@ int main(int argc, char** argv)
         LoadClient& c = clients[(size_t)i];
         c.index = i;
         c.walker = i < walkers;
+        c.reads = c.walker || !silent;
         c.bx = 10 + (i % 100) * 2;
         c.by = 62;
         c.bz = 10 + (i / 100) * 2;
@@ -347,21 +363,41 @@ int main(int argc, char** argv)
             int64_t now = nowMicros();
             if (now >= nextTick) {
                 for (LoadClient& c : clients)
-                    if (c.fd >= 0 && c.playing && !c.failed) play(&c, tick, spawnX, spawnZ, now);
+                    if (c.fd >= 0 && c.playing && !c.failed) play(&c, tick, spawnX, spawnZ);
                 tick++;
                 nextTick += 50000;
             }
             fds.clear();
             for (LoadClient& c : clients) {
                 if (c.fd < 0 || c.failed) continue;
-                flush(&c);
-                fds.push_back(pollfd{c.fd, (short)(POLLIN | (c.out.empty() ? 0 : POLLOUT)), 0});
+                if (c.playing) edit(&c, now);
+                if (!c.connecting) flush(&c);
+                bool write = c.connecting || !c.out.empty();
+                bool read = !c.connecting && c.reads;
+                fds.push_back(pollfd{c.fd, (short)((read ? POLLIN : 0) | (write ? POLLOUT : 0)), 0});
             }
             int wait = (int)std::max<int64_t>(0, (nextTick - nowMicros()) / 1000);
-            poll(fds.data(), fds.size(), std::min(wait, 10));
+            poll(fds.data(), fds.size(), std::min(wait, 5));
             now = nowMicros();
-            for (LoadClient& c : clients)
-                if (c.fd >= 0 && !c.failed) receive(&c, now, s);
+            size_t k = 0;
+            for (LoadClient& c : clients) {
+                if (c.fd < 0 || c.failed) continue;
+                const pollfd& f = fds[k++];
+                if (c.connecting) {
+                    if (!(f.revents & (POLLOUT | POLLERR | POLLHUP))) continue;
+                    int err = 0;
+                    socklen_t len = sizeof err;
+                    getsockopt(c.fd, SOL_SOCKET, SO_ERROR, &err, &len);
+                    c.connecting = false;
+                    if (err) {
+                        snprintf(c.reason, sizeof c.reason, "connect: %s", strerror(err));
+                        c.failed = true;
+                    }
+                    else identify(&c);
+                    continue;
+                }
+                if (c.reads) receive(&c, now, s);
+            }
         }
     };
 
@@ -370,7 +406,7 @@ int main(int argc, char** argv)
         LoadClient& c = clients[(size_t)i];
         c.fd = connectLoopback(port);
         c.joinStart = nowMicros();
-        identify(&c);
+        c.connecting = true;
     }
     pump(nowMicros() + 30000000, [](std::vector<LoadClient>& cs) {
         for (LoadClient& c : cs)
@@ -387,11 +423,11 @@ int main(int argc, char** argv)
         c.fd = connectLoopback(port);
         c.joinStart = nowMicros();
         if (c.fd < 0) c.failed = true;
-        else identify(&c);
+        else c.connecting = true;
     }
     pump(nowMicros() + 60000000, [](std::vector<LoadClient>& cs) {
         for (LoadClient& c : cs)
-            if (!c.playing && !c.failed) return false;
+            if (c.reads && !c.playing && !c.failed) return false;
         return true;
     }, &stats);
     int64_t stormEnd = nowMicros();
@@ -410,7 +446,7 @@ int main(int argc, char** argv)
     int64_t longestGap = 0;
     for (LoadClient& c : clients) {
         bytesAfter += c.bytesIn;
-        playing += c.playing && !c.failed;
+        playing += c.playing && !c.failed && c.reads;
         failed += c.failed;
         if (c.walker) longestGap = std::max(longestGap, c.longestGap);
     }
@@ -433,6 +469,7 @@ int main(int argc, char** argv)
     for (LoadClient& c : clients)
         if (c.failed && firstReason.empty()) firstReason = c.reason;
 
+    if (silent) printf("joiners identify and never read: only the %d walkers count as playing\n", walkers);
     printf("players joined and playing           %d of %d (%d failed%s%s)\n", playing, total, failed,
            firstReason.empty() ? "" : ", first reason: ", firstReason.c_str());
     printf("storm: all %d in after               %.0f ms (slowest join %.0f ms)\n", joiners,

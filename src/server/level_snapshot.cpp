@@ -7,7 +7,8 @@
 
 #include "world/level.h"
 
-bool LevelSnapshot_compress(const uint8_t* blocks, int64_t count, std::vector<uint8_t>* out)
+// Compresses blocks as a joining player receives them; false when deflate fails.
+static bool compress(const uint8_t* blocks, int64_t count, std::vector<uint8_t>* out)
 {
     z_stream z{};
     // 31: the gzip wrapper the client inflates.
@@ -50,7 +51,7 @@ static void work(LevelCompressor* lc)
         if (!lc->job) return;  // stopping with nothing in hand
         std::shared_ptr<LevelSnapshot> snap = lc->job;
         hold.unlock();
-        snap->failed = !LevelSnapshot_compress(snap->blocks.data(), (int64_t)snap->blocks.size(), &snap->data);
+        snap->failed = !compress(snap->blocks.data(), (int64_t)snap->blocks.size(), &snap->data);
         std::vector<uint8_t>().swap(snap->blocks);
         snap->ready.store(true, std::memory_order_release);
         hold.lock();

@@ -39,6 +39,3 @@ std::shared_ptr<LevelSnapshot> LevelCompressor_start(LevelCompressor* lc, const 
 bool LevelCompressor_busy(LevelCompressor* lc);
 // Stops and joins the worker (after the snapshot in hand, if any).
 void LevelCompressor_stop(LevelCompressor* lc);
-
-// Compresses blocks as a joining player receives them; false when deflate fails.
-bool LevelSnapshot_compress(const uint8_t* blocks, int64_t count, std::vector<uint8_t>* out);

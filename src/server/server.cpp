@@ -96,6 +96,7 @@ static void initCommon(Server* s, const ServerOptions* options)
     }
     s->levelVersion = 0;
     s->snapshot.reset();
+    s->snapshotsMade = 0;
     s->refused.clear();
     s->tickCount = 0;
     s->nextSaveMillis = Clock_millis() + SERVER_SAVE_MILLIS;
@@ -254,17 +255,52 @@ static int unidentifiedCount(const Server* s)
     return n;
 }
 
+// The address part of "address:port".
+static size_t addressLength(const char* peer)
+{
+    const char* colon = strrchr(peer, ':');
+    return colon ? (size_t)(colon - peer) : strlen(peer);
+}
+
+static bool sameAddress(const char* a, const char* b)
+{
+    size_t n = addressLength(a);
+    return n == addressLength(b) && strncmp(a, b, n) == 0;
+}
+
+// The unidentified connection to send away first, or null: the oldest of the
+// address that holds the most of them, so that a flood from one place makes
+// room with its own connections before anyone else's.
+static ServerClient* oldestUnidentified(const Server* s)
+{
+    ServerClient* pick = nullptr;
+    int pickCount = 0;
+    for (ServerClient* c : s->clients) {
+        if (c->state != CLIENT_IDENTIFYING) continue;
+        int count = 0;
+        for (const ServerClient* o : s->clients) count += o->state == CLIENT_IDENTIFYING && sameAddress(c->peer, o->peer);
+        if (!pick || count > pickCount || (count == pickCount && c->connectedMillis < pick->connectedMillis)) {
+            pick = c;
+            pickCount = count;
+        }
+    }
+    return pick;
+}
+
+// Whether a new connection may be taken: the unidentified quota has room, or
+// its oldest connection had its chance and may be sent away to make some.
+static bool canAccept(const Server* s)
+{
+    if (unidentifiedCount(s) < SERVER_UNIDENTIFIED_QUOTA) return true;
+    const ServerClient* oldest = oldestUnidentified(s);
+    return oldest && Clock_millis() - oldest->connectedMillis >= SERVER_IDENTIFY_GRACE_MILLIS;
+}
+
 ServerClient* Server_addClient(Server* s, int socket, const char* peer)
 {
-    int64_t now = Clock_millis();
-    // The unidentified quota full: its oldest connection goes if it had its chance.
-    if (unidentifiedCount(s) >= SERVER_UNIDENTIFIED_QUOTA) {
-        ServerClient* oldest = nullptr;
-        for (ServerClient* c : s->clients)
-            if (c->state == CLIENT_IDENTIFYING && (!oldest || c->connectedMillis < oldest->connectedMillis)) oldest = c;
-        if (!oldest || now - oldest->connectedMillis < SERVER_IDENTIFY_GRACE_MILLIS) return nullptr;
-        Session_disconnect(s, oldest, "Took too long to identify");
-    }
+    if (!canAccept(s)) return nullptr;
+    if (unidentifiedCount(s) >= SERVER_UNIDENTIFIED_QUOTA)
+        Session_sendAway(s, oldestUnidentified(s), "Took too long to identify");
     for (ServerClient* c : s->clients) {
         if (c->state != CLIENT_FREE) continue;
         Session_free(c);
@@ -273,42 +309,30 @@ ServerClient* Server_addClient(Server* s, int socket, const char* peer)
         c->state = CLIENT_IDENTIFYING;
         c->socket = socket;
         snprintf(c->peer, sizeof c->peer, "%s", peer ? peer : "?");
-        c->connectedMillis = c->lastSendMillis = now;
+        c->connectedMillis = c->lastSendMillis = Clock_millis();
         c->closeNow = c->sentShutdown = c->peerClosed = false;
         return c;
     }
     return nullptr;
 }
 
-// A connection without a slot is still told why: a new socket's buffer takes
-// the disconnect packet whole. Its end is then shut and it is read until the
-// peer closes, so that the reason is not lost to a reset.
-static void refuse(Server* s, int socket, const char* peer, const char* reason)
-{
-    if (!s->options.quiet) fprintf(stderr, "stonewick-server: %s refused (%s)\n", peer, reason);
-    uint8_t p[PACKET_MAX_LENGTH];
-    int n = ServerPacket_disconnect(p, reason);
-    if (TcpSocket_send(socket, p, n) != n || s->refused.size() >= SERVER_REFUSED_KEPT) {
-        TcpSocket_close(socket);
-        return;
-    }
-    TcpSocket_shutdownSend(socket);
-    s->refused.push_back(Server::Refused{socket, Clock_millis() + SERVER_LINGER_MILLIS});
-}
+static void readClient(Server* s, ServerClient* c);
 
+// While the unidentified quota is full, new connections wait in the kernel's
+// backlog, which keeps what they send: a player's identification is read the
+// moment it is accepted, and it leaves the quota at once.
 static void acceptAll(Server* s)
 {
     if (s->listener < 0) return;
-    for (;;) {
+    while (canAccept(s)) {
         char peer[48];
         int socket = TcpListener_accept(s->listener, peer, sizeof peer);
         if (socket < 0) return;
         // With its own queue bounded, the client's kernel buffer is bounded too.
         TcpSocket_setSendBuffer(socket, SERVER_SOCKET_SEND_BUFFER);
-        if (!Server_addClient(s, socket, peer))
-            refuse(s, socket, peer,
-                   unidentifiedCount(s) >= SERVER_UNIDENTIFIED_QUOTA ? "Too many connections, try again"
-                                                                     : "The server is full!");
+        ServerClient* c = Server_addClient(s, socket, peer);
+        if (!c) Session_refuseSocket(s, socket, peer, "The server is full!");
+        else readClient(s, c);
     }
 }
 
@@ -348,6 +372,9 @@ static void readClient(Server* s, ServerClient* c)
     if (n > 0) c->receiveCount += n;
     else if (n == TCP_CLOSED) c->peerClosed = true;
     else if (n == TCP_ERROR) Session_drop(s, c, "connection lost");
+    // An identification is taken as soon as it is here, not at the next tick:
+    // the connection then leaves the unidentified quota at once.
+    if (c->state == CLIENT_IDENTIFYING && n > 0) Session_handlePackets(s, c);
 }
 
 // The first n bytes of the send queue have gone; an empty queue starts again at its front.
@@ -418,7 +445,7 @@ void Server_service(Server* s, int timeoutMillis)
     entries.clear();
     owners.clear();
     if (s->listener >= 0) {
-        entries.push_back(TcpWaitEntry{s->listener, true, false, false, false});
+        entries.push_back(TcpWaitEntry{s->listener, canAccept(s), false, false, false});
         owners.push_back(nullptr);
     }
     size_t refusedFrom = entries.size();
@@ -486,7 +513,7 @@ static void checkTimes(Server* s)
     int64_t now = Clock_millis();
     for (ServerClient* c : s->clients) {
         if (c->state == CLIENT_IDENTIFYING && now - c->connectedMillis > SERVER_IDENTIFY_MILLIS)
-            Session_disconnect(s, c, "Took too long to identify");
+            Session_sendAway(s, c, "Took too long to identify");
         else if (c->socket >= 0 && c->state != CLIENT_FREE && c->state != CLIENT_CLOSING &&
                  now - c->lastSendMillis > SERVER_STALL_MILLIS)
             Session_drop(s, c, "too slow");

@@ -43,10 +43,10 @@ enum {
     // Connections that have not identified yet have slots of their own, this
     // many: they never hold a player's. When all are taken, the oldest one
     // that has waited this long makes room for a new connection.
-    SERVER_UNIDENTIFIED_QUOTA = 16,
-    SERVER_IDENTIFY_GRACE_MILLIS = 500,
+    SERVER_UNIDENTIFIED_QUOTA = 32,
+    SERVER_IDENTIFY_GRACE_MILLIS = 5000,  // a game busy opening its window takes seconds
     // Connections refused before they had a slot, still told why.
-    SERVER_REFUSED_KEPT = 64,
+    SERVER_REFUSED_KEPT = 256,
     SERVER_STALL_MILLIS = 30000,     // a queue the socket takes nothing of for this long
     SERVER_LINGER_MILLIS = 2000,     // a closing connection's last bytes get this long
     SERVER_SAVE_MILLIS = 5 * 60 * 1000,
@@ -129,6 +129,7 @@ struct Server {
     uint64_t levelVersion;                   // counts block changes
     std::shared_ptr<LevelSnapshot> snapshot;  // the newest level for joining players
     LevelCompressor compressor;
+    int64_t snapshotsMade;
     // Refused connections: their reason went out, their end closes; read
     // until then so that closing does not reset it.
     struct Refused {

@@ -9,6 +9,7 @@
 #include <strings.h>
 
 #include "platform/clock.h"
+#include "platform/tcp_listener.h"
 #include "platform/tcp_socket.h"
 #include "server/server_packets.h"
 #include "world/block.h"
@@ -99,6 +100,31 @@ void Session_disconnect(Server* s, ServerClient* c, const char* reason)
     markClosing(s, c, reason, !queued, true);
 }
 
+void Session_refuseSocket(Server* s, int socket, const char* peer, const char* reason)
+{
+    logLine(s, "%s refused (%s)", peer, reason);
+    uint8_t p[PACKET_MAX_LENGTH];
+    int n = ServerPacket_disconnect(p, reason);
+    if (TcpSocket_send(socket, p, n) != n || s->refused.size() >= SERVER_REFUSED_KEPT) {
+        TcpSocket_close(socket);
+        return;
+    }
+    TcpSocket_shutdownSend(socket);
+    s->refused.push_back(Server::Refused{socket, Clock_millis() + SERVER_LINGER_MILLIS});
+}
+
+void Session_sendAway(Server* s, ServerClient* c, const char* reason)
+{
+    if (c->state != CLIENT_IDENTIFYING || c->socket < 0 || c->sendCount > 0) {
+        Session_disconnect(s, c, reason);
+        return;
+    }
+    int socket = c->socket;
+    c->socket = TCP_INVALID;
+    Session_refuseSocket(s, socket, c->peer, reason);
+    Session_free(c);
+}
+
 void Session_drop(Server* s, ServerClient* c, const char* reason)
 {
     if (c->state == CLIENT_FREE || c->state == CLIENT_CLOSING) return;
@@ -183,7 +209,7 @@ static void identification(Server* s, ServerClient* c, const uint8_t* p)
 {
     if (c->state != CLIENT_IDENTIFYING) return;  // a second one changes nothing
     if (p[IDENTIFICATION_VERSION] != PROTOCOL_VERSION) {
-        Session_disconnect(s, c, "Wrong protocol version");
+        Session_sendAway(s, c, "Wrong protocol version");
         return;
     }
     char name[PACKET_TEXT_LENGTH + 1];
@@ -191,16 +217,16 @@ static void identification(Server* s, ServerClient* c, const uint8_t* p)
     char shown[PACKET_TEXT_LENGTH + 1];
     displayedName(name, shown);
     if (!validName(p + IDENTIFICATION_NAME) || !shown[0]) {
-        Session_disconnect(s, c, "Invalid name");
+        Session_sendAway(s, c, "Invalid name");
         return;
     }
     if (nameTaken(s, name)) {
-        Session_disconnect(s, c, "Name already in use");
+        Session_sendAway(s, c, "Name already in use");
         return;
     }
     int id = freeId(s);
     if (id < 0) {
-        Session_disconnect(s, c, "The server is full!");
+        Session_sendAway(s, c, "The server is full!");
         return;
     }
     if (!c->deferred) c->deferred = (uint8_t*)malloc(SERVER_DEFER_CAPACITY);
@@ -269,6 +295,7 @@ static void provideSnapshots(Server* s)
         std::shared_ptr<LevelSnapshot> made = LevelCompressor_start(&s->compressor, &s->level, s->levelVersion);
         if (!made) return;  // the compressor is busy with an older copy
         s->snapshot = made;
+        s->snapshotsMade++;
     }
     for (ServerClient* c : s->clients) {
         if (c->state != CLIENT_LOADING || c->snapshot) continue;
@@ -407,7 +434,7 @@ void Session_handlePackets(Server* s, ServerClient* c)
         if (id >= PACKET_ID_COUNT) {
             char reason[40];
             snprintf(reason, sizeof reason, "Unknown packet id %d", id);
-            Session_disconnect(s, c, reason);
+            Session_sendAway(s, c, reason);  // as a disconnect once identified
             break;
         }
         int length = packetLengths[id];
@@ -415,7 +442,8 @@ void Session_handlePackets(Server* s, ServerClient* c)
         if (handlers[id]) handlers[id](s, c, c->receive + pos);
         pos += length;
     }
-    if (c->state == CLIENT_CLOSING) pos = c->receiveCount;  // what follows is not looked at
+    // What follows a goodbye is not looked at (a freed slot holds nothing).
+    if (c->state == CLIENT_CLOSING || c->state == CLIENT_FREE) pos = c->receiveCount;
     memmove(c->receive, c->receive + pos, (size_t)(c->receiveCount - pos));
     c->receiveCount -= pos;
 }

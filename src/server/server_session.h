@@ -19,6 +19,15 @@ void Session_announce(Server* s, const char* text);
 void Session_handlePackets(Server* s, ServerClient* c);
 // Tells the client why, sends what is queued, then closes; one line on stderr.
 void Session_disconnect(Server* s, ServerClient* c, const char* reason);
+// A connection that has no slot (or is leaving one) is told why at once on
+// its socket (a new socket's buffer takes the packet whole); its end is shut
+// and it is read, so that closing does not reset it, until the peer closes or
+// the time is up.
+void Session_refuseSocket(Server* s, int socket, const char* peer, const char* reason);
+// An unidentified connection refused: as Session_refuseSocket, and its slot
+// free at once. Once identified (or without a socket, in tests), as
+// Session_disconnect.
+void Session_sendAway(Server* s, ServerClient* c, const char* reason);
 // The connection is gone (closed by the client, failed, or too slow): the
 // others are told, one line on stderr; the socket closes at once.
 void Session_drop(Server* s, ServerClient* c, const char* reason);
