@@ -85,7 +85,8 @@ static void levelFinalize(NetworkClient* c, const uint8_t* p)
 static void setBlock(NetworkClient* c, const uint8_t* p)
 {
     if (!c->level) return;
-    Level_netSetTile(c->level, Packet_readU16(p + SET_BLOCK_X), Packet_readU16(p + SET_BLOCK_Y), Packet_readU16(p + SET_BLOCK_Z), p[SET_BLOCK_BLOCK]);
+    Level_setTileNotifyAll(c->level, Packet_readU16(p + SET_BLOCK_X), Packet_readU16(p + SET_BLOCK_Y),
+                           Packet_readU16(p + SET_BLOCK_Z), p[SET_BLOCK_BLOCK]);
 }
 
 static void placeLocal(NetworkClient* c, int x, int y, int z, uint8_t yaw, uint8_t pitch)
