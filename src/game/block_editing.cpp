@@ -100,7 +100,7 @@ static void clickRight()
     if (type->getAABB && type->getAABB(type, x, y, z, &box) && !Game_isFreeOfEntities(&box)) return;
     if (!Inventory_removeResource(&game.player.inventory, id)) return;
     Net_sendSetBlock(x, y, z, 1, id);  // while connected
-    Level_netSetTile(&game.level, x, y, z, id);
+    Level_setTileNotifyAll(&game.level, x, y, z, id);
     game.itemHeight = 0.0f;
     if (type->onPlacedByPlayer) type->onPlacedByPlayer(type, &game.level, x, y, z);
 }
@@ -172,12 +172,12 @@ void Game_destroyBlock(int x, int y, int z)
     int id = Level_getTile(&game.level, x, y, z);
     const BlockType* type = Block_type(id);
     if (!type) {
-        Level_netSetTile(&game.level, x, y, z, 0);
+        Level_setTileNotifyAll(&game.level, x, y, z, 0);
         return;
     }
     int32_t firstItem = game.entities.itemCount;
     Block_dropItems(type, &game.level, x, y, z, 1.0f);  // nothing in creative mode
-    if (!Level_netSetTile(&game.level, x, y, z, 0)) return;
+    if (!Level_setTileNotifyAll(&game.level, x, y, z, 0)) return;
     if (game.netActive) {
         Net_sendSetBlock(x, y, z, 0, Inventory_getSelected(&game.player.inventory));
         rememberDig(x, y, z, firstItem);

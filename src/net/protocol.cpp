@@ -86,7 +86,7 @@ static void setBlock(NetworkClient* c, const uint8_t* p)
 {
     if (!c->level) return;
     int x = Packet_readU16(p + SET_BLOCK_X), y = Packet_readU16(p + SET_BLOCK_Y), z = Packet_readU16(p + SET_BLOCK_Z);
-    Level_netSetTile(c->level, x, y, z, p[SET_BLOCK_BLOCK]);
+    Level_setTileNotifyAll(c->level, x, y, z, p[SET_BLOCK_BLOCK]);
     if (c->hooks.blockSet) c->hooks.blockSet(c->hooks.context, x, y, z, p[SET_BLOCK_BLOCK]);
 }
 

@@ -18,7 +18,7 @@ void makeShelves(Level* level)
     Level_init(level, 128, 128, 64);
     for (int y = 0; y < 64; y += 3)
         for (int z = 0; z < 128; z++)
-            for (int x = 0; x < 128; x++) Level_setTileRaw(level, x, y, z, BLOCK_STONE);
+            for (int x = 0; x < 128; x++) Level_setTileNotifyNone(level, x, y, z, BLOCK_STONE);
     Level_calcLightDepths(level, 0, 0, 128, 128);
 }
 
@@ -123,7 +123,7 @@ TEST_F(MultiplayerTick, ARefusedDigTakesBackItsItemWhereverItIs)
         for (int t = 0; t < c.answerAfterTicks; t++) Game_tick();
         if (c.underThePlayer) ASSERT_EQ(hotbarCount(resource), 1) << c.name << ": collected before the answer";
         if (c.holeFirst) Game_blockSetByServer(x, y, z, BLOCK_AIR);
-        Level_netSetTile(&game.level, x, y, z, c.answer);
+        Level_setTileNotifyAll(&game.level, x, y, z, c.answer);
         Game_blockSetByServer(x, y, z, c.answer);
         for (int t = 0; t < 5; t++) Game_tick();
         int items = game.entities.itemCount + hotbarCount(resource);

@@ -145,7 +145,7 @@ TEST_F(BigTransfer, TheLevelArrivesInChunksWithRisingPercentsAndTheClientInstall
     bool changed = false;
     ASSERT_TRUE(runUntil([&] {
         if (!changed && a->shown.percents.size() > 2) {
-            Level_setTile(&server.level, 5, 30, 5, BLOCK_METAL_1);
+            Level_setTileNotifyAllOffline(&server.level, 5, 30, 5, BLOCK_METAL_1);
             changed = true;
         }
         return a->hasLevel();
@@ -410,7 +410,7 @@ TEST_F(Joining, PlayersJoiningTogetherShareOneCompressedLevel)
     ASSERT_TRUE(allPlaying({c}));
     EXPECT_EQ(server.snapshotsMade, 1);
     // Changed: a new copy.
-    Level_setTile(&server.level, 3, 8, 3, BLOCK_GLASS);
+    Level_setTileNotifyAllOffline(&server.level, 3, 8, 3, BLOCK_GLASS);
     ServerClient* d = identify("d");
     ASSERT_TRUE(allPlaying({d}));
     EXPECT_EQ(server.snapshotsMade, 2);
@@ -445,15 +445,15 @@ protected:
     void makeLevel(Level* level) override
     {
         flatLevel(level);
-        for (int x : {(int)WATER_X, WATER_X + 2}) Level_setTile(level, x, LIQUID_Y, LIQUID_Z, BLOCK_STILL_WATER);
-        Level_setTile(level, LAVA_X, LIQUID_Y, LIQUID_Z, BLOCK_STILL_LAVA);
+        for (int x : {(int)WATER_X, WATER_X + 2}) Level_setTileNotifyAllOffline(level, x, LIQUID_Y, LIQUID_Z, BLOCK_STILL_WATER);
+        Level_setTileNotifyAllOffline(level, LAVA_X, LIQUID_Y, LIQUID_Z, BLOCK_STILL_LAVA);
     }
 
     // Sends a set-block as the game does: the packet, then the change in its own level.
     static void place(TestClient* c, int x, int y, int z, int mode, int id)
     {
         NetworkClient_sendSetBlock(c->net.get(), x, y, z, mode, id);
-        Level_netSetTile(&c->level, x, y, z, mode ? id : 0);
+        Level_setTileNotifyAll(&c->level, x, y, z, mode ? id : 0);
     }
 };
 
@@ -526,7 +526,7 @@ TEST_F(SetBlocks, ADestroyIsTakenWhateverBlockIdItCarries)
 // A behaviour of the test's own: a scheduled tick of a sponge puts glass on it.
 static void glassOnTop(const BlockType*, Level* level, int x, int y, int z)
 {
-    Level_setTile(level, x, y + 1, z, BLOCK_GLASS);
+    Level_setTileNotifyAllOffline(level, x, y + 1, z, BLOCK_GLASS);
 }
 
 TEST_F(SetBlocks, TheLevelTicksAndEveryChangeItMakesReachesThePlayers)

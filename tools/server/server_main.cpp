@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "base/random.h"
+#include "platform/clock.h"
 #include "platform/heap.h"
 #include "platform/signals.h"
 #include "server/server.h"
@@ -91,6 +93,7 @@ int main(int argc, char** argv)
     Platform_installQuitSignals();
     // Each connection's queues are given back to the system when it ends.
     Heap_keepLargeBlocksApart();
+    Math_seedRandom(Platform_seedTime());
     ServerOptions options = ServerOptions_defaults();
     if (!parse(argc, argv, &options)) {
         usage();
