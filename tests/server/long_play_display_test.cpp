@@ -245,7 +245,7 @@ TEST(LongPlay, TwoGamesAndAScriptedClientEndWithTheServersLevel)
     EXPECT_EQ(Process_wait(server, 60000, &serverOut, &err), 0) << err;
 
     Level saved{};
-    ASSERT_TRUE(LevelFile_load(&saved, levelPath.c_str())) << LevelFile_lastError();
+    ASSERT_TRUE(LevelFile_load(&saved, levelPath.c_str(), nullptr)) << LevelFile_lastError();
     ASSERT_EQ(saved.width, kW);
     const size_t n = (size_t)kW * kH * kD;
     int changed = 0;
