@@ -122,7 +122,9 @@ TEST(LongPlay, TwoGamesAndAScriptedClientEndWithTheServersLevel)
     auto respawnIfDead = [&](Player2& p) {
         NetworkPlayer* seen = playerNamed(cal, p.name);
         if (!seen) return;
-        float ground = groundUnder(&cal.level, seen->e.x, seen->e.y, seen->e.z);
+        // A dead player lies on the block straight under its eye.
+        AABB point{seen->e.x, 0, seen->e.z, seen->e.x, 0, seen->e.z};
+        float ground = groundUnder(&cal.level, point, seen->e.y);
         p.deadChecks = seen->e.y - ground < 1.0f ? p.deadChecks + 1 : 0;
         if (p.deadChecks < 2) return;
         X11Capture c = p.game->capture();
@@ -227,7 +229,7 @@ TEST(LongPlay, TwoGamesAndAScriptedClientEndWithTheServersLevel)
     for (Player2& p : players) {
         NetworkPlayer* seen = playerNamed(cal, p.name);
         ASSERT_NE(seen, nullptr) << p.name << " left";
-        float ground = groundUnder(&cal.level, seen->e.x, seen->e.y, seen->e.z);
+        float ground = groundUnder(&cal.level, seen->e.bb, seen->e.bb.y0 + 0.5f);
         EXPECT_NEAR(seen->e.bb.y0, ground, 0.1f) << p.name << " does not stand on the ground";
     }
 

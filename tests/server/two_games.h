@@ -5,6 +5,7 @@
 #include "server_fixture.h"
 
 #include <algorithm>
+#include <cmath>
 #include <csignal>
 #include <cstring>
 #include <functional>
@@ -51,13 +52,21 @@ void writeLevel(const std::string& path)
     Level_destroy(&level);
 }
 
-// The highest solid block's top under (x, z) at or below y, in a client's copy.
-float groundUnder(const Level* level, float x, float y, float z)
+// The top of the highest solid block at or below height y under a box's
+// footprint in a client's copy: any column a player's box stands over holds
+// it up (it may stand at a hole's edge).
+float groundUnder(const Level* level, const AABB& box, float y)
 {
-    int bx = (int)x, bz = (int)z;
-    for (int by = std::min((int)y, level->depth - 1); by >= 0; by--)
-        if (Level_isSolidTile(level, bx, by, bz)) return (float)by + 1.0f;
-    return 0.0f;
+    float top = 0.0f;
+    int y0 = std::min((int)y, level->depth - 1);
+    for (int bx = (int)std::floor(box.x0); bx <= (int)std::floor(box.x1); bx++)
+        for (int bz = (int)std::floor(box.z0); bz <= (int)std::floor(box.z1); bz++)
+            for (int by = y0; by >= 0; by--)
+                if (Level_isSolidTile(level, bx, by, bz)) {
+                    top = std::max(top, (float)by + 1.0f);
+                    break;
+                }
+    return top;
 }
 
 // A second Xvfb on a free display number.
