@@ -229,7 +229,7 @@ TEST(LongPlay, TwoGamesAndAScriptedClientEndWithTheServersLevel)
     for (Player2& p : players) {
         NetworkPlayer* seen = playerNamed(cal, p.name);
         ASSERT_NE(seen, nullptr) << p.name << " left";
-        float ground = groundUnder(&cal.level, seen->e.bb, seen->e.bb.y0 + 0.5f);
+        float ground = groundUnder(&cal.level, seen->e.bb, seen->e.bb.y0 - 0.5f);  // the blocks under the feet
         EXPECT_NEAR(seen->e.bb.y0, ground, 0.1f) << p.name << " does not stand on the ground";
     }
 
