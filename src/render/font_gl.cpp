@@ -7,13 +7,14 @@
 #include <GL/glew.h>
 
 #include "mesh/image.h"
+#include "platform/file.h"
 #include "mesh/tessellator.h"
 #include "render/textures.h"
 
 void Font_init(Font* font, const char* path)
 {
     memset(font, 0, sizeof *font);
-    FILE* f = fopen(path, "rb");
+    FILE* f = File_open(path, "rb");
     uint8_t* pixels = nullptr;
     int w = 0, h = 0;
     if (f) {

@@ -10,12 +10,13 @@
 #include "mesh/anaglyph.h"
 #include "mesh/animated_texture.h"
 #include "mesh/image.h"
+#include "platform/file.h"
 
 static TextureCache cache;
 
 bool Textures_loadInto(const char* path, uint32_t id, int* outW, int* outH)
 {
-    FILE* f = fopen(path, "rb");
+    FILE* f = File_open(path, "rb");
     if (!f) {
         fprintf(stderr, "Failed to load texture %s\n", path);
         return false;
