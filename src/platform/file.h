@@ -42,5 +42,9 @@ enum FileOpenRegular {
 // maxBytes; *out is then the stream. A pipe in its place cannot block the call.
 FileOpenRegular File_openRegular(const char* path, int64_t maxBytes, FILE** out);
 
+// Standard output and error in binary mode: the same bytes as on Linux (no CR
+// put before each LF on Windows). Call first thing in main.
+void File_binaryStandardStreams();
+
 // The local time at when (false if it cannot be told).
 bool Platform_localTime(time_t when, struct tm* out);

@@ -114,6 +114,8 @@ FileOpenRegular File_openRegular(const char* path, int64_t maxBytes, FILE** out)
     return FILE_REGULAR_OK;
 }
 
+void File_binaryStandardStreams() {}
+
 bool Platform_localTime(time_t when, struct tm* out)
 {
     return localtime_r(&when, out) != nullptr;

@@ -126,6 +126,14 @@ FileOpenRegular File_openRegular(const char* path, int64_t maxBytes, FILE** out)
     return FILE_REGULAR_OK;
 }
 
+void File_binaryStandardStreams()
+{
+    fflush(stdout);
+    fflush(stderr);
+    _setmode(_fileno(stdout), _O_BINARY);
+    _setmode(_fileno(stderr), _O_BINARY);
+}
+
 bool Platform_localTime(time_t when, struct tm* out)
 {
     return localtime_s(out, &when) == 0;

@@ -17,6 +17,7 @@
 #include "entity/mob_kinds.h"
 #include "entity/player.h"
 #include "persist/level_file.h"
+#include "platform/file.h"
 #include "world/block.h"
 #include "world/level.h"
 
@@ -337,6 +338,7 @@ static int resave(const char* in, const char* out)
 
 int main(int argc, char** argv)
 {
+    File_binaryStandardStreams();
     if (argc < 2) usage();
     Math_initTables();
     BlockTypes_init();

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/file.h"
 #include "server/server.h"
 
 static void usage()
@@ -85,6 +86,7 @@ static bool parse(int argc, char** argv, ServerOptions* o)
 
 int main(int argc, char** argv)
 {
+    File_binaryStandardStreams();
     ServerOptions options = ServerOptions_defaults();
     if (!parse(argc, argv, &options)) {
         usage();
