@@ -54,6 +54,12 @@ function(stonewick_test name)
     # cannot attribute; address and UB checks stay on for these tests.
     target_sources(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests/support/display_sanitizer.cpp)
   endif()
+  if(WIN32)
+    # Cross-built: one CTest test per binary, run through Wine (the emulator).
+    add_test(NAME ${name} COMMAND ${name} WORKING_DIRECTORY ${PROJECT_SOURCE_DIR})
+    set_tests_properties(${name} PROPERTIES LABELS ${labels} TIMEOUT 900)
+    return()
+  endif()
   gtest_discover_tests(${name}
     WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}
     DISCOVERY_MODE PRE_TEST
@@ -80,6 +86,14 @@ function(stonewick_test_folder folder)
   set(headless ${all})
   if(display)
     list(REMOVE_ITEM headless ${display})
+  endif()
+  if(WIN32)
+    # The Windows build runs the headless suites; files that drive POSIX-only
+    # machinery are named in the folder's STONEWICK_POSIX_ONLY_TESTS.
+    set(display "")
+    foreach(f ${STONEWICK_POSIX_ONLY_TESTS})
+      list(REMOVE_ITEM headless ${CMAKE_CURRENT_SOURCE_DIR}/${f})
+    endforeach()
   endif()
   if(headless)
     stonewick_test(test_${folder} ${headless} LIBS ${T_LIBS})
