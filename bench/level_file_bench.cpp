@@ -100,9 +100,10 @@ static void BM_Load(benchmark::State& state)
     for (auto _ : state) {
         EntityTables_clear(&tables);
         Player_init(&player, &level);
-        if (!LevelFile_load(&level, w->path.c_str())) state.SkipWithError(LevelFile_lastError());
+        LevelGraph graph;
+        if (!LevelFile_load(&level, w->path.c_str(), &graph)) state.SkipWithError(LevelFile_lastError());
         SaveContext into = SaveContext_of(&level, &player, &tables);
-        LevelFile_restoreEntities(&into);
+        LevelFile_restoreEntities(&into, &graph);
     }
     if (tables.mobCount != 300 || tables.itemCount != 100 || tables.arrowCount != 64 || tables.primedTntCount != 20)
         state.SkipWithError("not everything came back");

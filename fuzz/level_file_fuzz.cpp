@@ -1,5 +1,5 @@
 // Fuzz target: LevelFile_load on any file (gzip or plain), the entity restore on
-// what it kept, and a few ticks of the restored world, which must all end.
+// the graph it gave, and a few ticks of the restored world, which must all end.
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -55,10 +55,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     player = Player{};
     Player_init(&player, &level);
     level.player = &player;
-    if (LevelFile_load(&level, path)) {
+    LevelGraph graph;
+    if (LevelFile_load(&level, path, &graph)) {
         Level_calcLightDepths(&level, 0, 0, level.width, level.height);
         SaveContext ctx = SaveContext_of(&level, &player, &tables);
-        LevelFile_restoreEntities(&ctx);
+        LevelFile_restoreEntities(&ctx, &graph);
         for (int i = 0; i < 3; i++) tickWorld();
         // Whatever loaded also serialises: the writer's own checks hold for it.
         LevelSnapshot* snapshot = LevelSnapshot_take(&ctx);

@@ -11,6 +11,7 @@
 #include "entity/item.h"
 #include "entity/particle.h"
 #include "entity/player.h"
+#include "platform/clock.h"
 #include "world/block.h"
 #include "world/level.h"
 
@@ -50,7 +51,7 @@ static void burst(Level* level, float x, float y, float z)
     ParticleEngine* engine = particleEngine;
     if (!engine) return;
     Random r;
-    Random_initFromTime(&r);
+    Random_initFromTime(&r, Platform_seedTime());
     const BlockType* tntType = blockTypes[BLOCK_TNT];
     for (int i = 0; i < 100; i++) {
         float ga = (float)Random_nextGaussian(&r) * 4.0f * 0.25f;

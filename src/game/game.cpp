@@ -25,6 +25,7 @@
 #include "game/net_play.h"
 #include "mesh/animated_texture.h"
 #include "mesh/block_shapes.h"
+#include "persist/level_file.h"
 #include "platform/clock.h"
 #include "platform/heap.h"
 #include "platform/signals.h"
@@ -194,7 +195,9 @@ static void startUp()
     entityTables = &game.entities;
     entitySoundHooks.playAtEntity = Sound_playAtEntity;
     entitySoundHooks.moveSource = Sound_moveSource;
-    // 18. The level: read or generated behind the progress screen.
+    // 18. The level: read or generated behind the progress screen. A level file's
+    //     entities wait in its graph until the player is made.
+    LevelGraph levelGraph;
     game.levelGen = LevelGenConfig_defaults();
     game.levelGen.progress = ProgressScreen_sink();
     snprintf(game.levelGen.creator, sizeof game.levelGen.creator, "%s", game.playerName);
@@ -207,7 +210,7 @@ static void startUp()
         probe.seed = kBenchSeed;
         Level_init(&game.level, 8, 8, 8);
         Level_generateNew(&game.level, 256, 256, 64, &probe);
-    } else if (!Game_loadLevel()) {
+    } else if (!Game_loadLevel(&levelGraph)) {
         // No level.dat (or one that could not be read): a new level, filled with mobs.
         spawnNewLevelMobs();
     }
@@ -234,7 +237,7 @@ static void startUp()
         if (game.benchGeometry >= 0) ChunkRenderer_setBuffers(&game.chunkRenderer, game.benchGeometry == 1);
     }
     // 20. Entities from the level file (single-player).
-    bool restored = Game_restoreEntities();
+    bool restored = Game_restoreEntities(&levelGraph);
     // Every chunk compiled before the first frame, so it shows no holes; the
     // player may have been put back where they stood.
     ChunkRenderer_buildAll(&game.chunkRenderer, game.player.e.x, game.player.e.y, game.player.e.z);

@@ -129,7 +129,8 @@ static bool loadLevel(Server* s, char* error, size_t errorSize)
     Level_init(&s->level, 1, 1, 1);
     if (f) {
         fclose(f);
-        if (!LevelFile_load(&s->level, path)) {
+        LevelGraph graph;
+        if (!LevelFile_load(&s->level, path, &graph)) {
             snprintf(error, errorSize, "cannot read level file %s: %s", path, LevelFile_lastError());
             return false;
         }
@@ -138,7 +139,7 @@ static bool loadLevel(Server* s, char* error, size_t errorSize)
         placePlayer(s);
         entityTables = s->entities;
         SaveContext ctx = SaveContext_of(&s->level, s->player, s->entities);
-        if (!LevelFile_restoreEntities(&ctx)) placePlayer(s);
+        if (!LevelFile_restoreEntities(&ctx, &graph)) placePlayer(s);
         s->level.player = s->player;
         return true;
     }

@@ -13,7 +13,7 @@
 
 #include "base/math_tables.h"
 #include "persist/level_file.h"
-#include "platform/x11_window.h"
+#include "screenshot/x11_window.h"
 #include "support/game_window.h"
 #include "support/process.h"
 #include "support/xdo.h"
@@ -77,10 +77,11 @@ struct Saved {
     bool load(const std::string& path)
     {
         Level_init(&level, 1, 1, 1);
-        if (!LevelFile_load(&level, path.c_str())) return false;
+        LevelGraph graph;
+        if (!LevelFile_load(&level, path.c_str(), &graph)) return false;
         Player_init(&player, &level);
         SaveContext ctx = SaveContext_of(&level, &player, tables.get());
-        playerRestored = LevelFile_restoreEntities(&ctx);
+        playerRestored = LevelFile_restoreEntities(&ctx, &graph);
         return true;
     }
     ~Saved() { Level_destroy(&level); }

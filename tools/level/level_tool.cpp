@@ -13,10 +13,12 @@
 #include <vector>
 
 #include "base/math_tables.h"
+#include "base/random.h"
 #include "entity/entity_tables.h"
 #include "entity/mob_kinds.h"
 #include "entity/player.h"
 #include "persist/level_file.h"
+#include "platform/clock.h"
 #include "platform/file.h"
 #include "world/block.h"
 #include "world/level.h"
@@ -217,7 +219,8 @@ static void newGamePlayer()
 static void loadAsTheGame(const char* path, std::vector<RestoredEntity>* restored)
 {
     Level_init(&level, 1, 1, 1);
-    if (!LevelFile_load(&level, path)) {
+    LevelGraph graph;
+    if (!LevelFile_load(&level, path, &graph)) {
         fprintf(stderr, "stonewick-level: cannot load %s: %s\n", path, LevelFile_lastError());
         exit(1);
     }
@@ -228,7 +231,7 @@ static void loadAsTheGame(const char* path, std::vector<RestoredEntity>* restore
     newGamePlayer();
     level.player = &player;
     SaveContext ctx = SaveContext_of(&level, &player, &tables);
-    if (!LevelFile_restoreEntities(&ctx, restored)) newGamePlayer();
+    if (!LevelFile_restoreEntities(&ctx, &graph, restored)) newGamePlayer();
     level.creativeMode = 0;
     level.growTrees = 1;
 }
@@ -341,6 +344,7 @@ int main(int argc, char** argv)
     File_binaryStandardStreams();
     if (argc < 2) usage();
     Math_initTables();
+    Math_seedRandom(Platform_seedTime());
     BlockTypes_init();
     if (strcmp(argv[1], "info") == 0) {
         if (argc != 3) usage();

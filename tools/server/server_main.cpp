@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "base/random.h"
+#include "platform/clock.h"
 #include "platform/file.h"
 #include "server/server.h"
 
@@ -87,6 +89,7 @@ static bool parse(int argc, char** argv, ServerOptions* o)
 int main(int argc, char** argv)
 {
     File_binaryStandardStreams();
+    Math_seedRandom(Platform_seedTime());
     ServerOptions options = ServerOptions_defaults();
     if (!parse(argc, argv, &options)) {
         usage();
