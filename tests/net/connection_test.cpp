@@ -245,7 +245,11 @@ TEST_F(Connection, QueuedBytesWaitWhileTheSocketIsFullAndLeaveWholeAndInOrder)
     }
     EXPECT_TRUE(client->connected);
     EXPECT_GT(client->sendCount, 0);   // the socket would not take it all
+#ifndef _WIN32
+    // Linux takes each of these small writes whole or not at all; Winsock (Wine's
+    // at least) may take part of one, and the queue keeps the rest for later.
     EXPECT_EQ(client->sendCount % 9, 0);
+#endif
     server.setReading(true);
     tickUntil([&] { return client->sendCount == 0; }, &server);
     ASSERT_EQ(client->sendCount, 0);
