@@ -12,6 +12,8 @@
 
 #include "platform/file.h"
 
+#include "platform/resource_files.h"
+
 namespace {
 
 struct CappedFile {
@@ -110,9 +112,10 @@ bool Vorbis_decodeFile(const char* path, const DecodeLimits& limits, DecodeChann
 {
     *out = DecodedSound{};
     if (limits.maxFrames == 0) return false;
+    char found[512];
     FILE* f = nullptr;
     int64_t most = limits.maxFileBytes > (uint64_t)INT64_MAX ? INT64_MAX : (int64_t)limits.maxFileBytes;
-    if (File_openRegular(path, most, &f) != FILE_REGULAR_OK) return false;
+    if (File_openRegular(Resources_path(path, found, sizeof found), most, &f) != FILE_REGULAR_OK) return false;
     CappedFile file{f, limits.maxFileBytes};
     ov_callbacks callbacks{readCapped, nullptr, nullptr, nullptr};
     OggVorbis_File vf;

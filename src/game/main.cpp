@@ -1,9 +1,10 @@
 // Process entry: stonewick [host [port [user name]]], or
 // stonewick --bench-frames SECONDS [--bench-at X Y Z YAW PITCH]
 // [--bench-cull none|faces|hidden|all] [--bench-geometry lists|buffers]
-// [--bench-mobs N] to measure the frame rate on a fixed level, from the spawn
+// [--bench-mobs N] [--bench-size small|normal|huge] to measure the frame rate on a fixed level, from the spawn
 // or the given place, with what the renderer leaves out, how it keeps the
-// chunks' geometry, and with N frozen mobs in view.
+// chunks' geometry, with N frozen mobs in view, and on a level of 128, 256
+// (the default) or 512 blocks square.
 #include <cstdlib>
 #include <cstring>
 
@@ -27,6 +28,7 @@ int main(int argc, char** argv)
         game.benchCull = 3;
         game.benchMobs = -1;
         game.benchGeometry = -1;
+        game.benchSize = 1;
         for (int i = 3; i < argc; i++) {
             if (strcmp(argv[i], "--bench-at") == 0 && i + 5 < argc) {
                 float v[5];
@@ -50,6 +52,9 @@ int main(int argc, char** argv)
             } else if (strcmp(argv[i], "--bench-mobs") == 0 && i + 1 < argc) {
                 int n = atoi(argv[++i]);
                 game.benchMobs = n < 0 ? 0 : (n > 4096 ? 4096 : n);
+            } else if (strcmp(argv[i], "--bench-size") == 0 && i + 1 < argc) {
+                const char* size = argv[++i];
+                game.benchSize = strcmp(size, "small") == 0 ? 0 : (strcmp(size, "huge") == 0 ? 2 : 1);
             } else if (strcmp(argv[i], "--bench-geometry") == 0 && i + 1 < argc) {
                 game.benchGeometry = strcmp(argv[++i], "lists") == 0 ? 0 : 1;
             }

@@ -88,6 +88,19 @@ bool SafeFile_writeGzip(const char* path, const SafeFilePart* parts, int count, 
     return true;
 }
 
+bool SafeFile_canReplace(const char* path, char* why, size_t whySize)
+{
+    std::string tmp = std::string(path) + ".tmp";
+    int fd = File_createForWrite(tmp.c_str());
+    if (fd < 0) {
+        snprintf(why, whySize, "cannot create %s: %s", tmp.c_str(), strerror(errno));
+        return false;
+    }
+    File_close(fd);
+    File_remove(tmp.c_str());
+    return true;
+}
+
 static bool exists(const std::string& path)
 {
     return File_exists(path.c_str());

@@ -29,6 +29,12 @@ bool File_syncDirectoryOf(const char* path, char* why, size_t whySize);
 bool File_remove(const char* path);
 // Something (file, folder, link) is there by that name; links are not followed.
 bool File_exists(const char* path);
+// A folder is there by that name (links followed).
+bool File_isFolder(const char* path);
+// The running program's folder and the working folder, with '/' between names
+// (Windows: "C:/..."); false when they cannot be told.
+bool Platform_executableFolder(char* out, size_t size);
+bool Platform_workingFolder(char* out, size_t size);
 // Makes a folder (true when the name is taken already; writing into it then says more).
 bool File_makeDirectory(const char* path);
 

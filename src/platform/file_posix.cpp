@@ -85,6 +85,31 @@ bool File_exists(const char* path)
     return lstat(path, &st) == 0;
 }
 
+bool File_isFolder(const char* path)
+{
+    struct stat st;
+    return stat(path, &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool Platform_executableFolder(char* out, size_t size)
+{
+    // /proc/self/exe, so a copied or linked binary still finds its own folder.
+    char buf[4096];
+    ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
+    if (n <= 0) return false;
+    buf[n] = '\0';
+    char* slash = strrchr(buf, '/');
+    if (!slash) return false;
+    *slash = '\0';
+    snprintf(out, size, "%s", buf[0] ? buf : "/");
+    return true;
+}
+
+bool Platform_workingFolder(char* out, size_t size)
+{
+    return getcwd(out, size) != nullptr;
+}
+
 bool File_makeDirectory(const char* path)
 {
     return mkdir(path, 0755) == 0 || errno == EEXIST;

@@ -84,6 +84,41 @@ bool File_exists(const char* path)
     return GetFileAttributesW(Win32_widen(path).c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
+bool File_isFolder(const char* path)
+{
+    DWORD a = GetFileAttributesW(Win32_widen(path).c_str());
+    return a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+// UTF-16 to UTF-8 with '/' between names.
+static bool narrowPath(const wchar_t* wide, char* out, size_t size)
+{
+    int n = WideCharToMultiByte(CP_UTF8, 0, wide, -1, out, (int)size, nullptr, nullptr);
+    if (n <= 0) return false;
+    for (char* p = out; *p; p++)
+        if (*p == '\\') *p = '/';
+    return true;
+}
+
+bool Platform_executableFolder(char* out, size_t size)
+{
+    wchar_t buf[4096];
+    DWORD n = GetModuleFileNameW(nullptr, buf, 4096);
+    if (n == 0 || n >= 4096) return false;
+    wchar_t* slash = wcsrchr(buf, L'\\');
+    if (!slash) return false;
+    *slash = L'\0';
+    return narrowPath(buf, out, size);
+}
+
+bool Platform_workingFolder(char* out, size_t size)
+{
+    wchar_t buf[4096];
+    DWORD n = GetCurrentDirectoryW(4096, buf);
+    if (n == 0 || n >= 4096) return false;
+    return narrowPath(buf, out, size);
+}
+
 bool File_makeDirectory(const char* path)
 {
     if (CreateDirectoryW(Win32_widen(path).c_str(), nullptr)) return true;

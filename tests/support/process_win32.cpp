@@ -231,3 +231,14 @@ std::string Test_gameDir(const std::string& tag)
     if (_wsystem(command.c_str()) != 0) fprintf(stderr, "could not copy the resources into %s\n", dir.c_str());
     return dir;
 }
+
+bool Test_makeReadOnly(const std::string&)
+{
+    // Wine keeps no Windows permissions on the Unix folders it maps.
+    return false;
+}
+
+bool Test_makeWritable(const std::string&)
+{
+    return true;
+}
