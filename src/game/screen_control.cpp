@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "game/game.h"
+#include "game/net_play.h"
 #include "game/screenshot.h"
 #include "render/textures.h"
 #include "ui/block_select.h"
@@ -213,6 +214,12 @@ static void uiNewLevel(int sizeIndex)
     game.inputCount = 0;
 }
 
+static void uiRespawn()
+{
+    NetPlay_respawnPlayer();
+    Game_closeScreen();
+}
+
 static void uiOptionLabel(int index, char* out, int size)
 {
     Options_getLabel(&game.options, index, out, size);
@@ -272,6 +279,7 @@ void Game_installUiHooks()
     uiHooks.openScreen = Game_openScreen;
     uiHooks.closeScreen = Game_closeScreen;
     uiHooks.newLevel = uiNewLevel;
+    uiHooks.respawn = uiRespawn;
     uiHooks.saveLevel = Game_saveLevel;
     uiHooks.optionLabel = uiOptionLabel;
     uiHooks.changeOption = uiChangeOption;

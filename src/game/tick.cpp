@@ -227,8 +227,10 @@ void Game_tick()
 {
     game.tickCount += 1;
 
-    // Now and then a few mobs around the player.
-    if (!mobsFrozen()) Level_tickMobSpawning(&game.level, &game.player.e);
+    // Now and then a few mobs around the player, on a level of our own only: a
+    // server's level has no mobs, and one only this game saw could still kill
+    // its player.
+    if (!mobsFrozen() && !game.noLevelTicks) Level_tickMobSpawning(&game.level, &game.player.e);
 
     // The animated lava and water tiles into the terrain atlas (with a window only).
     if (game.window) {
