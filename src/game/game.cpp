@@ -11,7 +11,6 @@
 #include <cstring>
 #include <vector>
 
-#include <malloc.h>
 
 #include <GLFW/glfw3.h>
 
@@ -367,15 +366,10 @@ static T median(std::vector<T> v)
     return v[v.size() / 2];
 }
 
-// Resident memory in MB, from /proc (0 where it cannot be read).
+// Resident memory in MB (0 where it cannot be read).
 static double residentMegabytes()
 {
-    FILE* f = fopen("/proc/self/statm", "r");
-    if (!f) return 0.0;
-    long pages = 0, resident = 0;
-    int n = fscanf(f, "%ld %ld", &pages, &resident);
-    fclose(f);
-    return n == 2 ? (double)resident * 4096.0 / (1024.0 * 1024.0) : 0.0;
+    return (double)Heap_residentBytes() / (1024.0 * 1024.0);
 }
 
 static void probeFrame(FrameProbe* probe)
@@ -406,9 +400,9 @@ static void probeFrame(FrameProbe* probe)
     printf("quads_median %d\nchunks_drawn_median %d\nresident_mb %.1f\n", median(probe->quads), median(probe->chunks),
            residentMegabytes());
     // Where the memory is: the heap in use and held by malloc, and the quads kept for every chunk.
-    struct mallinfo2 heap = mallinfo2();
-    printf("heap_in_use_mb %.1f\nheap_held_mb %.1f\nquads_stored %ld\n", (double)heap.uordblks / 1048576.0,
-           (double)(heap.arena + heap.hblkhd) / 1048576.0, (long)counts.quadsStored);
+    HeapUse heap = Heap_use();
+    printf("heap_in_use_mb %.1f\nheap_held_mb %.1f\nquads_stored %ld\n", (double)heap.inUseBytes / 1048576.0,
+           (double)heap.heldBytes / 1048576.0, (long)counts.quadsStored);
     fflush(stdout);
     glfwSetWindowShouldClose(game.window, GLFW_TRUE);
 }

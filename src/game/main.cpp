@@ -12,11 +12,13 @@
 #include "base/random.h"
 #include "game/game.h"
 #include "platform/clock.h"
+#include "platform/file.h"
 #include "platform/heap.h"
 #include "platform/signals.h"
 
 int main(int argc, char** argv)
 {
+    File_binaryStandardStreams();
     Platform_installQuitSignals();
     Heap_keepLargeBlocksApart();
     if (argc >= 3 && strcmp(argv[1], "--bench-frames") == 0) {

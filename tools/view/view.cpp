@@ -41,6 +41,7 @@
 #include "platform/resource_files.h"
 #include "mesh/block_shapes.h"
 #include "platform/clock.h"
+#include "platform/file.h"
 #include "render/frame.h"
 #include "render/gl_context.h"
 #include "render/renderer.h"
@@ -217,6 +218,7 @@ static bool save(const char* path)
 
 int main(int argc, char** argv)
 {
+    File_binaryStandardStreams();
     if (argc < 2) usage();
     const char* out = argv[1];
     int64_t seed = 20260101;
