@@ -111,6 +111,62 @@ void Game_clickMouse(int button)
     else if (button == 1) clickRight();
 }
 
+// While connected, the server may refuse a dig (its copy of the cell was not
+// what ours was) and sends the block back. The game cannot know before that
+// answer, so it drops the items at once as always and remembers the dig for
+// two seconds: the server's hole (air) there lets it stand, the block sent
+// back takes its items back, from the ground or from the hotbar.
+enum { PENDING_DIGS = 16, PENDING_DIG_TICKS = 40 };
+struct PendingDig {
+    int x, y, z;
+    int32_t tick;      // when it was dug; 0 for a free record
+    int32_t tag;       // the netDig of its items
+    int32_t resource;  // what they are
+    int32_t dropped;   // how many
+};
+static PendingDig pendingDigs[PENDING_DIGS];
+static int32_t lastDigTag;
+
+static void rememberDig(int x, int y, int z, int32_t firstItem)
+{
+    const EntityTables* t = &game.entities;
+    if (t->itemCount <= firstItem) return;  // nothing dropped: nothing to take back
+    PendingDig* slot = &pendingDigs[0];
+    for (PendingDig& d : pendingDigs)
+        if (d.tick < slot->tick) slot = &d;  // a free record, or else the oldest
+    *slot = PendingDig{x, y, z, game.tickCount, ++lastDigTag, t->items[firstItem].resource, t->itemCount - firstItem};
+    if (slot->tick == 0) slot->tick = 1;
+    for (int32_t i = firstItem; i < t->itemCount; i++) game.entities.items[i].netDig = slot->tag;
+}
+
+static void takeBackDig(const PendingDig& d)
+{
+    Inventory* inv = &game.player.inventory;
+    int32_t onGround = 0;
+    for (int32_t i = 0; i < game.entities.itemCount; i++) {
+        Item* item = &game.entities.items[i];
+        if (item->netDig != d.tag || item->e.removed) continue;
+        onGround++;
+        if (item->taken) Inventory_removeResource(inv, item->resource);  // already counted in the hotbar
+        Entity_remove(&item->e);
+    }
+    for (int32_t i = onGround; i < d.dropped; i++) Inventory_removeResource(inv, d.resource);
+}
+
+void Game_blockSetByServer(int x, int y, int z, int id)
+{
+    for (PendingDig& d : pendingDigs) {
+        if (d.tick == 0 || d.x != x || d.y != y || d.z != z) continue;
+        if (game.tickCount - d.tick <= PENDING_DIG_TICKS && id != BLOCK_AIR) takeBackDig(d);
+        d.tick = 0;
+    }
+}
+
+void Game_forgetPendingDigs()
+{
+    for (PendingDig& d : pendingDigs) d.tick = 0;
+}
+
 void Game_destroyBlock(int x, int y, int z)
 {
     int id = Level_getTile(&game.level, x, y, z);
@@ -119,9 +175,13 @@ void Game_destroyBlock(int x, int y, int z)
         Level_setTileNotifyAll(&game.level, x, y, z, 0);
         return;
     }
+    int32_t firstItem = game.entities.itemCount;
     Block_dropItems(type, &game.level, x, y, z, 1.0f);  // nothing in creative mode
     if (!Level_setTileNotifyAll(&game.level, x, y, z, 0)) return;
-    Net_sendSetBlock(x, y, z, 0, Inventory_getSelected(&game.player.inventory));
+    if (game.netActive) {
+        Net_sendSetBlock(x, y, z, 0, Inventory_getSelected(&game.player.inventory));
+        rememberDig(x, y, z, firstItem);
+    }
     if (type->stepSound != STEP_NONE && type->stepSound < STEP_SOUND_COUNT) {
         char name[32];
         snprintf(name, sizeof name, "step.%s", stepSounds[type->stepSound].name);
@@ -156,7 +216,8 @@ static void stopDigging()
 
 void Game_dig()
 {
-    if (!(game.buttonHeld[0] && game.mouseGrabbed)) {
+    // A press that began on a screen digs nothing, however long it is held.
+    if (!(game.buttonHeld[0] && !game.buttonFromScreen[0] && game.mouseGrabbed)) {
         if (game.attackCooldown < 1) stopDigging();
         return;
     }

@@ -11,7 +11,6 @@
 #include <cstring>
 #include <vector>
 
-#include <malloc.h>
 
 #include <GLFW/glfw3.h>
 
@@ -27,14 +26,17 @@
 #include "persist/level_file.h"
 #include "platform/clock.h"
 #include "platform/heap.h"
+#include "platform/resource_files.h"
 #include "platform/signals.h"
 #include "render/font.h"
 #include "render/frame.h"
 #include "render/gl_context.h"
+#include "render/gui_draw.h"
 #include "render/renderer.h"
 #include "render/tessellator_gl.h"
 #include "render/textures.h"
 #include "ui/gui.h"
+#include "ui/menus.h"
 #include "ui/progress_screen.h"
 #include "ui/ui_hooks.h"
 #include "world/block.h"
@@ -48,6 +50,46 @@ Game game;
     fputs("Failed to initialize game\n", stderr);
     Sound_shutdown();
     if (game.window) glfwDestroyWindow(game.window);
+    game.window = nullptr;
+    glfwTerminate();
+    exit(1);
+}
+
+// No resources here or beside the program: instead of a white, textless
+// world, a screen (in the font built into the program) naming every folder
+// looked in, until the window is closed; then exit status 1.
+[[noreturn]] static void showMissingResources(const char* looked)
+{
+    Tessellator_installGl();
+    Font_initBuiltIn(&game.font);
+    Screen* s = ErrorScreen_build(Game_guiWidth(), &game.font, "Resources not found",
+                                  "Stonewick looked for its images and sounds in:");
+    while (!glfwWindowShouldClose(game.window) && !Platform_quitRequested()) {
+        glfwPollEvents();
+        int fbw = 0, fbh = 0;
+        glfwGetFramebufferSize(game.window, &fbw, &fbh);
+        if (fbw > 0 && fbh > 0) {
+            int w = Gui_width(fbw, fbh);
+            Screen_relayout(s, w);
+            Gui_beginBlackPage(fbw, fbh);
+            Gui_setupProjection(w);
+            s->render(s, 0, 0);
+            // One folder a line under the text.
+            int y = 124;
+            for (const char* line = looked; *line && y < GUI_HEIGHT - 10; y += 10) {
+                const char* end = strchr(line, '\n');
+                size_t n = end ? (size_t)(end - line) : strlen(line);
+                char text[256];
+                snprintf(text, sizeof text, "%.*s", (int)std::min(n, sizeof text - 1), line);
+                Gui_drawCentredString(s, text, w / 2, y, 0xE0C0C0);
+                line += n + (end ? 1 : 0);
+            }
+            glfwSwapBuffers(game.window);
+        }
+        Platform_sleepMillis(20);
+    }
+    Sound_shutdown();
+    glfwDestroyWindow(game.window);
     game.window = nullptr;
     glfwTerminate();
     exit(1);
@@ -104,6 +146,10 @@ static void startUp()
     launchNanos = Clock_nanos();
     // 1. Progress time stamp.
     progressScreen.lastDraw = Clock_millis();
+    // Resources: here, or beside the program (the install's, or the repository's from a build).
+    char looked[2048];
+    bool haveResources = Resources_locate(looked, sizeof looked);
+    if (!haveResources) fprintf(stderr, "No resources found; looked in:\n%s", looked);
     // 2. Options: the defaults, then "options.txt".
     Options_load(&game.options);
     // 3. Audio output and the music loader (audio stays off without a device).
@@ -147,7 +193,10 @@ static void startUp()
     }
     Render_init(&game.renderer, &drawing);
     GlContext_checkError("Startup");
+    if (!haveResources) showMissingResources(looked);
 
+    // Fullscreen when it was left so (never for the frame-rate probe's fixed window).
+    if (game.benchFrameSeconds <= 0) Game_applyFullscreenOption();
     // 11. Grab the mouse (the frame-rate probe keeps its fixed view instead).
     if (game.benchFrameSeconds <= 0) grabMouse();
     // 12. Input callbacks.
@@ -179,6 +228,7 @@ static void startUp()
     game.levelGen = LevelGenConfig_defaults();
     game.levelGen.progress = ProgressScreen_sink();
     snprintf(game.levelGen.creator, sizeof game.levelGen.creator, "%s", game.playerName);
+    bool loadedLevel = false;
     if (game.cmd.host[0]) {
         Level_initEmpty(&game.level);
     } else if (game.benchFrameSeconds > 0) {
@@ -187,8 +237,11 @@ static void startUp()
         probe.fixedSeed = 1;
         probe.seed = kBenchSeed;
         Level_init(&game.level, 8, 8, 8);
-        Level_generateNew(&game.level, 256, 256, 64, &probe);
-    } else if (!Game_loadLevel(&levelGraph)) {
+        int size = 128 << game.benchSize;
+        Level_generateNew(&game.level, size, size, 64, &probe);
+    } else if (Game_loadLevel(&levelGraph)) {
+        loadedLevel = true;
+    } else {
         // No level.dat (or one that could not be read): a new level, filled with mobs.
         spawnNewLevelMobs();
     }
@@ -219,6 +272,9 @@ static void startUp()
     game.level.growTrees = 1;
     // 22. The default inventory, unless the file gave the player: ten TNT in the last slot.
     if (!restored) Player_giveStartingTnt(&game.player);
+    // A new level goes to disk at once; for a loaded one, a folder it cannot be saved in is told now.
+    if (loadedLevel) Game_checkLevelWritable();
+    else Game_saveNewLevel();
     // 23. Particles; lit TNT and explosions add theirs to the game's engine.
     ParticleEngine_init(&game.particles, &game.level, game.textureTerrain, Textures_get("resources/particles.png"));
     particleEngine = &game.particles;
@@ -315,15 +371,10 @@ static T median(std::vector<T> v)
     return v[v.size() / 2];
 }
 
-// Resident memory in MB, from /proc (0 where it cannot be read).
+// Resident memory in MB (0 where it cannot be read).
 static double residentMegabytes()
 {
-    FILE* f = fopen("/proc/self/statm", "r");
-    if (!f) return 0.0;
-    long pages = 0, resident = 0;
-    int n = fscanf(f, "%ld %ld", &pages, &resident);
-    fclose(f);
-    return n == 2 ? (double)resident * 4096.0 / (1024.0 * 1024.0) : 0.0;
+    return (double)Heap_residentBytes() / (1024.0 * 1024.0);
 }
 
 static void probeFrame(FrameProbe* probe)
@@ -367,9 +418,9 @@ static void probeFrame(FrameProbe* probe)
     printf("quads_tested_median %d\ncull_work_ms_median %.3f\ncull_wait_ms_median %.3f\n", median(probe->tested),
            median(probe->cullWork), median(probe->cullWait));
     // Where the memory is: the heap in use and held by malloc, and the quads kept for every chunk.
-    struct mallinfo2 heap = mallinfo2();
-    printf("heap_in_use_mb %.1f\nheap_held_mb %.1f\nquads_stored %ld\n", (double)heap.uordblks / 1048576.0,
-           (double)(heap.arena + heap.hblkhd) / 1048576.0, (long)counts.quadsStored);
+    HeapUse heap = Heap_use();
+    printf("heap_in_use_mb %.1f\nheap_held_mb %.1f\nquads_stored %ld\n", (double)heap.inUseBytes / 1048576.0,
+           (double)heap.heldBytes / 1048576.0, (long)counts.quadsStored);
     fflush(stdout);
     if (game.benchOracle) {
         Render_countOwningQuads(&game.renderer);
@@ -481,6 +532,8 @@ void Game_newLevel(int sizeIndex)
     Player_giveStartingTnt(&game.player);
     // 8. No particle of the old level stays.
     ParticleEngine_clear(&game.particles);
+    // On disk at once, in the background.
+    Game_saveNewLevel();
 }
 
 void Game_shutdown()

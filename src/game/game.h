@@ -80,6 +80,9 @@ struct Game {
     int32_t inputCount;
     // Polled once per tick from the window (tests set them directly).
     uint8_t buttonHeld[2];  // left, right mouse button down
+    // The button went down while a screen was open (the click that closed a
+    // menu, say): until it is let go it neither digs nor repeats its click.
+    uint8_t buttonFromScreen[2];
     uint8_t shiftHeld;
     uint8_t mouseGrabbed;  // the cursor is captured for mouse look
     int32_t tickCount;
@@ -152,6 +155,8 @@ struct Game {
     // --bench-geometry lists|buffers: how chunks are drawn (-1: the renderer's choice).
     int32_t benchGeometry;
     bool benchOracle;  // the probe ends by counting the quads that own a pixel
+    // --bench-size small|normal|huge: the probe's level is 128 << benchSize blocks square.
+    int32_t benchSize;
 };
 
 extern Game game;
@@ -183,6 +188,11 @@ void Game_tickHand();
 // Block editing (block_editing.cpp). Button 0 attacks or breaks, 1 uses or places.
 void Game_clickMouse(int button);
 void Game_destroyBlock(int x, int y, int z);
+// A block the server set, once it is in the level: the answer to a dig of
+// ours there. A block sent back (refused) takes the dig's items back.
+void Game_blockSetByServer(int x, int y, int z, int id);
+// A new level: no dig waits for an answer any more.
+void Game_forgetPendingDigs();
 bool Game_isFreeOfEntities(const AABB* box);
 // Middle button: selects the hotbar slot of the block under the crosshair.
 void Game_pickBlock();
@@ -208,6 +218,13 @@ void Game_saveLevel();
 void Game_levelSavingTick();
 // Waits for a running save, then saves once more.
 void Game_saveAtShutdown();
+// A level just made (at start-up without a level file, or "Generate new level..."):
+// saved at once in the background, so a crash a moment later still leaves it.
+void Game_saveNewLevel();
+// At start-up with a loaded level: a folder where it cannot be saved is told at once.
+void Game_checkLevelWritable();
+// "Level not saved: <reason>" while the last save failed, else null.
+const char* Game_levelSaveProblem();
 
 // Opening and closing screens (screen_control.cpp). Opening releases the
 // player's movement keys and frees the cursor; closing captures it again at
@@ -245,11 +262,19 @@ void Game_sendChat(const char* text);
 // The player-list name under the mouse, or null.
 const char* Game_hoveredPlayerName();
 
+// F11 (fullscreen.cpp): fullscreen on the window's monitor at its current
+// mode, or back to the window as it was; kept in the options.
+void Game_toggleFullscreen();
+// At start-up: fullscreen when the options say so.
+void Game_applyFullscreenOption();
+
 // Input callbacks (input.cpp) queue events for the next tick.
 void Input_install(GLFWwindow* window);
 void Input_queue(int32_t kind, int32_t code, bool pressed);
 // Held buttons and shift from the window, when there is one.
 void Input_poll();
+// Marks a held button pressed over a screen, and forgets the mark once it is up.
+void Input_noteHeldButtons();
 // The window callbacks' routing, callable without a window.
 void Input_onKey(int key, int action);
 void Input_onMouseButton(int button, int action);

@@ -34,6 +34,11 @@ static bool screenTakesInput()
 
 void Input_onKey(int key, int action)
 {
+    // F11 works everywhere, over every screen, and goes no further.
+    if (key == GLFW_KEY_F11) {
+        if (action == GLFW_PRESS) Game_toggleFullscreen();
+        return;
+    }
     if (screenTakesInput()) {
         Screen* s = game.currentScreen;
         // F2 works over every screen; nothing reaches a screen while a new level is made.
@@ -48,7 +53,9 @@ void Input_onKey(int key, int action)
 
 void Input_onMouseButton(int button, int action)
 {
-    if (screenTakesInput() || action == GLFW_REPEAT) return;
+    if (action == GLFW_REPEAT) return;
+    if (game.currentScreen && action == GLFW_PRESS && button >= 0 && button < 2) game.buttonFromScreen[button] = 1;
+    if (screenTakesInput()) return;
     Input_queue(INPUT_MOUSE, button, action == GLFW_PRESS);
 }
 
@@ -102,6 +109,14 @@ void Input_poll()
     game.shiftHeld = glfwGetKey(game.window, GLFW_KEY_LEFT_SHIFT) == GLFW_PRESS ||
                      glfwGetKey(game.window, GLFW_KEY_RIGHT_SHIFT) == GLFW_PRESS;
     game.mouseGrabbed = glfwGetInputMode(game.window, GLFW_CURSOR) == GLFW_CURSOR_DISABLED;
+}
+
+void Input_noteHeldButtons()
+{
+    for (int b = 0; b < 2; b++) {
+        if (!game.buttonHeld[b]) game.buttonFromScreen[b] = 0;
+        else if (game.currentScreen) game.buttonFromScreen[b] = 1;
+    }
 }
 
 void Input_mouseLook()

@@ -1,9 +1,11 @@
 // Process entry: stonewick [host [port [user name]]], or
 // stonewick --bench-frames SECONDS [--bench-at X Y Z YAW PITCH]
 // [--bench-cull none|faces|hidden|chunks|quads|all|always] [--bench-geometry lists|buffers]
-// [--bench-mobs N] [--bench-oracle] to measure the frame rate on a fixed level, from the spawn
+// [--bench-mobs N] [--bench-size small|normal|huge] [--bench-oracle] to measure the frame rate
+// on a fixed level, from the spawn
 // or the given place, with what the renderer leaves out, how it keeps the
-// chunks' geometry, and with N frozen mobs in view.
+// chunks' geometry, with N frozen mobs in view, and on a level of 128, 256
+// (the default) or 512 blocks square.
 #include <cstdlib>
 #include <cstring>
 
@@ -11,11 +13,13 @@
 #include "base/random.h"
 #include "game/game.h"
 #include "platform/clock.h"
+#include "platform/file.h"
 #include "platform/heap.h"
 #include "platform/signals.h"
 
 int main(int argc, char** argv)
 {
+    File_binaryStandardStreams();
     Platform_installQuitSignals();
     Heap_keepLargeBlocksApart();
     if (argc >= 3 && strcmp(argv[1], "--bench-frames") == 0) {
@@ -25,6 +29,7 @@ int main(int argc, char** argv)
         game.benchCull = 7;
         game.benchMobs = -1;
         game.benchGeometry = -1;
+        game.benchSize = 1;
         for (int i = 3; i < argc; i++) {
             if (strcmp(argv[i], "--bench-at") == 0 && i + 5 < argc) {
                 float v[5];
@@ -54,6 +59,9 @@ int main(int argc, char** argv)
                 game.benchMobs = n < 0 ? 0 : (n > 4096 ? 4096 : n);
             } else if (strcmp(argv[i], "--bench-oracle") == 0) {
                 game.benchOracle = true;
+            } else if (strcmp(argv[i], "--bench-size") == 0 && i + 1 < argc) {
+                const char* size = argv[++i];
+                game.benchSize = strcmp(size, "small") == 0 ? 0 : (strcmp(size, "huge") == 0 ? 2 : 1);
             } else if (strcmp(argv[i], "--bench-geometry") == 0 && i + 1 < argc) {
                 game.benchGeometry = strcmp(argv[++i], "lists") == 0 ? 0 : 1;
             }

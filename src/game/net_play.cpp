@@ -4,6 +4,7 @@
 #include "game/net_play.h"
 
 #include <cstdio>
+#include <cstdlib>
 
 #include "audio/sound.h"
 #include "game/game.h"
@@ -27,21 +28,29 @@ static void enableLevelTicks(void*)
     Game_enableLevelTicks();
 }
 
-// Into the chat history, and onto standard output as a record of the session.
+// Into the chat history, and onto standard output as a record of the session
+// (there without the "&x" colour codes, which only the game's font reads).
 static void addChatLine(void*, const char* text)
 {
     Chat_addLine(&game.chat, text);
-    printf("%s\n", text);
+    char plain[CHAT_LINE_BYTES];
+    NetworkPlayer_displayName(text, plain, (int)sizeof plain);
+    printf("%s\n", plain);
     fflush(stdout);
 }
 
-static void respawnPlayer()
+void NetPlay_respawnPlayer()
 {
     Player_respawn(&game.player);
     Entity* e = &game.player.e;
     e->hasOldPos = 0;
     e->inBlockMap = 1;
     Entity_beginTick(e);
+}
+
+static void blockSet(void*, int x, int y, int z, int id)
+{
+    Game_blockSetByServer(x, y, z, id);
 }
 
 // The server's level is in place and its remote players gone: rebuild what
@@ -51,7 +60,8 @@ static void levelInstalled(void*)
     Render_attachLevel(&game.renderer, &game.level, game.textureTerrain);
     Sound_detachSources();  // no voice follows a slot of the cleared tables
     EntityTables_clear(&game.entities);
-    respawnPlayer();
+    Game_forgetPendingDigs();
+    NetPlay_respawnPlayer();
     Player_giveStartingTnt(&game.player);
     Game_releaseMemorySoon();
     game.connecting = false;
@@ -72,6 +82,7 @@ void NetPlay_showConnecting()
     hooks.enableLevelTicks = enableLevelTicks;
     hooks.addChatLine = addChatLine;
     hooks.levelInstalled = levelInstalled;
+    hooks.blockSet = blockSet;
     hooks.progress = ProgressScreen_sink();
     NetworkClient_attach(&game.net, &game.level, &game.player, &game.entities, &hooks);
     game.noLevelTicks = true;
@@ -108,8 +119,27 @@ void NetPlay_tickPlayers()
     NetworkClient_tickPlayers(&game.net, nullptr);
 }
 
+// For the end-to-end tests, which compare a game's copy of the server's level
+// with the server's own file: with STONEWICK_TEST_LEVEL_DUMP naming a file,
+// shutdown writes three text lines (sizes; mobs and dropped items in the
+// tables; the player's health) and then the blocks, one byte each, in the
+// level's own order.
+static void dumpLevelForTests()
+{
+    const char* path = getenv("STONEWICK_TEST_LEVEL_DUMP");
+    if (!path || !path[0] || !game.net.levelReceived || !game.level.blocks) return;
+    FILE* f = fopen(path, "wb");
+    if (!f) return;
+    const Level* l = &game.level;
+    fprintf(f, "size %d %d %d\nmobs %d items %d\nhealth %d\n", (int)l->width, (int)l->height, (int)l->depth,
+            (int)game.entities.mobCount, (int)game.entities.itemCount, (int)game.player.e.health);
+    fwrite(l->blocks, 1, (size_t)l->width * l->height * l->depth, f);
+    fclose(f);
+}
+
 void NetPlay_shutdown()
 {
+    dumpLevelForTests();
     if (game.netActive) NetworkClient_close(&game.net);
 }
 

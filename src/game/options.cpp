@@ -4,20 +4,18 @@
 // replaces the old one only once every byte of it is written.
 #include "game/options.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/file.h"
+
 void (*Options_anaglyphChanged)(bool on) = nullptr;
 
 // Far beyond any real options file: a larger one is not ours.
-static const off_t kMaxOptionsBytes = 64 * 1024;
+static const int64_t kMaxOptionsBytes = 64 * 1024;
 
 const KeyName keyTable[KEY_TABLE_ROWS] = {
     {256, 1, "ESCAPE"},
@@ -193,6 +191,7 @@ static uint8_t* booleanField(Options* o, const char* name)
     if (strcmp(name, "bobView") == 0) return &o->bobView;
     if (strcmp(name, "anaglyph3d") == 0) return &o->anaglyph3d;
     if (strcmp(name, "limitFramerate") == 0) return &o->limitFramerate;
+    if (strcmp(name, "fullscreen") == 0) return &o->fullscreen;
     return nullptr;
 }
 
@@ -218,21 +217,11 @@ static void applyLine(Options* o, char* line)
 
 void Options_loadFrom(Options* o, const char* path)
 {
-    // Opened without blocking, so a FIFO in its place cannot hang start-up.
-    int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return;
-    struct stat st;
-    bool regular = fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
-    if (!regular || st.st_size > kMaxOptionsBytes) {
-        if (regular) fprintf(stderr, "Options: %s is too large to be an options file; using the defaults\n", path);
-        close(fd);
-        return;
-    }
-    FILE* f = fdopen(fd, "r");
-    if (!f) {
-        close(fd);
-        return;
-    }
+    FILE* f = nullptr;
+    FileOpenRegular opened = File_openRegular(path, kMaxOptionsBytes, &f);
+    if (opened == FILE_REGULAR_TOO_LARGE)
+        fprintf(stderr, "Options: %s is too large to be an options file; using the defaults\n", path);
+    if (opened != FILE_REGULAR_OK) return;
     // Lines of at most 127 characters; a longer one is read in pieces.
     char line[128];
     while (fgets(line, sizeof line, f)) applyLine(o, line);
@@ -259,6 +248,7 @@ static bool writeAll(FILE* f, const Options* o)
     ok = ok && fprintf(f, "anaglyph3d:%s\n", b(o->anaglyph3d)) > 0;
     ok = ok && fprintf(f, "limitFramerate:%s\n", b(o->limitFramerate)) > 0;
     for (const KeyBinding& k : o->keyBindings) ok = ok && fprintf(f, "key_%s:%d\n", k.name, storedCode(k.key)) > 0;
+    if (o->fullscreen) ok = ok && fprintf(f, "fullscreen:true\n") > 0;
     return ok;
 }
 
@@ -266,18 +256,17 @@ bool Options_save(const Options* o)
 {
     char tmp[sizeof o->path + 8];
     snprintf(tmp, sizeof tmp, "%s.tmp", o->path);
-    FILE* f = fopen(tmp, "w");
+    FILE* f = File_open(tmp, "wb");
     if (!f) {
         fprintf(stderr, "Options: cannot write %s: %s\n", tmp, strerror(errno));
         return false;
     }
     bool ok = writeAll(f, o);
-    ok = (fflush(f) == 0) && ok;
-    ok = (fsync(fileno(f)) == 0) && ok;
+    ok = File_syncStream(f) && ok;
     ok = (fclose(f) == 0) && ok;
-    if (ok && rename(tmp, o->path) == 0) return true;
+    if (ok && File_replace(tmp, o->path)) return true;
     fprintf(stderr, "Options: could not save %s: %s\n", o->path, strerror(errno));
-    unlink(tmp);
+    File_remove(tmp);
     return false;
 }
 

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "game/game.h"
+#include "game/net_play.h"
 #include "game/screenshot.h"
 #include "render/gui_draw.h"
 #include "render/textures.h"
@@ -111,6 +112,7 @@ void Game_screenPreamble()
         bool down = glfwGetMouseButton(game.window, GLFW_MOUSE_BUTTON_LEFT) == GLFW_PRESS;
         bool pressed = down && !game.leftButtonWasDown;
         game.leftButtonWasDown = down;
+        if (pressed) game.buttonFromScreen[0] = 1;  // this press never reaches the world
         if (pressed && s->mouseClicked) {
             int x, y;
             Game_guiMousePos(&x, &y);
@@ -212,14 +214,30 @@ static void uiNewLevel(int sizeIndex)
     game.inputCount = 0;
 }
 
+static void uiRespawn()
+{
+    NetPlay_respawnPlayer();
+    Game_closeScreen();
+}
+
 static void uiOptionLabel(int index, char* out, int size)
 {
     Options_getLabel(&game.options, index, out, size);
 }
 
+// The chat line lies under the options screens' buttons, so they say it too
+// while the last write failed.
+static bool optionsUnsaved;
+
 static void noteSaveFailure(bool saved)
 {
+    optionsUnsaved = !saved;
     if (!saved) Chat_addLine(&game.chat, "Could not save options.txt");
+}
+
+static const char* optionsSaveProblem()
+{
+    return optionsUnsaved ? "Could not save options.txt" : nullptr;
 }
 
 static void uiChangeOption(int index)
@@ -261,6 +279,7 @@ void Game_installUiHooks()
     uiHooks.openScreen = Game_openScreen;
     uiHooks.closeScreen = Game_closeScreen;
     uiHooks.newLevel = uiNewLevel;
+    uiHooks.respawn = uiRespawn;
     uiHooks.saveLevel = Game_saveLevel;
     uiHooks.optionLabel = uiOptionLabel;
     uiHooks.changeOption = uiChangeOption;
@@ -270,5 +289,7 @@ void Game_installUiHooks()
     uiHooks.sendChat = Game_sendChat;
     uiHooks.hoveredPlayerName = Game_hoveredPlayerName;
     uiHooks.consumeKey = uiConsumeKey;
+    uiHooks.levelSaveProblem = Game_levelSaveProblem;
+    uiHooks.optionsSaveProblem = optionsSaveProblem;
     Options_anaglyphChanged = anaglyphChanged;
 }

@@ -111,7 +111,7 @@ static void heldButtons()
 {
     int repeat = (int)(0.25f * game.timer.ticksPerSecond);
     for (int button = 0; button < 2; button++) {
-        if (game.buttonHeld[button] && game.tickCount - game.lastClickTick >= repeat && game.mouseGrabbed) {
+        if (game.buttonHeld[button] && !game.buttonFromScreen[button] && game.tickCount - game.lastClickTick >= repeat && game.mouseGrabbed) {
             Game_clickMouse(button);
             game.lastClickTick = game.tickCount;
         }
@@ -129,6 +129,7 @@ static void tickOpenScreen()
 void Game_tickInput()
 {
     Input_poll();
+    Input_noteHeldButtons();
     // A dead player always looks at the game-over screen.
     if (!game.currentScreen && game.player.e.health <= 0) Game_openScreen(nullptr);
     // A screen that takes the input itself: queued events are dropped.
@@ -225,8 +226,10 @@ void Game_tick()
 {
     game.tickCount += 1;
 
-    // Now and then a few mobs around the player.
-    if (!mobsFrozen()) Level_tickMobSpawning(&game.level, &game.player.e);
+    // Now and then a few mobs around the player, on a level of our own only: a
+    // server's level has no mobs, and one only this game saw could still kill
+    // its player.
+    if (!mobsFrozen() && !game.noLevelTicks) Level_tickMobSpawning(&game.level, &game.player.e);
 
     // The animated lava and water tiles into the terrain atlas (with a window only).
     if (game.window) {

@@ -15,6 +15,7 @@
 #include "entity/entity_tables.h"
 #include "entity/player.h"
 #include "mesh/anaglyph.h"
+#include "mesh/block_shapes.h"
 #include "render/chunk_renderer.h"
 #include "render/entity_renderers.h"
 #include "render/frustum_gl.h"
@@ -264,9 +265,9 @@ static void drawHand(const Pass* pass)
         glScalef(0.4f, 0.4f, 0.4f);
         glTranslatef(-0.5f, -0.5f, -0.5f);
         glBindTexture(GL_TEXTURE_2D, view->textureTerrain);
-        if (id <= 255 && blockTypes[id] && blockTypes[id]->renderAsEntity) {
-            blockTypes[id]->renderAsEntity(blockTypes[id], &tess);
-        }
+        const BlockType* type = Block_type(id);
+        const BlockShape* shape = BlockShape_of(type);
+        if (shape && shape->renderAsEntity) shape->renderAsEntity(type, &tess);
     } else {
         Skin_bind(&pass->r->handSkin);
         glScalef(1.0f, -1.0f, -1.0f);

@@ -5,6 +5,7 @@
 
 #include <GL/glew.h>
 
+#include "mesh/block_shapes.h"
 #include "render/tessellator_gl.h"
 #include "world/block.h"
 
@@ -28,6 +29,14 @@ void Gui_clearDepth()
 void Gui_clear()
 {
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+}
+
+void Gui_beginBlackPage(int fbw, int fbh)
+{
+    glViewport(0, 0, fbw, fbh);
+    glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glEnable(GL_TEXTURE_2D);
 }
 
 void Gui_setColour(float r, float g, float b, float a)
@@ -138,9 +147,10 @@ void Gui_endScaled()
 static void drawPreview(int id)
 {
     const BlockType* type = Block_type(id);
+    const BlockShape* shape = BlockShape_of(type);
     Tessellator* t = Tessellator_shared();
     Tessellator_begin(t);
-    if (type && type->renderPreview) type->renderPreview(type, t);
+    if (shape && shape->renderPreview) shape->renderPreview(type, t);
     Tessellator_end(t);
 }
 
@@ -167,8 +177,8 @@ void Gui_hotbarBlock(uint32_t terrain, int id, int x, float pop)
 
 void Gui_gridBlock(uint32_t terrain, int id, int cx, int cy, bool hovered)
 {
-    const BlockType* type = Block_type(id);
-    if (!type || !type->renderPreview) return;
+    const BlockShape* shape = BlockShape_of(Block_type(id));
+    if (!shape || !shape->renderPreview) return;
     glBindTexture(GL_TEXTURE_2D, terrain);
     glPushMatrix();
     glTranslatef((float)(cx - 108), (float)(cy - 60), 0.0f);

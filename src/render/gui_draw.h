@@ -11,6 +11,9 @@ void Gui_setupProjection(int width);
 void Gui_clearDepth();
 // Colour and depth cleared (a page drawn from nothing).
 void Gui_clear();
+// The whole framebuffer of fbw x fbh pixels cleared to black, textures on:
+// a page drawn with no world behind it.
+void Gui_beginBlackPage(int fbw, int fbh);
 // The colour the next textured quads are tinted with (0..1).
 void Gui_setColour(float r, float g, float b, float a);
 // Alpha blending on (source alpha over) or off.

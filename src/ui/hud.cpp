@@ -7,6 +7,7 @@
 
 #include "base/random.h"
 #include "entity/player.h"
+#include "mesh/block_shapes.h"
 #include "render/font.h"
 #include "render/gui_draw.h"
 #include "render/tessellator_gl.h"

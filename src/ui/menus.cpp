@@ -56,6 +56,13 @@ static void placeAt(Button* b, int x, int y)
     b->y = y;
 }
 
+// A failed save, said in red on the menus where the player looks.
+static void drawProblem(Screen* s, const char* (*problem)(), int y)
+{
+    const char* text = problem ? problem() : nullptr;
+    if (text) Gui_drawCentredString(s, text, s->width / 2, y, 0xFF4040);
+}
+
 // Game menu
 
 static void gameMenuLayout(Screen* s, int w)
@@ -71,6 +78,7 @@ static void gameMenuRender(Screen* s, int mx, int my)
     menuBackground(s->width);
     Gui_drawCentredString(s, "Game menu", s->width / 2, 40, 0xFFFFFF);
     Gui_drawButtons(s, m->buttons, 5, mx, my);
+    drawProblem(s, uiHooks.levelSaveProblem, 24);  // above the title, clear of the HUD
 }
 
 static void gameMenuClick(Screen* s, int mx, int my, int button)
@@ -181,6 +189,7 @@ static void optionsRender(Screen* s, int mx, int my)
     menuBackground(s->width);
     Gui_drawCentredString(s, "Options", s->width / 2, 20, 0xFFFFFF);
     Gui_drawButtons(s, m->buttons, OPTIONS_ROWS + 2, mx, my);
+    drawProblem(s, uiHooks.optionsSaveProblem, kH6 + 156);  // between "Controls..." and "Done"
 }
 
 static void optionsClick(Screen* s, int mx, int my, int button)
@@ -236,6 +245,7 @@ static void controlsRender(Screen* s, int mx, int my)
     menuBackground(s->width);
     Gui_drawCentredString(s, "Controls", s->width / 2, 20, 0xFFFFFF);
     Gui_drawButtons(s, m->buttons, CONTROLS_ROWS + 1, mx, my);
+    drawProblem(s, uiHooks.optionsSaveProblem, kH6 + 156);
 }
 
 static void controlsClick(Screen* s, int mx, int my, int button)
@@ -331,14 +341,16 @@ static void gameOverRender(Screen* s, int mx, int my)
     snprintf(score, sizeof score, "Score: &e%d", m->score ? (int)*m->score : 0);
     Gui_drawCentredString(s, score, s->width / 2, 100, 0xFFFFFF);
     Gui_drawButtons(s, m->buttons, 2, mx, my);
+    drawProblem(s, uiHooks.levelSaveProblem, 24);  // above the title, clear of the HUD
 }
 
 static void gameOverClick(Screen* s, int mx, int my, int button)
 {
     if (button != 0) return;
     GameOverScreen* m = (GameOverScreen*)s;
-    if (Gui_buttonAt(m->buttons, 2, mx, my) == GAME_OVER_NEW_LEVEL)
-        UiHooks_openScreen(NewLevelScreen_build(s->width, s->font, s));
+    int id = Gui_buttonAt(m->buttons, 2, mx, my);
+    if (id == GAME_OVER_NEW_LEVEL) UiHooks_openScreen(NewLevelScreen_build(s->width, s->font, s));
+    if (id == GAME_OVER_RESPAWN && uiHooks.respawn) uiHooks.respawn();
 }
 
 Screen* GameOver_build(int width, Font* font, const int32_t* score, bool multiplayer)
@@ -349,9 +361,12 @@ Screen* GameOver_build(int width, Font* font, const int32_t* score, bool multipl
     m->screen.mouseClicked = gameOverClick;
     m->screen.layout = gameOverLayout;
     m->score = score;
-    Button_set(&m->buttons[0], GAME_OVER_NEW_LEVEL, 0, 0, 200, 20, "Generate new level...");
+    if (multiplayer) {
+        Button_set(&m->buttons[0], GAME_OVER_RESPAWN, 0, 0, 200, 20, "Respawn");
+    } else {
+        Button_set(&m->buttons[0], GAME_OVER_NEW_LEVEL, 0, 0, 200, 20, "Generate new level...");
+    }
     Button_set(&m->buttons[1], GAME_OVER_LOAD, 0, 0, 200, 20, "Load level..");
-    if (multiplayer) m->buttons[0].enabled = 0;
     m->buttons[1].enabled = 0;
     gameOverLayout(&m->screen, width);
     return &m->screen;

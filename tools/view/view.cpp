@@ -6,7 +6,7 @@
 // player at the spawn (or X Y Z, eye height) looking along YAW and PITCH
 // (degrees), draws frames until every chunk is compiled and saves the window.
 // --progress saves the progress page of level generation instead. Runs in a
-// directory holding resources/. --half saves the picture at half size.
+// directory holding resources/, or finds them beside the program as the game does. --half saves the picture at half size.
 // Scene edits run in the order given, after the level is made: --fill sets a
 // box of blocks, --place places one as the player does (water starts to flow,
 // sand falls), --ignite lights the TNT block there, --ticks runs N ticks of the
@@ -38,8 +38,10 @@
 #include "entity/mob_kinds.h"
 #include "entity/primed_tnt.h"
 #include "game/game.h"
+#include "platform/resource_files.h"
 #include "mesh/block_shapes.h"
 #include "platform/clock.h"
+#include "platform/file.h"
 #include "render/frame.h"
 #include "render/gl_context.h"
 #include "render/renderer.h"
@@ -216,6 +218,7 @@ static bool save(const char* path)
 
 int main(int argc, char** argv)
 {
+    File_binaryStandardStreams();
     if (argc < 2) usage();
     const char* out = argv[1];
     int64_t seed = 20260101;
@@ -268,6 +271,12 @@ int main(int argc, char** argv)
 
     Math_initTables();
     Math_seedRandom(Platform_seedTime());
+    // The resources as the game finds them: here, or beside the program.
+    char looked[2048];
+    if (!Resources_locate(looked, sizeof looked)) {
+        fprintf(stderr, "stonewick-view: no resources found; looked in:\n%s", looked);
+        return 1;
+    }
     if (!glfwInit()) return 1;
     glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 2);
     glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 0);
