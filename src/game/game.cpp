@@ -19,9 +19,6 @@
 
 #include "audio/music.h"
 #include "audio/sound.h"
-#include "entity/block_effects.h"
-#include "entity/entity_sound.h"
-#include "entity/mob_kinds.h"
 #include "entity/pick.h"
 #include "game/net_play.h"
 #include "mesh/animated_texture.h"
@@ -121,13 +118,6 @@ static void grabMouse()
 // When start-up began: the probe's "launch to fully drawn" counts from here.
 static int64_t launchNanos;
 
-// A newly generated level (never a loaded one) is filled with mobs at once.
-static void spawnNewLevelMobs()
-{
-    Progress_setText("Spawning..");
-    Level_spawnNewLevelMobs(&game.level, &game.levelGen.progress);
-}
-
 static void startUp()
 {
     launchNanos = Clock_nanos();
@@ -177,7 +167,6 @@ static void startUp()
 
     // 13. Block table with the block shapes; anaglyph colours from the options.
     BlockTypes_init();
-    BlockEffects_install();
     BlockShapes_install();
     Tessellator_installGl();
     Textures_setAnaglyph(game.options.anaglyph3d != 0);
@@ -189,45 +178,43 @@ static void startUp()
     // 16. The animated lava and water tiles, each updated once.
     Game_initAnimatedTextures();
     for (int i = 0; i < game.animatedTextureCount; i++) AnimatedTexture_update(game.animatedTextures[i]);
-    // 17. No sound follows an entity; empty entity tables; entity sounds go to the mixer.
-    Sound_detachSources();
-    EntityTables_clear(&game.entities);
-    entityTables = &game.entities;
-    entitySoundHooks.playAtEntity = Sound_playAtEntity;
-    entitySoundHooks.moveSource = Sound_moveSource;
-    // 18. The level: read or generated behind the progress screen.
+    // 17. The world, empty; its entity sounds go to the mixer. The probe's
+    //     --bench-mobs crowd stands still, and no mob comes to join it.
+    EntitySoundHooks sounds{Sound_playAtEntity, Sound_moveSource, Sound_detachSources};
+    WorldSim_init(&game.world, &sounds);
+    game.world.rules.mobsFrozen = game.benchFrameSeconds > 0 && game.benchMobs >= 0;
+    // 18. The level: read or generated behind the progress screen (a server's
+    //     comes later; until then the world's empty one stands in).
     game.levelGen = LevelGenConfig_defaults();
     game.levelGen.progress = ProgressScreen_sink();
     snprintf(game.levelGen.creator, sizeof game.levelGen.creator, "%s", game.playerName);
-    if (game.cmd.host[0]) {
-        Level_initEmpty(&game.level);
-    } else if (game.benchFrameSeconds > 0) {
+    WorldLevelSource source = WORLD_LEVEL_LOADED;
+    bool singlePlayer = !game.cmd.host[0];
+    if (singlePlayer && game.benchFrameSeconds > 0) {
         // The frame-rate probe measures one fixed level, never the player's own.
         LevelGenConfig probe = game.levelGen;
         probe.fixedSeed = 1;
         probe.seed = kBenchSeed;
-        Level_init(&game.level, 8, 8, 8);
-        Level_generateNew(&game.level, 256, 256, 64, &probe);
-    } else if (!Game_loadLevel()) {
+        Level_generateNew(&game.world.level, 256, 256, 64, &probe);
+    } else if (singlePlayer && !Game_loadLevel()) {
         // No level.dat (or one that could not be read): a new level, filled with mobs.
-        spawnNewLevelMobs();
+        source = WORLD_LEVEL_GENERATED;
     }
-    // 19. Chunk renderer and the player at the spawn (every way to a level
-    //     above leaves its light depths computed).
-    ChunkRenderer_init(&game.chunkRenderer, &game.level, (int)game.textureTerrain);
+    // 19. The level's entities and the player at the spawn (every way to a
+    //     level above leaves its light depths computed), then the chunk renderer.
+    WorldSim_levelIn(&game.world, source, &game.levelGen.progress);
+    ChunkRenderer_init(&game.chunkRenderer, &game.world.level, (int)game.textureTerrain);
     game.chunkRenderer.viewDistance = game.options.viewDistance;
-    Player_init(&game.player, &game.level);
     if (game.benchFrameSeconds > 0) {
-        game.player.e.yRot = 45.0f;  // the probe's fixed view: diagonally across the island
-        game.player.e.xRot = 15.0f;
+        game.world.player.e.yRot = 45.0f;  // the probe's fixed view: diagonally across the island
+        game.world.player.e.xRot = 15.0f;
         if (game.benchAt) {
-            Entity_setPos(&game.player.e, game.benchX, game.benchY, game.benchZ);
-            game.player.e.yRot = game.benchYaw;
-            game.player.e.xRot = game.benchPitch;
+            Entity_setPos(&game.world.player.e, game.benchX, game.benchY, game.benchZ);
+            game.world.player.e.yRot = game.benchYaw;
+            game.world.player.e.xRot = game.benchPitch;
         }
+        Entity_beginTick(&game.world.player.e);  // the first frames interpolate from where it stands
     }
-    Entity_beginTick(&game.player.e);  // the first frames interpolate from where it stands
-    game.level.player = &game.player;
     if (game.benchFrameSeconds > 0 && game.benchMobs > 0) Game_placeProbeMobs(game.benchMobs);
     if (game.benchFrameSeconds > 0) {
         game.chunkRenderer.cullBackFaces = (game.benchCull & 1) != 0;
@@ -238,20 +225,14 @@ static void startUp()
     bool restored = Game_restoreEntities();
     // Every chunk compiled before the first frame, so it shows no holes; the
     // player may have been put back where they stood.
-    ChunkRenderer_buildAll(&game.chunkRenderer, game.player.e.x, game.player.e.y, game.player.e.z);
+    ChunkRenderer_buildAll(&game.chunkRenderer, game.world.player.e.x, game.world.player.e.y, game.world.player.e.z);
     Game_releaseMemorySoon();
-    // 21. Rules of play.
-    game.level.creativeMode = 0;
-    game.level.growTrees = 1;
-    // 22. The default inventory, unless the file gave the player: ten TNT in the last slot.
-    if (!restored) Player_giveStartingTnt(&game.player);
-    // 23. Particles; lit TNT and explosions add theirs to the game's engine.
-    ParticleEngine_init(&game.particles, &game.level, game.textureTerrain, Textures_get("resources/particles.png"));
-    particleEngine = &game.particles;
-    game.noHit = 1;
-    game.heldBlockShown = -1;
-    game.swingTime = -1;
-    game.lastBreakX = game.lastBreakY = game.lastBreakZ = -1;
+    // 21-22. The default inventory, unless the file gave the player: ten TNT
+    //        in the last slot (a generated level's player has them already).
+    if (!restored && source != WORLD_LEVEL_GENERATED) Player_giveStartingTnt(&game.world.player);
+    // 23. The particles' textures.
+    WorldSim_setParticleTextures(&game.world, game.textureTerrain, Textures_get("resources/particles.png"));
+    Game_resetBlockEditing();
 
     // 24. The game timer.
     Timer_init(&game.timer, 20.0f);
@@ -272,21 +253,20 @@ void Game_renderFrame(float pt)
 {
     // Clicks on the open screen, and the game menu when the window loses focus.
     Game_screenPreamble();
-    Sound_setListener(&game.player.e);
+    Sound_setListener(&game.world.player.e);
     game.chunkRenderer.viewDistance = game.options.viewDistance;
     Sound_setOptions(game.options.music != 0, game.options.sound != 0);
     Input_mouseLook();
     game.noHit =
-        Pick_underCrosshair(&game.player.e, pt, &game.level, &game.entities, &game.hitResult, &game.pickedEntity) ? 0
-                                                                                                                  : 1;
-    game.pickRemovals = game.entities.removals;
+        Pick_underCrosshair(&game.world, &game.world.player.e, pt, &game.hitResult, &game.pickedEntity) ? 0 : 1;
+    game.pickRemovals = game.world.entities.removals;
 
     FrameView view{};
-    view.player = &game.player;
-    view.level = &game.level;
+    view.player = &game.world.player;
+    view.level = &game.world.level;
     view.chunks = &game.chunkRenderer;
-    view.entities = &game.entities;
-    view.particles = &game.particles;
+    view.entities = &game.world.entities;
+    view.particles = &game.world.particles;
     view.partialTick = pt;
     glfwGetFramebufferSize(game.window, &view.framebufferWidth, &view.framebufferHeight);
     view.viewDistance = game.options.viewDistance;
@@ -305,8 +285,8 @@ void Game_renderFrame(float pt)
     view.rainTick = game.rainTick;
     view.font = &game.font;
     // The remote player under the crosshair gets its name tag.
-    for (int32_t i = 0; i < game.entities.networkPlayerCount; i++) {
-        Entity* e = game.entities.networkPlayers[i];
+    for (int32_t i = 0; i < game.world.entities.networkPlayerCount; i++) {
+        Entity* e = game.world.entities.networkPlayers[i];
         if (!e || e != game.pickedEntity) continue;
         view.pickedPlayer = e;
         view.pickedPlayerName = ((const NetworkPlayer*)e)->name;  // the head is the record's first field
@@ -439,7 +419,7 @@ static void mainLoop()
         // 4.
         Gl_checkError("Pre render");
         // 5. A dead player sees the game-over screen.
-        if (!game.currentScreen && game.player.e.health <= 0) Game_openScreen(nullptr);
+        if (!game.currentScreen && game.world.player.e.health <= 0) Game_openScreen(nullptr);
         // 6.
         glEnable(GL_TEXTURE_2D);
         // 7-8. The frame, unless a connection is being set up or the window is
@@ -472,31 +452,18 @@ static void mainLoop()
 
 void Game_newLevel(int sizeIndex)
 {
-    // 1. Sounds stop following the old level's entities, which all go.
-    Sound_detachSources();
-    EntityTables_clear(&game.entities);
-    // 2-3. A new level of 128, 256 or 512 blocks square, 64 high.
+    // 1-3. A new level of 128, 256 or 512 blocks square, 64 high.
     ChunkRenderer_destroy(&game.chunkRenderer);
     int size = 128 << sizeIndex;
-    Level_generateNew(&game.level, size, size, 64, &game.levelGen);
-    // 4. Its mobs, behind "Spawning..".
-    spawnNewLevelMobs();
-    // 5.
-    game.level.creativeMode = 0;
-    game.level.growTrees = 1;
-    // 6.
-    ChunkRenderer_init(&game.chunkRenderer, &game.level, (int)game.textureTerrain);
+    Level_generateNew(&game.world.level, size, size, 64, &game.levelGen);
+    // 4-5. The old entities and particles go; its mobs come behind "Spawning..",
+    //      and a new player stands at the new spawn with ten TNT.
+    WorldSim_levelIn(&game.world, WORLD_LEVEL_GENERATED, &game.levelGen.progress);
+    // 6-7. What draws it, built around the player.
+    ChunkRenderer_init(&game.chunkRenderer, &game.world.level, (int)game.textureTerrain);
     game.chunkRenderer.viewDistance = game.options.viewDistance;
-    // 7. A new player at the new spawn, with ten TNT.
-    game.player = Player{};
-    Player_init(&game.player, &game.level);
-    Entity_beginTick(&game.player.e);
-    game.level.player = &game.player;
-    ChunkRenderer_buildAll(&game.chunkRenderer, game.player.e.x, game.player.e.y, game.player.e.z);
+    ChunkRenderer_buildAll(&game.chunkRenderer, game.world.player.e.x, game.world.player.e.y, game.world.player.e.z);
     Game_releaseMemorySoon();
-    Player_giveStartingTnt(&game.player);
-    // 8. No particle of the old level stays.
-    ParticleEngine_clear(&game.particles);
 }
 
 void Game_shutdown()
@@ -507,7 +474,7 @@ void Game_shutdown()
     NetPlay_shutdown();
     // 3. Free the level and what draws it.
     ChunkRenderer_destroy(&game.chunkRenderer);
-    Level_destroy(&game.level);
+    WorldSim_destroy(&game.world);
     // 4. Audio: the loader and the output stopped, every sound freed.
     Sound_shutdown();
     // 5. The window.

@@ -5,9 +5,7 @@
 #include <cstdint>
 
 #include "base/random.h"
-#include "entity/entity_tables.h"
-#include "entity/particle.h"
-#include "entity/player.h"
+#include "entity/world_sim.h"
 #include "game/command_line.h"
 #include "game/options.h"
 #include "game/timer.h"
@@ -48,12 +46,9 @@ struct Game {
     Options options;
     Timer timer;
 
-    // World
-    Level level;
+    // The world being played: level, player, entities, particles, rules.
+    WorldSim world;
     ChunkRenderer chunkRenderer;
-    Player player;
-    EntityTables entities;  // mobs, items, arrows, primed TNT, remote players
-    ParticleEngine particles;
 
     // The open screen, or null: at most one is open. While one is open the
     // cursor is free and the player's movement keys are released.
@@ -138,7 +133,6 @@ struct Game {
     bool connecting;
     bool awaitingConnection;
     bool netActive;
-    bool noLevelTicks;
     bool abortTick;
 
     // --bench-frames SECONDS: measure frame times on a fixed level, then quit.
@@ -182,6 +176,8 @@ void Game_tickInput();
 void Game_tickHand();
 
 // Block editing (block_editing.cpp). Button 0 attacks or breaks, 1 uses or places.
+// A new game's hand: nothing picked, nothing shown in it, no swing, no block dug.
+void Game_resetBlockEditing();
 void Game_clickMouse(int button);
 void Game_destroyBlock(int x, int y, int z);
 bool Game_isFreeOfEntities(const AABB* box);

@@ -113,6 +113,6 @@ void Input_mouseLook()
     glfwGetWindowSize(game.window, &w, &h);
     float dx = (float)(cx - w * 0.5), dy = (float)(cy - h * 0.5);
     if (!game.options.invertYMouse) dy = -dy;
-    Player_turn(&game.player, dx, dy);
+    Player_turn(&game.world.player, dx, dy);
     glfwSetCursorPos(game.window, w * 0.5, h * 0.5);
 }

@@ -24,12 +24,12 @@ static bool ownsLevelFile()
 
 static SaveContext saveContext()
 {
-    return SaveContext_of(&game.level, &game.player, &game.entities);
+    return SaveContext_of(&game.world);
 }
 
 bool Game_loadLevel()
 {
-    return Level_load(&game.level, 256, 256, 64, kLevelPath, &game.levelGen);
+    return Level_load(&game.world.level, 256, 256, 64, kLevelPath, &game.levelGen);
 }
 
 bool Game_restoreEntities()
@@ -37,7 +37,7 @@ bool Game_restoreEntities()
     if (!ownsLevelFile()) return false;  // a server's level or the probe's has none of ours
     SaveContext ctx = saveContext();
     bool restored = LevelFile_restoreEntities(&ctx);
-    if (restored) Entity_beginTick(&game.player.e);  // the first frames interpolate from where it stands
+    if (restored) Entity_beginTick(&game.world.player.e);  // the first frames interpolate from where it stands
     return restored;
 }
 

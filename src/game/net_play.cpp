@@ -5,7 +5,6 @@
 
 #include <cstdio>
 
-#include "audio/sound.h"
 #include "game/game.h"
 #include "ui/progress_screen.h"
 #include "world/block.h"
@@ -35,28 +34,21 @@ static void addChatLine(void*, const char* text)
     fflush(stdout);
 }
 
-static void respawnPlayer()
-{
-    Player_respawn(&game.player);
-    Entity* e = &game.player.e;
-    e->hasOldPos = 0;
-    e->inBlockMap = 1;
-    Entity_beginTick(e);
-}
-
-// The server's level is in place and its remote players gone: rebuild what
-// draws it, start the entities afresh and show the world.
+// The server's level is in the world, with its entities afresh: rebuild what
+// draws it and show the world.
 static void levelInstalled(void*)
 {
     ChunkRenderer_destroy(&game.chunkRenderer);
-    ChunkRenderer_init(&game.chunkRenderer, &game.level, (int)game.textureTerrain);
+    ChunkRenderer_init(&game.chunkRenderer, &game.world.level, (int)game.textureTerrain);
     game.chunkRenderer.viewDistance = game.options.viewDistance;
-    Sound_detachSources();  // no voice follows a slot of the cleared tables
-    EntityTables_clear(&game.entities);
-    respawnPlayer();
-    Player_giveStartingTnt(&game.player);
     Game_releaseMemorySoon();
     game.connecting = false;
+}
+
+// The remote players' turn in the world's tick.
+static void tickRemotePlayers(void*)
+{
+    NetPlay_tickPlayers();
 }
 
 void NetPlay_start()
@@ -75,8 +67,9 @@ void NetPlay_showConnecting()
     hooks.addChatLine = addChatLine;
     hooks.levelInstalled = levelInstalled;
     hooks.progress = ProgressScreen_sink();
-    NetworkClient_attach(&game.net, &game.level, &game.player, &game.entities, &hooks);
-    game.noLevelTicks = true;
+    NetworkClient_attach(&game.net, &game.world, &hooks);
+    game.world.rules.levelTicksOnServer = 1;
+    game.world.remotePlayers = WorldRemotePlayers{nullptr, tickRemotePlayers};
     NetworkClient_showConnecting(&game.net);
     // The title alone draws nothing: draw the page once so the wait shows.
     Progress_setPercent(-1);
@@ -97,7 +90,7 @@ bool NetPlay_tick()
         return false;
     }
     if (game.netActive && game.net.levelReceived) {
-        const Entity* e = &game.player.e;
+        const Entity* e = &game.world.player.e;
         NetworkClient_sendPosition(&game.net, e->x, e->y, e->z, e->yRot, e->xRot);
     }
     return true;

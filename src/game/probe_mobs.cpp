@@ -41,8 +41,8 @@ static void pose(Mob* m, int32_t i)
 
 void Game_placeProbeMobs(int32_t count)
 {
-    EntityTables* t = &game.entities;
-    const Entity* eye = &game.player.e;
+    EntityTables* t = &game.world.entities;
+    const Entity* eye = &game.world.player.e;
     const float yaw = eye->yRot * (float)M_PI / 180.0f;
     // Forward and to the right along the ground.
     const float fx = Math_sin(yaw), fz = -Math_cos(yaw);
@@ -54,7 +54,7 @@ void Game_placeProbeMobs(int32_t count)
             const float side = ((float)k - (float)(across - 1) / 2.0f) * kSpacing;
             const float x = eye->x + fx * d + rx * side, z = eye->z + fz * d + rz * side;
             Mob* m = &t->mobs[t->mobCount];
-            if (!Mob_create(m, placed % MOB_KIND_COUNT, &game.level, x, eye->y, z)) break;
+            if (!Mob_create(m, placed % MOB_KIND_COUNT, &game.world, x, eye->y, z)) break;
             m->e.ai = &m->ai;
             standOnGround(m, x, z);
             pose(m, placed);

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "entity/mob_kinds.h"
+#include "entity/world_sim.h"
 
 void MoveQueue_clear(MoveQueue* q)
 {
@@ -62,10 +63,10 @@ static void tickHook(Entity* e)
     NetworkPlayer_tick((NetworkPlayer*)e);
 }
 
-void NetworkPlayer_init(NetworkPlayer* p, Level* level, int playerId, const char* name, int x, int y, int z,
+void NetworkPlayer_init(NetworkPlayer* p, WorldSim* world, int playerId, const char* name, int x, int y, int z,
                         float yaw, float pitch)
 {
-    Entity_init(&p->e, level);
+    Entity_initIn(&p->e, world);
     Mob_init(&p->e);   // the living fields every mob starts with
     p->e.tickHook = tickHook;
     p->playerId = playerId;

@@ -180,14 +180,14 @@ static void identification(Server* s, ServerClient* c, const uint8_t* p)
         return;
     }
     if (!c->deferred) c->deferred = (uint8_t*)malloc(SERVER_DEFER_CAPACITY);
-    c->levelStream = LevelStream_start(&s->level);
+    c->levelStream = LevelStream_start(&s->world->level);
     if (!c->deferred || !c->levelStream) {
         Session_disconnect(s, c, "Out of memory");
         return;
     }
     c->id = id;
     snprintf(c->name, sizeof c->name, "%s", name);
-    const Level* level = &s->level;
+    const Level* level = &s->world->level;
     c->x = c->sentX = level->xSpawn * 32 + 16;
     c->y = c->sentY = level->ySpawn * 32;
     c->z = c->sentZ = level->zSpawn * 32 + 16;
@@ -207,7 +207,7 @@ static void identification(Server* s, ServerClient* c, const uint8_t* p)
 static void spawn(Server* s, ServerClient* c)
 {
     uint8_t p[PACKET_MAX_LENGTH];
-    const Level* level = &s->level;
+    const Level* level = &s->world->level;
     if (!queueNow(s, c, p, ServerPacket_levelFinalize(p, level->width, level->depth, level->height))) return;
     LevelStream_free(c->levelStream);
     c->levelStream = nullptr;
@@ -238,7 +238,7 @@ void Session_streamLevel(Server* s, ServerClient* c)
         // A chunk and the finalize with the spawns after it must fit.
         if (c->sendCount + 4 * PACKET_MAX_LENGTH > SERVER_SEND_CAPACITY) return;
         int percent = 0;
-        int n = LevelStream_next(c->levelStream, &s->level, data, &percent);
+        int n = LevelStream_next(c->levelStream, &s->world->level, data, &percent);
         if (n > 0) queueNow(s, c, p, ServerPacket_levelData(p, data, n, percent));
         if (LevelStream_done(c->levelStream)) {
             spawn(s, c);
@@ -272,7 +272,7 @@ static bool isLiquid(int id)
 static void setBlock(Server* s, ServerClient* c, const uint8_t* p)
 {
     if (c->state != CLIENT_PLAYING) return;
-    Level* level = &s->level;
+    Level* level = &s->world->level;
     int x = Packet_readU16(p + 1), y = Packet_readU16(p + 3), z = Packet_readU16(p + 5);
     int mode = p[7], id = p[8];
     if (x >= level->width || y >= level->depth || z >= level->height) return;

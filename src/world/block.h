@@ -101,7 +101,6 @@ struct BlockType {
     BlockNeighbourChangedFn neighbourChanged;
     BlockAtFn onAdded;
     BlockAtFn onRemoved;
-    BlockAtFn onExploded;
     BlockAtFn onPlacedByPlayer;
     BlockShouldRenderFaceFn shouldRenderFace;  // drawing
     BlockRenderFaceFn renderFace;              // drawing

@@ -103,9 +103,9 @@ GlPixel at(float x, float y, float z)
 
 void placeEye(float x, float y, float z)
 {
-    Entity_setPos(&game.player.e, x, y, z);
-    game.player.e.xRot = game.player.e.yRot = 0.0f;  // straight toward -z
-    Entity_beginTick(&game.player.e);
+    Entity_setPos(&game.world.player.e, x, y, z);
+    game.world.player.e.xRot = game.world.player.e.yRot = 0.0f;  // straight toward -z
+    Entity_beginTick(&game.world.player.e);
 }
 
 // The game's state for the scene, textures from a fixture directory.
@@ -124,9 +124,9 @@ std::string setUpScene()
     game.textureTerrain = Textures_get("resources/terrain.png");
     game.textureRock = Textures_get("resources/rock.png");
     game.textureWater = Textures_get("resources/water.png");
-    buildScene(&game.level);
-    ChunkRenderer_init(&game.chunkRenderer, &game.level, (int)game.textureTerrain);
-    Player_init(&game.player, &game.level);
+    buildScene(&game.world.level);
+    ChunkRenderer_init(&game.chunkRenderer, &game.world.level, (int)game.textureTerrain);
+    Player_init(&game.world.player, &game.world);
     placeEye(kEye[0], kEye[1], kEye[2]);
     game.heldBlockShown = -1;
     EXPECT_EQ(chdir(cwd), 0);
@@ -141,7 +141,7 @@ std::string setUpScene()
 void tearDownScene()
 {
     ChunkRenderer_destroy(&game.chunkRenderer);
-    Level_destroy(&game.level);
+    Level_destroy(&game.world.level);
 }
 
 }  // namespace
@@ -203,7 +203,7 @@ TEST(Frame, FogByViewDistanceAndByWhatTheEyeIsIn)
     const int ex = (int)kEye[0], ey = (int)(kEye[1] + 0.12f), ez = (int)kEye[2];
     for (const Case& c : cases) {
         game.options.viewDistance = c.viewDistance;
-        Level_setTileRaw(&game.level, ex, ey, ez, c.liquid);
+        Level_setTileRaw(&game.world.level, ex, ey, ez, c.liquid);
         Game_renderFrame(0.0f);
         EXPECT_NEAR(game.fogRed, c.fog[0], 1e-4) << c.what;
         EXPECT_NEAR(game.fogGreen, c.fog[1], 1e-4) << c.what;
@@ -247,25 +247,25 @@ TEST(Frame, NewLevelReplacesLevelRendererAndPlayer)
     BlockShapes_install();
     game.window = GlWindow_get();
     Options_setDefaults(&game.options);
-    Level_init(&game.level, 16, 16, 16);
-    ChunkRenderer_init(&game.chunkRenderer, &game.level, 0);
-    Player_init(&game.player, &game.level);
-    game.player.inventory.slots[0] = BLOCK_STONE;
+    Level_init(&game.world.level, 16, 16, 16);
+    ChunkRenderer_init(&game.chunkRenderer, &game.world.level, 0);
+    Player_init(&game.world.player, &game.world);
+    game.world.player.inventory.slots[0] = BLOCK_STONE;
 
     Game_newLevel(0);
-    EXPECT_EQ(game.level.width, 128);
-    EXPECT_EQ(game.level.height, 128);
-    EXPECT_EQ(game.level.depth, 64);
+    EXPECT_EQ(game.world.level.width, 128);
+    EXPECT_EQ(game.world.level.height, 128);
+    EXPECT_EQ(game.world.level.depth, 64);
     EXPECT_EQ(game.chunkRenderer.chunkCount, 8 * 4 * 8);
     EXPECT_EQ(game.chunkRenderer.dirtyCount, 0);  // compiled behind the progress screen
     for (int i = 0; i < game.chunkRenderer.chunkCount; i++) EXPECT_FALSE(game.chunkRenderer.chunks[i].dirty);
-    EXPECT_EQ(game.level.renderer, &game.chunkRenderer.listener);
-    EXPECT_EQ(game.level.player, &game.player);
-    EXPECT_GT(game.player.e.y, 0.0f);
-    EXPECT_EQ(game.player.inventory.slots[0], -1);
-    EXPECT_EQ(game.player.inventory.slots[8], BLOCK_TNT);
-    EXPECT_EQ(game.player.inventory.count[8], 10);
-    EXPECT_EQ(game.player.e.health, 20);
+    EXPECT_EQ(game.world.level.renderer, &game.chunkRenderer.listener);
+    EXPECT_EQ(game.world.player.e.world, &game.world);
+    EXPECT_GT(game.world.player.e.y, 0.0f);
+    EXPECT_EQ(game.world.player.inventory.slots[0], -1);
+    EXPECT_EQ(game.world.player.inventory.slots[8], BLOCK_TNT);
+    EXPECT_EQ(game.world.player.inventory.count[8], 10);
+    EXPECT_EQ(game.world.player.e.health, 20);
     ChunkRenderer_destroy(&game.chunkRenderer);
-    Level_destroy(&game.level);
+    Level_destroy(&game.world.level);
 }

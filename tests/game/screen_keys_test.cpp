@@ -48,7 +48,7 @@ TEST_F(ScreenKeys, WalkingGoesOnWhileTheGridIsOpen)
     Input_onKey(GLFW_KEY_W, GLFW_PRESS);
     tick();
     EXPECT_TRUE(BlockSelect_isOpen(game.currentScreen));
-    EXPECT_EQ(game.player.keys[PLAYER_KEY_FORWARD], 1);
+    EXPECT_EQ(game.world.player.keys[PLAYER_KEY_FORWARD], 1);
 }
 
 TEST_F(ScreenKeys, ScreenshotOverAMenuAndNoInputDuringANewLevel)

@@ -3,12 +3,13 @@
 // behind a wall, behind glass, and coming into view.
 #include <chrono>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "base/math_tables.h"
-#include "entity/player.h"
+#include "entity/world_sim.h"
 #include "mesh/block_shapes.h"
 #include "render/chunk_renderer.h"
 #include "render/frame.h"
@@ -115,9 +116,10 @@ void keep(const std::string& name, const std::vector<uint8_t>& rgba)
 // culling, and one culling from display lists in place of buffer objects.
 class ProbeLevel : public ::testing::Test {
 protected:
-    static Level level;
+    static WorldSim world;  // the level and the player whose eye looks at it
+    static Level& level;
     static ChunkRenderer plain, culled, listed;
-    static Player player;
+    static Player& player;
     static void SetUpTestSuite()
     {
         if (!GlWindow_get()) return;
@@ -128,7 +130,7 @@ protected:
         LevelGenConfig config = LevelGenConfig_defaults();
         config.fixedSeed = 1;
         config.seed = 20260101;  // the frame-rate probe's level
-        Level_init(&level, 8, 8, 8);
+        WorldSim_init(&world, nullptr);
         Level_generateNew(&level, 256, 256, 64, &config);
         Level_calcLightDepths(&level, 0, 0, level.width, level.height);
         ChunkRenderer_init(&plain, &level, (int)terrain);
@@ -136,7 +138,7 @@ protected:
         ChunkRenderer_init(&culled, &level, (int)terrain);
         ChunkRenderer_init(&listed, &level, (int)terrain);
         ChunkRenderer_setBuffers(&listed, false);
-        Player_init(&player, &level);
+        Player_init(&player, &world);
         ChunkRenderer_buildAll(&plain, player.e.x, player.e.y, player.e.z);
         ChunkRenderer_buildAll(&culled, player.e.x, player.e.y, player.e.z);
         ChunkRenderer_buildAll(&listed, player.e.x, player.e.y, player.e.z);
@@ -147,12 +149,13 @@ protected:
         ChunkRenderer_destroy(&plain);
         ChunkRenderer_destroy(&culled);
         ChunkRenderer_destroy(&listed);
-        Level_destroy(&level);
+        WorldSim_destroy(&world);
     }
 };
-Level ProbeLevel::level;
+WorldSim ProbeLevel::world;
+Level& ProbeLevel::level = ProbeLevel::world.level;
 ChunkRenderer ProbeLevel::plain, ProbeLevel::culled, ProbeLevel::listed;
-Player ProbeLevel::player;
+Player& ProbeLevel::player = ProbeLevel::world.player;
 
 }  // namespace
 
@@ -242,9 +245,10 @@ namespace {
 // wall across the whole level at z = 32 and one stone block far behind it.
 class WallScene : public ::testing::Test {
 protected:
-    Level level{};
+    std::unique_ptr<WorldSim> world = std::make_unique<WorldSim>();
+    Level& level = world->level;
     ChunkRenderer renderer{};
-    Player player{};
+    Player& player = world->player;
     void SetUp() override
     {
         ASSERT_NE(GlWindow_get(), nullptr) << "these tests need an X display; run scripts/test";
@@ -252,15 +256,16 @@ protected:
         BlockTypes_init();
         BlockShapes_install();
         setUpGl();
+        WorldSim_init(world.get(), nullptr);
         Level_init(&level, 48, 48, 48);
         ChunkRenderer_init(&renderer, &level, (int)terrain);
-        Player_init(&player, &level);
+        Player_init(&player, world.get());
         look(0.0f);
     }
     void TearDown() override
     {
         ChunkRenderer_destroy(&renderer);
-        Level_destroy(&level);
+        WorldSim_destroy(world.get());
     }
     void wall(int id)
     {

@@ -4,16 +4,19 @@
 #pragma once
 #include <unistd.h>
 
+#include <memory>
 #include <string>
 
 #include "base/math_tables.h"
+#include "entity/world_sim.h"
 #include "support/gl_window.h"
 #include "world/block.h"
 #include "world/level.h"
 
 class MobScene : public ::testing::Test {
 protected:
-    Level level{};
+    std::unique_ptr<WorldSim> world = std::make_unique<WorldSim>();
+    Level& level = world->level;  // the mobs' world's
     std::string here;
 
     // Fatal failures in these end the caller's SetUp through HasFatalFailure().
@@ -30,13 +33,14 @@ protected:
         ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
         here = cwd;
         ASSERT_EQ(chdir(skinsDir.c_str()), 0);
+        WorldSim_init(world.get(), nullptr);
         Level_init(&level, width, height, depth);
     }
     void TearDown() override
     {
         glDisable(GL_LIGHTING);
         glDisable(GL_LIGHT0);
-        Level_destroy(&level);
+        WorldSim_destroy(world.get());
         if (!here.empty()) {
             EXPECT_EQ(chdir(here.c_str()), 0);
         }

@@ -145,7 +145,7 @@ TEST_F(BigTransfer, TheLevelArrivesInChunksWithRisingPercentsAndTheClientInstall
     bool changed = false;
     ASSERT_TRUE(runUntil([&] {
         if (!changed && a->shown.percents.size() > 2) {
-            Level_setTile(&server.level, 5, 30, 5, BLOCK_METAL_1);
+            Level_setTile(&server.world->level, 5, 30, 5, BLOCK_METAL_1);
             changed = true;
         }
         return a->hasLevel();
@@ -160,12 +160,12 @@ TEST_F(BigTransfer, TheLevelArrivesInChunksWithRisingPercentsAndTheClientInstall
     ASSERT_EQ(a->level.height, 64);
     ASSERT_EQ(a->level.depth, 32);
     EXPECT_TRUE(changed);
-    EXPECT_EQ(memcmp(a->level.blocks, server.level.blocks, 64 * 64 * 32), 0);
+    EXPECT_EQ(memcmp(a->level.blocks, server.world->level.blocks, 64 * 64 * 32), 0);
     EXPECT_EQ(Level_getTile(&a->level, 5, 30, 5), BLOCK_METAL_1);
     // The player stands at the server's spawn.
-    EXPECT_EQ(a->level.xSpawn, server.level.xSpawn);
-    EXPECT_EQ(a->level.zSpawn, server.level.zSpawn);
-    EXPECT_FLOAT_EQ(a->player.e.x, server.level.xSpawn + 0.5f);
+    EXPECT_EQ(a->level.xSpawn, server.world->level.xSpawn);
+    EXPECT_EQ(a->level.zSpawn, server.world->level.zSpawn);
+    EXPECT_FLOAT_EQ(a->player.e.x, server.world->level.xSpawn + 0.5f);
 }
 
 using Joining = ServerTest;
@@ -312,7 +312,7 @@ TEST_F(SetBlocks, RefusedEditsAreNotBroadcastAndArePutRightForTheSender)
     for (const Case& k : refused) {
         SCOPED_TRACE(k.what);
         int before = k.y == 0 ? BLOCK_BASE_ROCK : 0;
-        EXPECT_EQ(Level_getTile(&server.level, k.x, k.y, k.z), before);
+        EXPECT_EQ(Level_getTile(&server.world->level, k.x, k.y, k.z), before);
         EXPECT_EQ(Level_getTile(&b->level, k.x, k.y, k.z), before);
         EXPECT_EQ(Level_getTile(&a->level, k.x, k.y, k.z), before);  // put right
     }
@@ -323,7 +323,7 @@ TEST_F(SetBlocks, RefusedEditsAreNotBroadcastAndArePutRightForTheSender)
     place(a, 6, 7, 6, 0, BLOCK_STONE);
     ASSERT_TRUE(runUntil(
         [&] { return Level_getTile(&b->level, 4, 8, 4) == BLOCK_GLASS && Level_getTile(&b->level, 6, 7, 6) == 0; }));
-    EXPECT_EQ(Level_getTile(&server.level, 4, 8, 4), BLOCK_GLASS);
+    EXPECT_EQ(Level_getTile(&server.world->level, 4, 8, 4), BLOCK_GLASS);
 }
 
 // A behaviour of the test's own: a scheduled tick of a sponge puts glass on it.
@@ -345,8 +345,8 @@ TEST_F(SetBlocks, TheLevelTicksAndEveryChangeItMakesReachesThePlayers)
     bool seen = runUntil([&] { return Level_getTile(&a->level, 10, 9, 10) == BLOCK_GLASS; }, 10000);
     *sponge = saved;
     ASSERT_TRUE(seen);
-    EXPECT_EQ(Level_getTile(&server.level, 10, 9, 10), BLOCK_GLASS);
-    EXPECT_EQ(memcmp(a->level.blocks, server.level.blocks, 32 * 32 * 16), 0);
+    EXPECT_EQ(Level_getTile(&server.world->level, 10, 9, 10), BLOCK_GLASS);
+    EXPECT_EQ(memcmp(a->level.blocks, server.world->level.blocks, 32 * 32 * 16), 0);
 }
 
 TEST_F(SetBlocks, SandPlacedInTheAirFallsOnTheServerAndEveryoneSeesItLand)

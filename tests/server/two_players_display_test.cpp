@@ -27,7 +27,9 @@ const int kRedCloth = 21;
 // at, so that a name tag shows white on red rather than on clouds.
 void writeLevel(const std::string& path)
 {
-    Level level{};
+    auto world = std::make_unique<WorldSim>();
+    WorldSim_init(world.get(), nullptr);
+    Level& level = world->level;
     FlatLevel_make(&level);
     for (int x = 8; x <= 24; x++)
         for (int y = 8; y <= 13; y++) {
@@ -36,13 +38,10 @@ void writeLevel(const std::string& path)
         }
     Level_calcLightDepths(&level, 0, 0, level.width, level.height);
     Level_setSpawn(&level, 16, 10, 16, 0.0f);
-    Player player{};
-    Player_init(&player, &level);
-    auto tables = std::make_unique<EntityTables>();
-    EntityTables_clear(tables.get());
-    SaveContext ctx = SaveContext_of(&level, &player, tables.get());
+    WorldSim_levelIn(world.get(), WORLD_LEVEL_LOADED, nullptr);
+    SaveContext ctx = SaveContext_of(world.get());
     ASSERT_TRUE(LevelFile_save(&ctx, path.c_str()));
-    Level_destroy(&level);
+    WorldSim_destroy(world.get());
 }
 
 // A second Xvfb on a free display number.
