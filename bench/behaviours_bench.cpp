@@ -67,8 +67,8 @@ static void lightChain(World* w)
     int y0 = Level_getHighestTile(&w->sim->level, x0, z0);
     for (int x = x0; x < x0 + 4; x++)
         for (int y = y0; y < y0 + 4; y++)
-            for (int z = z0; z < z0 + 4; z++) Level_setTile(&w->sim->level, x, y, z, BLOCK_TNT);
-    Level_setTile(&w->sim->level, x0, y0, z0, BLOCK_AIR);
+            for (int z = z0; z < z0 + 4; z++) Level_setTileNotifyAllOffline(&w->sim->level, x, y, z, BLOCK_TNT);
+    Level_setTileNotifyAllOffline(&w->sim->level, x0, y0, z0, BLOCK_AIR);
     Block_destroyEffect(blockTypes[BLOCK_TNT], w->sim.get(), x0, y0, z0);
 }
 
@@ -125,14 +125,14 @@ static void BM_BusyTick(benchmark::State& state)
         for (int i = 0; i < 10; i++) {
             int x = 40 + i * 18, z = 60 + (i * 37) % 140;
             int y = Level_getHighestTile(&w->sim->level, x, z) + 1;
-            Level_setTile(&w->sim->level, x, y, z, BLOCK_WATER);
+            Level_setTileNotifyAllOffline(&w->sim->level, x, y, z, BLOCK_WATER);
             Level_scheduleTick(&w->sim->level, x, y, z, BLOCK_WATER);
         }
         for (int tick = 0; tick < 600; tick++) {
             // Untimed: one sand block dropped from the sky, and fragments topped
             // up to the chain's peak.
             int sx = 20 + Random_nextInt(&r, 216), sz = 20 + Random_nextInt(&r, 216);
-            if (Level_setTile(&w->sim->level, sx, 62, sz, BLOCK_SAND))
+            if (Level_setTileNotifyAllOffline(&w->sim->level, sx, 62, sz, BLOCK_SAND))
                 blockTypes[BLOCK_SAND]->onPlacedByPlayer(blockTypes[BLOCK_SAND], &w->sim->level, sx, 62, sz);
             while (particleCount(w) < load) {
                 float px = 100.0f + (float)Random_nextInt(&r, 56), pz = 100.0f + (float)Random_nextInt(&r, 56);

@@ -93,10 +93,11 @@ static void BM_Load(benchmark::State& state)
     WorldSim_init(&back, nullptr);
     const EntityTables& tables = back.entities;
     for (auto _ : state) {
-        if (!LevelFile_load(&back.level, w->path.c_str())) state.SkipWithError(LevelFile_lastError());
+        LevelGraph graph;
+        if (!LevelFile_load(&back.level, w->path.c_str(), &graph)) state.SkipWithError(LevelFile_lastError());
         WorldSim_levelIn(&back, WORLD_LEVEL_LOADED, nullptr);
         SaveContext into = SaveContext_of(&back);
-        LevelFile_restoreEntities(&into);
+        LevelFile_restoreEntities(&into, &graph);
     }
     if (tables.mobCount != 300 || tables.itemCount != 100 || tables.arrowCount != 64 || tables.primedTntCount != 20)
         state.SkipWithError("not everything came back");

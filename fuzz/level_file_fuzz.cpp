@@ -1,5 +1,5 @@
 // Fuzz target: LevelFile_load on any file (gzip or plain), the entity restore on
-// what it kept, and a few ticks of the restored world as the game runs them,
+// the graph it gave, and a few ticks of the restored world as the game runs them,
 // which must all end.
 #include <sys/mman.h>
 #include <unistd.h>
@@ -33,11 +33,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (ftruncate(fd, 0) != 0 || pwrite(fd, data, size, 0) != (ssize_t)size) return 0;
 
     Level* level = &world.level;
-    if (LevelFile_load(level, path)) {
+    LevelGraph graph;
+    if (LevelFile_load(level, path, &graph)) {
         Level_calcLightDepths(level, 0, 0, level->width, level->height);
         WorldSim_levelIn(&world, WORLD_LEVEL_LOADED, nullptr);
         SaveContext ctx = SaveContext_of(&world);
-        LevelFile_restoreEntities(&ctx);
+        LevelFile_restoreEntities(&ctx, &graph);
         for (int i = 0; i < 3; i++) WorldSim_tick(&world);
         // Whatever loaded also serialises: the writer's own checks hold for it.
         LevelSnapshot* snapshot = LevelSnapshot_take(&ctx);

@@ -35,8 +35,10 @@ static bool writeVersion2(const std::string& path)
     WorldSim_init(&world, nullptr);
     Level_init(&level, 16, 16, 16);
     for (int x = 0; x < 16; x++)
-        for (int z = 0; z < 16; z++)
-            Level_setTileRaw(&level, x, 0, z, BLOCK_STONE), Level_setTileRaw(&level, x, 1, z, BLOCK_GRASS);
+        for (int z = 0; z < 16; z++) {
+            Level_setTileNotifyNone(&level, x, 0, z, BLOCK_STONE);
+            Level_setTileNotifyNone(&level, x, 1, z, BLOCK_GRASS);
+        }
     Level_setSpawn(&level, 8, 3, 8, 90.0f);
     snprintf(level.name, sizeof level.name, "Seed");
     Player_init(&player, &world);

@@ -27,7 +27,7 @@ void Sound_init(bool musicOn, bool soundOn)
     Sound_resetMixer();
     m->running.store(false, std::memory_order_relaxed);
     Sound_setOptions(musicOn, soundOn);
-    Random_initFromTime(&m->random);
+    Random_initFromTime(&m->random, Platform_seedTime());
     m->nextMusicTime = Clock_millis() + 60000;
     if (!soundOutput.open(Sound_fill, outputFailed)) return;
     outputOpen = true;

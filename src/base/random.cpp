@@ -1,7 +1,6 @@
 // java.util.Random reproduced exactly, plus the shared Math_random generator.
 #include "base/random.h"
 
-#include "platform/clock.h"
 #include <cmath>
 
 static const int64_t kMultiplier = 0x5DEECE66DLL;
@@ -24,10 +23,10 @@ void Random_setSeed(Random* r, int64_t s)
     r->haveNextNextGaussian = 0;
 }
 
-void Random_initFromTime(Random* r)
+void Random_initFromTime(Random* r, int64_t seedTime)
 {
     seedUniquifier *= 181783497276652981ULL;
-    uint64_t t = (uint64_t)Platform_wallSeconds() * 1000000000ULL + (uint64_t)Platform_processMillis();
+    uint64_t t = (uint64_t)seedTime;
     r->seed = (int64_t)((t ^ seedUniquifier ^ (uint64_t)kMultiplier) & (uint64_t)kMask);
     r->haveNextNextGaussian = 0;
 }
@@ -88,9 +87,12 @@ double Random_nextGaussian(Random* r)
 
 double Math_random()
 {
-    if (!mathRandomSeeded) {
-        Random_initFromTime(&mathRandom);
-        mathRandomSeeded = true;
-    }
+    if (!mathRandomSeeded) Math_seedRandom(0);
     return Random_nextDouble(&mathRandom);
+}
+
+void Math_seedRandom(int64_t seedTime)
+{
+    Random_initFromTime(&mathRandom, seedTime);
+    mathRandomSeeded = true;
 }

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "entity/world_sim.h"
+#include "platform/clock.h"
 #include "world/level.h"
 #include "world/level_collision.h"
 
@@ -15,7 +16,7 @@ void AI_init(AI* ai, bool attacks, int32_t defaultLookAngle, float runSpeed, int
     ai->defaultLookAngle = defaultLookAngle;
     ai->runSpeed = runSpeed;
     ai->damage = damage;
-    Random_initFromTime(&ai->random);
+    Random_initFromTime(&ai->random, Platform_seedTime());
 }
 
 static float squaredDistance(const Entity* a, const Entity* b)

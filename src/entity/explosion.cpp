@@ -17,7 +17,7 @@ static void blowOut(WorldSim* world, int bx, int by, int bz)
     if (!type || !type->explodable) return;
     // Only a block that really goes drops items and reacts; otherwise TNT next
     // to TNT would prime again on every blast.
-    if (level->networkMode || !Level_changeTile(level, bx, by, bz, BLOCK_AIR)) return;
+    if (level->networkMode || !Level_setTileNotifyBlock(level, bx, by, bz, BLOCK_AIR)) return;
     Block_dropItems(type, world, bx, by, bz, 0.3f);
     Level_updateNeighboursAt(level, bx, by, bz, BLOCK_AIR);
     Block_explodedEffect(type, world, bx, by, bz);

@@ -114,7 +114,7 @@ static void sheepGraze(AI* ai, Entity* mob)
     }
     sheep->grazingTime++;
     if (sheep->grazingTime == 60) {
-        Level_setTile(mob->level, gx, gy, gz, BLOCK_DIRT);
+        Level_setTileNotifyAllOffline(mob->level, gx, gy, gz, BLOCK_DIRT);
         if (Random_nextInt(&ai->random, 5) == 0) sheep->hasFur = 1;
         // Where the edit is not ours to make (a server's level) the grass
         // stays; the meal is over all the same.

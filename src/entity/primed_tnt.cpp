@@ -11,6 +11,7 @@
 #include "entity/particle.h"
 #include "entity/player.h"
 #include "entity/world_sim.h"
+#include "platform/clock.h"
 #include "world/block.h"
 #include "world/level.h"
 
@@ -51,7 +52,7 @@ static void burst(WorldSim* world, float x, float y, float z)
     ParticleEngine* engine = &world->particles;
     Level* level = &world->level;
     Random r;
-    Random_initFromTime(&r);
+    Random_initFromTime(&r, Platform_seedTime());
     const BlockType* tntType = blockTypes[BLOCK_TNT];
     for (int i = 0; i < 100; i++) {
         float ga = (float)Random_nextGaussian(&r) * 4.0f * 0.25f;

@@ -108,7 +108,7 @@ static void clickRight()
     if (type->getAABB && type->getAABB(type, x, y, z, &box) && !Game_isFreeOfEntities(&box)) return;
     if (!Inventory_removeResource(&game.world.player.inventory, id)) return;
     Net_sendSetBlock(x, y, z, 1, id);  // while connected
-    Level_netSetTile(&game.world.level, x, y, z, id);
+    Level_setTileNotifyAll(&game.world.level, x, y, z, id);
     game.itemHeight = 0.0f;
     if (type->onPlacedByPlayer) type->onPlacedByPlayer(type, &game.world.level, x, y, z);
 }
@@ -124,11 +124,11 @@ void Game_destroyBlock(int x, int y, int z)
     int id = Level_getTile(&game.world.level, x, y, z);
     const BlockType* type = Block_type(id);
     if (!type) {
-        Level_netSetTile(&game.world.level, x, y, z, 0);
+        Level_setTileNotifyAll(&game.world.level, x, y, z, 0);
         return;
     }
     Block_dropItems(type, &game.world, x, y, z, 1.0f);  // nothing in creative mode
-    if (!Level_netSetTile(&game.world.level, x, y, z, 0)) return;
+    if (!Level_setTileNotifyAll(&game.world.level, x, y, z, 0)) return;
     Net_sendSetBlock(x, y, z, 0, Inventory_getSelected(&game.world.player.inventory));
     if (type->stepSound != STEP_NONE && type->stepSound < STEP_SOUND_COUNT) {
         char name[32];

@@ -23,6 +23,7 @@
 #include "game/net_play.h"
 #include "mesh/animated_texture.h"
 #include "mesh/block_shapes.h"
+#include "persist/level_file.h"
 #include "platform/clock.h"
 #include "platform/heap.h"
 #include "platform/signals.h"
@@ -184,7 +185,9 @@ static void startUp()
     WorldSim_init(&game.world, &sounds);
     game.world.rules.mobsFrozen = game.benchFrameSeconds > 0 && game.benchMobs >= 0;
     // 18. The level: read or generated behind the progress screen (a server's
-    //     comes later; until then the world's empty one stands in).
+    //     comes later; until then the world's empty one stands in). A level
+    //     file's entities wait in its graph until the player is made.
+    LevelGraph levelGraph;
     game.levelGen = LevelGenConfig_defaults();
     game.levelGen.progress = ProgressScreen_sink();
     snprintf(game.levelGen.creator, sizeof game.levelGen.creator, "%s", game.playerName);
@@ -196,7 +199,7 @@ static void startUp()
         probe.fixedSeed = 1;
         probe.seed = kBenchSeed;
         Level_generateNew(&game.world.level, 256, 256, 64, &probe);
-    } else if (singlePlayer && !Game_loadLevel()) {
+    } else if (singlePlayer && !Game_loadLevel(&levelGraph)) {
         // No level.dat (or one that could not be read): a new level, filled with mobs.
         source = WORLD_LEVEL_GENERATED;
     }
@@ -222,7 +225,7 @@ static void startUp()
         if (game.benchGeometry >= 0) ChunkRenderer_setBuffers(&game.chunkRenderer, game.benchGeometry == 1);
     }
     // 20. Entities from the level file (single-player).
-    bool restored = Game_restoreEntities();
+    bool restored = Game_restoreEntities(&levelGraph);
     // Every chunk compiled before the first frame, so it shows no holes; the
     // player may have been put back where they stood.
     ChunkRenderer_buildAll(&game.chunkRenderer, game.world.player.e.x, game.world.player.e.y, game.world.player.e.z);

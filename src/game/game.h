@@ -197,9 +197,11 @@ unsigned Gl_checkError(const char* label);
 
 // The level file (level_saving.cpp), single-player only and never in the frame-rate
 // probe. At start-up: "level.dat" read into the level, or a level generated (false),
-// then the entities restored (true when the file gave the player).
-bool Game_loadLevel();
-bool Game_restoreEntities();
+// then the entities restored from the graph the load gave (true when the file gave
+// the player).
+struct LevelGraph;
+bool Game_loadLevel(LevelGraph* graph);
+bool Game_restoreEntities(LevelGraph* graph);
 // "Save level..": a background save of the level now; the chat history says when
 // it is saved, or why not.
 void Game_saveLevel();

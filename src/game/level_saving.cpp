@@ -27,16 +27,16 @@ static SaveContext saveContext()
     return SaveContext_of(&game.world);
 }
 
-bool Game_loadLevel()
+bool Game_loadLevel(LevelGraph* graph)
 {
-    return Level_load(&game.world.level, 256, 256, 64, kLevelPath, &game.levelGen);
+    return Level_load(&game.world.level, 256, 256, 64, kLevelPath, &game.levelGen, graph);
 }
 
-bool Game_restoreEntities()
+bool Game_restoreEntities(LevelGraph* graph)
 {
     if (!ownsLevelFile()) return false;  // a server's level or the probe's has none of ours
     SaveContext ctx = saveContext();
-    bool restored = LevelFile_restoreEntities(&ctx);
+    bool restored = LevelFile_restoreEntities(&ctx, graph);
     if (restored) Entity_beginTick(&game.world.player.e);  // the first frames interpolate from where it stands
     return restored;
 }

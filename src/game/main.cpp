@@ -8,7 +8,9 @@
 #include <cstring>
 
 #include "base/math_tables.h"
+#include "base/random.h"
 #include "game/game.h"
+#include "platform/clock.h"
 #include "platform/heap.h"
 #include "platform/signals.h"
 
@@ -55,6 +57,7 @@ int main(int argc, char** argv)
         CommandLine_parse(&game.cmd, argc, argv);
     }
     Math_initTables();
+    Math_seedRandom(Platform_seedTime());
     game.windowWasFocused = true;
     Game_run();
     return 0;

@@ -7,6 +7,7 @@
 #include "audio/music.h"
 #include "game/game.h"
 #include "game/net_play.h"
+#include "platform/clock.h"
 #include "render/textures.h"
 #include "world/block.h"
 
@@ -176,7 +177,7 @@ static void rainSplashes()
 {
     if (!game.raining) return;
     if (!game.rainSeeded) {
-        Random_initFromTime(&game.rainRandom);
+        Random_initFromTime(&game.rainRandom, Platform_seedTime());
         game.rainSeeded = 1;
     }
     const Entity* p = &game.world.player.e;

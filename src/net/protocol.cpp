@@ -85,7 +85,7 @@ static void levelFinalize(NetworkClient* c, const uint8_t* p)
 static void setBlock(NetworkClient* c, const uint8_t* p)
 {
     if (!c->world) return;
-    Level_netSetTile(&c->world->level, Packet_readU16(p + 1), Packet_readU16(p + 3), Packet_readU16(p + 5), p[7]);
+    Level_setTileNotifyAll(&c->world->level, Packet_readU16(p + 1), Packet_readU16(p + 3), Packet_readU16(p + 5), p[7]);
 }
 
 static void placeLocal(NetworkClient* c, int x, int y, int z, uint8_t yaw, uint8_t pitch)

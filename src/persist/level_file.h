@@ -1,7 +1,9 @@
 // "level.dat": the level, the player and every entity as a gzip'd object stream
 // (version 2; the raw versions 0 and 1 are read too). Saving replaces the file
-// atomically; loading keeps the parsed graph until the entities are restored.
+// atomically; loading hands the parsed graph to the caller, who passes it on to
+// the entity restore.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -27,6 +29,25 @@ struct SaveContext {
     int32_t primedTntCapacity;
 };
 
+struct ObjectReader;
+struct StreamValue;
+
+// What LevelFile_load parsed, for LevelFile_restoreEntities: a version-2 file's
+// object graph and the decompressed bytes it points into (empty for the raw
+// versions, which hold no entities). It frees what it holds when it goes.
+struct LevelGraph;
+void LevelGraph_free(LevelGraph* graph);
+struct LevelGraph {
+    ObjectReader* reader = nullptr;
+    StreamValue* root = nullptr;
+    uint8_t* content = nullptr;
+
+    LevelGraph() = default;
+    LevelGraph(const LevelGraph&) = delete;
+    LevelGraph& operator=(const LevelGraph&) = delete;
+    ~LevelGraph() { LevelGraph_free(this); }
+};
+
 // The context of a world record.
 SaveContext SaveContext_of(WorldSim* world);
 
@@ -40,9 +61,9 @@ constexpr size_t LevelFile_maxContent = 64u << 20;
 bool LevelFile_save(const SaveContext* ctx, const char* path);
 
 // True when the level was replaced from the file; on failure the level is as it
-// was. A version-2 file's graph is kept for LevelFile_restoreEntities (any graph
-// kept before is dropped first).
-bool LevelFile_load(Level* level, const char* path);
+// was. A version-2 file's graph goes into graph for LevelFile_restoreEntities;
+// whatever graph held before is freed first, and a null graph drops it at once.
+bool LevelFile_load(Level* level, const char* path, LevelGraph* graph);
 
 // The entities restored, in file order (for the level tool).
 struct RestoredEntity {
@@ -50,10 +71,11 @@ struct RestoredEntity {
     const char* className;
 };
 
-// Rebuilds the player and the entities from the kept graph into the context's
-// pools, then drops the graph. True when a player was restored; false at once
-// when no graph is kept.
-bool LevelFile_restoreEntities(const SaveContext* ctx, std::vector<RestoredEntity>* restored = nullptr);
+// Rebuilds the player and the entities from graph into the context's pools, then
+// frees the graph. True when a player was restored; false at once when the graph
+// is empty.
+bool LevelFile_restoreEntities(const SaveContext* ctx, LevelGraph* graph,
+                               std::vector<RestoredEntity>* restored = nullptr);
 
 // Why the last load or save on this thread failed: the check and where.
 const char* LevelFile_lastError();

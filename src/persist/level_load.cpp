@@ -21,10 +21,11 @@ static void setAside(const char* path)
     else fprintf(stderr, "%s could not be loaded (%s) nor kept aside: %s\n", path, reason, why);
 }
 
-bool Level_load(Level* level, int width, int height, int depth, const char* path, const LevelGenConfig* config)
+bool Level_load(Level* level, int width, int height, int depth, const char* path, const LevelGenConfig* config,
+                LevelGraph* graph)
 {
     Level_init(level, width, height, depth);
-    bool read = LevelFile_load(level, path);
+    bool read = LevelFile_load(level, path, graph);
     if (!read) {
         setAside(path);
         Level_generateNew(level, width, height, depth, config);

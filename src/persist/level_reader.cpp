@@ -1,6 +1,6 @@
 // Loading "level.dat": the gzip content with a size cap and a clean end, the
 // raw layout of versions 0 and 1, and the object stream of version 2, whose
-// graph is kept for the entity restore.
+// graph goes to the caller for the entity restore.
 #include <zlib.h>
 
 #include <cerrno>
@@ -16,7 +16,6 @@
 #include "persist/level_graph.h"
 
 static thread_local char lastError[256];
-static KeptGraph kept;
 
 const char* LevelFile_lastError()
 {
@@ -31,22 +30,13 @@ void LevelFile_setError(const char* format, ...)
     va_end(ap);
 }
 
-KeptGraph* LevelGraph_kept()
+void LevelGraph_free(LevelGraph* graph)
 {
-    return kept.reader ? &kept : nullptr;
-}
-
-void LevelGraph_keep(ObjectReader* reader, StreamValue* root, uint8_t* content)
-{
-    LevelGraph_drop();
-    kept = KeptGraph{reader, root, content};
-}
-
-void LevelGraph_drop()
-{
-    ObjectReader_free(kept.reader);
-    free(kept.content);
-    kept = KeptGraph{};
+    ObjectReader_free(graph->reader);
+    free(graph->content);
+    graph->reader = nullptr;
+    graph->root = nullptr;
+    graph->content = nullptr;
 }
 
 float LevelGraph_angle(float degrees)
@@ -276,8 +266,9 @@ static bool checkStream(const ObjectReader* r, const StreamValue* root, FieldLoo
     return true;
 }
 
-// On success the reader is kept (with content); otherwise everything is freed.
-static bool loadStream(Level* level, uint8_t* content, size_t size)
+// On success the reader and content go into graph (freed at once when graph is
+// null); otherwise the reader is freed and content stays the caller's.
+static bool loadStream(Level* level, uint8_t* content, size_t size, LevelGraph* graph)
 {
     StreamError err = {};
     StreamValue* root = nullptr;
@@ -296,13 +287,20 @@ static bool loadStream(Level* level, uint8_t* content, size_t size)
         return false;
     }
     applyLevelFields(level, &f, root);
-    LevelGraph_keep(r, root, content);
+    if (graph) {
+        graph->reader = r;
+        graph->root = root;
+        graph->content = content;
+    } else {
+        ObjectReader_free(r);
+        free(content);
+    }
     return true;
 }
 
-bool LevelFile_load(Level* level, const char* path)
+bool LevelFile_load(Level* level, const char* path, LevelGraph* graph)
 {
-    LevelGraph_drop();
+    if (graph) LevelGraph_free(graph);
     lastError[0] = '\0';
     size_t size = 0;
     uint8_t* content = readContent(path, &size);
@@ -321,7 +319,7 @@ bool LevelFile_load(Level* level, const char* path)
         return ok;
     }
     case 2:
-        if (loadStream(level, content, size)) return true;  // content now kept
+        if (loadStream(level, content, size, graph)) return true;  // content now the graph's
         free(content);
         return false;
     default:

@@ -1,4 +1,4 @@
-// Rebuilding the player, mobs, items, arrows and primed TNT from the kept graph:
+// Rebuilding the player, mobs, items, arrows and primed TNT from the graph the loader gave:
 // each entity is read into a scratch record, checked, and only then placed.
 #include <cmath>
 #include <cstring>
@@ -28,6 +28,7 @@ constexpr int64_t kMaxInt = 1 << 30;
 
 struct Restore {
     const SaveContext* ctx;
+    const StreamValue* root;  // the level, at the top of the graph
     FieldLookup f;
     std::vector<uint8_t> seen;    // by handle: an entity was already made from this object
     std::vector<uint8_t> inGrid;  // by handle: the object is in some list of the entity grid
@@ -243,7 +244,7 @@ void readInventory(Restore* r, const StreamValue* v, Inventory* inv)
 
 void restorePlayer(Restore* r, const StreamValue* v)
 {
-    const StreamValue* levelPlayer = FieldLookup_object(&r->f, LevelGraph_kept()->root, nullptr, "player");
+    const StreamValue* levelPlayer = FieldLookup_object(&r->f, r->root, nullptr, "player");
     if (v != levelPlayer && r->playerRestored) return;
     Player p = *r->ctx->player;
     Entity* e = &p.e;
@@ -472,18 +473,18 @@ SaveContext SaveContext_of(WorldSim* world)
                        PRIMED_TNT_CAPACITY};
 }
 
-bool LevelFile_restoreEntities(const SaveContext* ctx, std::vector<RestoredEntity>* restored)
+bool LevelFile_restoreEntities(const SaveContext* ctx, LevelGraph* graph, std::vector<RestoredEntity>* restored)
 {
-    KeptGraph* g = LevelGraph_kept();
-    if (!g) return false;
+    if (!graph->reader) return false;
     Restore r;
     r.ctx = ctx;
-    FieldLookup_init(&r.f, g->reader);
-    r.seen.assign(g->reader->handles.size(), 0);
-    r.inGrid.assign(g->reader->handles.size(), 0);
+    r.root = graph->root;
+    FieldLookup_init(&r.f, graph->reader);
+    r.seen.assign(graph->reader->handles.size(), 0);
+    r.inGrid.assign(graph->reader->handles.size(), 0);
     r.out = restored;
     r.playerRestored = false;
-    const StreamValue* blockMap = FieldLookup_object(&r.f, g->root, nullptr, "blockMap");
+    const StreamValue* blockMap = FieldLookup_object(&r.f, graph->root, nullptr, "blockMap");
     const StreamValue* all = blockMap ? FieldLookup_object(&r.f, blockMap, nullptr, "all") : nullptr;
     if (isList(all)) {
         markGrid(&r, blockMap);
@@ -496,6 +497,6 @@ bool LevelFile_restoreEntities(const SaveContext* ctx, std::vector<RestoredEntit
         }
         for (auto& link : r.links) *link.first = resolve(&r, link.second);
     }
-    LevelGraph_drop();
+    LevelGraph_free(graph);
     return r.playerRestored;
 }

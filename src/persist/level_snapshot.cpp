@@ -6,6 +6,8 @@
 #include <cstring>
 #include <new>
 
+#include "platform/clock.h"
+
 // The index of e in a pool of records whose head sits at the given offset, or -1.
 template <typename T>
 static int32_t indexIn(const Entity* e, const T* pool, int32_t count, size_t headOffset)
@@ -129,7 +131,7 @@ LevelSnapshot* LevelSnapshot_take(const SaveContext* ctx)
         delete s;
         return nullptr;
     }
-    Random_initFromTime(&s->playerAIRandom);
+    Random_initFromTime(&s->playerAIRandom, Platform_seedTime());
     return s;
 }
 

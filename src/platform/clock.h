@@ -14,3 +14,9 @@ void Platform_sleepMillis(int millis);
 int64_t Platform_wallSeconds();
 // Milliseconds of processor time used by the process so far.
 int64_t Platform_processMillis();
+// What random generators are seeded from (Random_initFromTime): the wall
+// clock's seconds in nanoseconds plus the process's milliseconds.
+inline int64_t Platform_seedTime()
+{
+    return (int64_t)((uint64_t)Platform_wallSeconds() * 1000000000ULL + (uint64_t)Platform_processMillis());
+}

@@ -122,7 +122,8 @@ static bool loadLevel(Server* s, char* error, size_t errorSize)
     Level_init(&s->world->level, 1, 1, 1);
     if (f) {
         fclose(f);
-        if (!LevelFile_load(&s->world->level, path)) {
+        LevelGraph graph;
+        if (!LevelFile_load(&s->world->level, path, &graph)) {
             snprintf(error, errorSize, "cannot read level file %s: %s", path, LevelFile_lastError());
             return false;
         }
@@ -131,7 +132,7 @@ static bool loadLevel(Server* s, char* error, size_t errorSize)
             Level_findSpawn(&s->world->level);
         levelIn(s);
         SaveContext ctx = SaveContext_of(s->world);
-        LevelFile_restoreEntities(&ctx);
+        LevelFile_restoreEntities(&ctx, &graph);
         return true;
     }
     LevelGenConfig config = LevelGenConfig_defaults();

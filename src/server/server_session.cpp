@@ -285,12 +285,12 @@ static void setBlock(Server* s, ServerClient* c, const uint8_t* p)
         return;
     }
     if (mode == 1) {
-        if (Level_setTile(level, x, y, z, id)) {
+        if (Level_setTileNotifyAllOffline(level, x, y, z, id)) {
             const BlockType* t = Block_type(id);
             if (t && t->onPlacedByPlayer) t->onPlacedByPlayer(t, level, x, y, z);
         }
     } else {
-        Level_setTile(level, x, y, z, BLOCK_AIR);
+        Level_setTileNotifyAllOffline(level, x, y, z, BLOCK_AIR);
     }
 }
 

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 
+#include "platform/clock.h"
 #include "world/block_behaviours.h"
 
 BlockType* blockTypes[BLOCK_TABLE_SIZE];
@@ -30,7 +31,7 @@ static bool blockRandomSeeded;
 Random* Block_random()
 {
     if (!blockRandomSeeded) {
-        Random_initFromTime(&blockRandom);
+        Random_initFromTime(&blockRandom, Platform_seedTime());
         blockRandomSeeded = true;
     }
     return &blockRandom;

@@ -34,7 +34,7 @@ void Grass_update(const BlockType*, Level* level, int x, int y, int z)
     Random* r = &level->random;
     if (Random_nextInt(r, 4) != 0) return;
     if (!Level_isLit(level, x, y, z)) {
-        Level_setTile(level, x, y, z, BLOCK_DIRT);
+        Level_setTileNotifyAllOffline(level, x, y, z, BLOCK_DIRT);
         return;
     }
     for (int i = 0; i < 4; i++) {
@@ -43,33 +43,34 @@ void Grass_update(const BlockType*, Level* level, int x, int y, int z)
         int yy = y + Random_nextInt(r, 5) - 3;
         int zz = z + Random_nextInt(r, 3) - 1;
         if (Level_getTile(level, xx, yy, zz) == BLOCK_DIRT && Level_isLit(level, xx, yy, zz))
-            Level_setTile(level, xx, yy, zz, BLOCK_GRASS);
+            Level_setTileNotifyAllOffline(level, xx, yy, zz, BLOCK_GRASS);
     }
 }
 
 void Flower_update(const BlockType*, Level* level, int x, int y, int z)
 {
     if (level->growTrees) return;
-    if (!Level_isLit(level, x, y, z) || !onSoil(level, x, y, z)) Level_setTile(level, x, y, z, BLOCK_AIR);
+    if (!Level_isLit(level, x, y, z) || !onSoil(level, x, y, z))
+        Level_setTileNotifyAllOffline(level, x, y, z, BLOCK_AIR);
 }
 
 void Mushroom_update(const BlockType*, Level* level, int x, int y, int z)
 {
     int below = Level_getTile(level, x, y - 1, z);
     bool rock = below == BLOCK_STONE || below == BLOCK_GRAVEL || below == BLOCK_RUBBLE;
-    if (Level_isLit(level, x, y, z) || !rock) Level_setTile(level, x, y, z, BLOCK_AIR);
+    if (Level_isLit(level, x, y, z) || !rock) Level_setTileNotifyAllOffline(level, x, y, z, BLOCK_AIR);
 }
 
 void Sapling_update(const BlockType*, Level* level, int x, int y, int z)
 {
     if (!Level_isLit(level, x, y, z) || !onSoil(level, x, y, z)) {
-        Level_setTile(level, x, y, z, BLOCK_AIR);
+        Level_setTileNotifyAllOffline(level, x, y, z, BLOCK_AIR);
         return;
     }
     if (Random_nextInt(&level->random, 5) != 0) return;
     // The sapling's own cell must be free for the room check.
-    Level_setTileRaw(level, x, y, z, BLOCK_AIR);
-    if (!Level_growTree(level, x, y, z)) Level_setTileRaw(level, x, y, z, BLOCK_SAPLING);
+    Level_setTileNotifyNone(level, x, y, z, BLOCK_AIR);
+    if (!Level_growTree(level, x, y, z)) Level_setTileNotifyNone(level, x, y, z, BLOCK_SAPLING);
 }
 
 // ---- Liquids ----
@@ -89,7 +90,7 @@ bool Liquid_flowInto(const BlockType* type, Level* level, int x, int y, int z)
     // The cheap test first: most neighbours of flowing water are water already.
     if (Level_getTile(level, x, y, z) != BLOCK_AIR) return false;
     if (type->liquidType == LIQUID_WATER && Sponge_isNear(level, x, y, z)) return false;
-    if (!Level_setTile(level, x, y, z, moving)) return false;
+    if (!Level_setTileNotifyAllOffline(level, x, y, z, moving)) return false;
     Level_scheduleTick(level, x, y, z, moving);
     return true;
 }
@@ -104,7 +105,7 @@ void Liquid_update(const BlockType* type, Level* level, int x, int y, int z)
     bool flowed = false;
     while (Level_getTile(level, x, y - 1, z) == BLOCK_AIR) {
         if (water && Sponge_isNear(level, x, y - 1, z)) break;
-        if (!Level_setTile(level, x, y - 1, z, moving)) break;
+        if (!Level_setTileNotifyAllOffline(level, x, y - 1, z, moving)) break;
         if (!water) {
             Level_scheduleTick(level, x, y, z, moving);
             return;
@@ -118,7 +119,7 @@ void Liquid_update(const BlockType* type, Level* level, int x, int y, int z)
         flowed |= Liquid_flowInto(type, level, x, y, z - 1);
         flowed |= Liquid_flowInto(type, level, x, y, z + 1);
         if (!flowed) {
-            Level_setTileRaw(level, x, y, z, (int)type->stillId);
+            Level_setTileNotifyNone(level, x, y, z, (int)type->stillId);
             return;
         }
     }
@@ -128,7 +129,7 @@ void Liquid_update(const BlockType* type, Level* level, int x, int y, int z)
 void Liquid_neighbourChangedMoving(const BlockType* type, Level* level, int x, int y, int z, int changedId)
 {
     if (isOtherLiquid(type, changedId)) {
-        Level_setTile(level, x, y, z, BLOCK_STONE);
+        Level_setTileNotifyAllOffline(level, x, y, z, BLOCK_STONE);
         return;
     }
     // Fires only while the block still has that id: in effect a re-tick when a
@@ -142,11 +143,11 @@ void Liquid_neighbourChangedStill(const BlockType* type, Level* level, int x, in
                     Level_getTile(level, x, y, z - 1) == BLOCK_AIR || Level_getTile(level, x, y, z + 1) == BLOCK_AIR;
     bool belowOpen = Level_getTile(level, x, y - 1, z) == BLOCK_AIR;
     if (isOtherLiquid(type, changedId)) {
-        Level_setTile(level, x, y, z, BLOCK_STONE);
+        Level_setTileNotifyAllOffline(level, x, y, z, BLOCK_STONE);
         return;
     }
     if (!belowOpen && !sideOpen) return;
-    Level_setTileRaw(level, x, y, z, (int)type->movingId);
+    Level_setTileNotifyNone(level, x, y, z, (int)type->movingId);
     Level_scheduleTick(level, x, y, z, (int)type->movingId);
 }
 
@@ -169,7 +170,7 @@ void FallingBlock_fall(Level* level, int x, int y, int z)
     }
     if (t == y) return;
     // The liquid the block lands in is destroyed.
-    if (isLiquid(Level_getTile(level, x, t, z))) Level_setTileRaw(level, x, t, z, BLOCK_AIR);
+    if (isLiquid(Level_getTile(level, x, t, z))) Level_setTileNotifyNone(level, x, t, z, BLOCK_AIR);
     Level_swapTiles(level, x, y, z, x, t, z);
 }
 
@@ -192,7 +193,8 @@ void Sponge_onAdded(const BlockType*, Level* level, int x, int y, int z)
         for (int yy = y - 2; yy <= y + 2; yy++)
             for (int zz = z - 2; zz <= z + 2; zz++) {
                 int id = Level_getTile(level, xx, yy, zz);
-                if (id == BLOCK_WATER || id == BLOCK_STILL_WATER) Level_changeTileLocal(level, xx, yy, zz, BLOCK_AIR);
+                if (id == BLOCK_WATER || id == BLOCK_STILL_WATER)
+                    Level_setTileNotifyBlockOffline(level, xx, yy, zz, BLOCK_AIR);
             }
 }
 
@@ -208,8 +210,8 @@ void Sponge_onRemoved(const BlockType*, Level* level, int x, int y, int z)
 void Slab_onAdded(const BlockType*, Level* level, int x, int y, int z)
 {
     if (Level_getTile(level, x, y - 1, z) != BLOCK_SLAB) return;
-    Level_setTile(level, x, y, z, BLOCK_AIR);
-    Level_setTile(level, x, y - 1, z, BLOCK_DOUBLE_SLAB);
+    Level_setTileNotifyAllOffline(level, x, y, z, BLOCK_AIR);
+    Level_setTileNotifyAllOffline(level, x, y - 1, z, BLOCK_DOUBLE_SLAB);
 }
 
 void Block_installBehaviours()

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "base/math_tables.h"
+#include "platform/clock.h"
 #include "world/block.h"
 #include "world/level_gen.h"
 
@@ -64,7 +65,7 @@ static int32_t* allocLightDepths(int width, int height, int depth)
 static void seedGenerator(Random* r, const LevelGenConfig* config)
 {
     if (config->fixedSeed) Random_setSeed(r, config->seed);
-    else Random_initFromTime(r);
+    else Random_initFromTime(r, Platform_seedTime());
 }
 
 static void freeArrays(Level* level)
@@ -102,7 +103,7 @@ void Level_init(Level* level, int width, int height, int depth)
     level->unprocessed = 0;
     level->xSpawn = level->ySpawn = level->zSpawn = 0;
     level->rotSpawn = 0.0f;
-    Random_initFromTime(&level->random);
+    Random_initFromTime(&level->random, Platform_seedTime());
     level->randValue = Random_next(&level->random, 32);
     level->tickCount = 0;
     level->skyColor = 0x99CCFF;
@@ -300,7 +301,7 @@ bool Level_containsLiquid(const Level* level, const AABB* box, int liquidType)
 
 // --- edits ---
 
-int Level_setTileRaw(Level* level, int x, int y, int z, int id)
+int Level_setTileNotifyNone(Level* level, int x, int y, int z, int id)
 {
     if (!inside(level, x, y, z)) return 0;
     uint8_t* cell = &level->blocks[indexOf(level, x, y, z)];
@@ -309,7 +310,7 @@ int Level_setTileRaw(Level* level, int x, int y, int z, int id)
     return 1;
 }
 
-int Level_changeTile(Level* level, int x, int y, int z, int id)
+int Level_setTileNotifyBlock(Level* level, int x, int y, int z, int id)
 {
     if (!inside(level, x, y, z)) return 0;
     uint8_t* cell = &level->blocks[indexOf(level, x, y, z)];
@@ -337,21 +338,21 @@ int Level_changeTile(Level* level, int x, int y, int z, int id)
     return 1;
 }
 
-int Level_changeTileLocal(Level* level, int x, int y, int z, int id)
+int Level_setTileNotifyBlockOffline(Level* level, int x, int y, int z, int id)
 {
     if (level->networkMode) return 0;
-    return Level_changeTile(level, x, y, z, id);
+    return Level_setTileNotifyBlock(level, x, y, z, id);
 }
 
-int Level_setTile(Level* level, int x, int y, int z, int id)
+int Level_setTileNotifyAllOffline(Level* level, int x, int y, int z, int id)
 {
     if (level->networkMode) return 0;
-    return Level_netSetTile(level, x, y, z, id);
+    return Level_setTileNotifyAll(level, x, y, z, id);
 }
 
-int Level_netSetTile(Level* level, int x, int y, int z, int id)
+int Level_setTileNotifyAll(Level* level, int x, int y, int z, int id)
 {
-    if (!Level_changeTile(level, x, y, z, id)) return 0;
+    if (!Level_setTileNotifyBlock(level, x, y, z, id)) return 0;
     Level_updateNeighboursAt(level, x, y, z, id);
     return 1;
 }
@@ -361,8 +362,8 @@ void Level_swapTiles(Level* level, int x1, int y1, int z1, int x2, int y2, int z
     if (level->networkMode) return;
     int a = Level_getTile(level, x1, y1, z1);
     int b = Level_getTile(level, x2, y2, z2);
-    Level_changeTile(level, x1, y1, z1, b);
-    Level_changeTile(level, x2, y2, z2, a);
+    Level_setTileNotifyBlock(level, x1, y1, z1, b);
+    Level_setTileNotifyBlock(level, x2, y2, z2, a);
     Level_updateNeighboursAt(level, x1, y1, z1, b);
     Level_updateNeighboursAt(level, x2, y2, z2, a);
 }
@@ -545,7 +546,7 @@ void Level_calcLightDepths(Level* level, int x0, int z0, int w, int h)
 void Level_findSpawn(Level* level)
 {
     Random random;
-    Random_initFromTime(&random);
+    Random_initFromTime(&random, Platform_seedTime());
     Level_findSpawnWith(level, &random);
 }
 

@@ -98,12 +98,16 @@ float Level_getGroundLevel(const Level* level);
 bool Level_containsAnyLiquid(const Level* level, const AABB* box);
 bool Level_containsLiquid(const Level* level, const AABB* box, int liquidType);
 
-// Edits; each returns 1 when the block changed.
-int Level_setTileRaw(Level* level, int x, int y, int z, int id);
-int Level_changeTile(Level* level, int x, int y, int z, int id);
-int Level_changeTileLocal(Level* level, int x, int y, int z, int id);
-int Level_setTile(Level* level, int x, int y, int z, int id);
-int Level_netSetTile(Level* level, int x, int y, int z, int id);
+// Edits; each returns 1 when the block changed. The five setters, by whom they tell
+// (an Offline one does nothing to a level from a server; the others edit it too):
+//   NotifyNone                       nobody: the byte is stored quietly
+//   NotifyBlock, NotifyBlockOffline  the old and new block's hooks, the column's light, the renderer
+//   NotifyAll, NotifyAllOffline      all that, then the six neighbours (the block behaviours' edit is Offline)
+int Level_setTileNotifyNone(Level* level, int x, int y, int z, int id);
+int Level_setTileNotifyBlock(Level* level, int x, int y, int z, int id);
+int Level_setTileNotifyBlockOffline(Level* level, int x, int y, int z, int id);
+int Level_setTileNotifyAll(Level* level, int x, int y, int z, int id);
+int Level_setTileNotifyAllOffline(Level* level, int x, int y, int z, int id);
 void Level_swapTiles(Level* level, int x1, int y1, int z1, int x2, int y2, int z2);
 void Level_neighbourChanged(Level* level, int x, int y, int z, int changedId);
 void Level_updateNeighboursAt(Level* level, int x, int y, int z, int changedId);

@@ -10,6 +10,7 @@
 
 #include "base/math_tables.h"
 #include "base/random.h"
+#include "platform/clock.h"
 #include "world/block.h"
 #include "world/level.h"
 #include "world/noise.h"
@@ -504,7 +505,7 @@ static void finish(LevelGen* gen, const LevelGenConfig* config)
     Level_calcLightDepths(level, 0, 0, gen->w, gen->h);
     Random spawnRandom;
     if (config->fixedSeed) Random_setSeed(&spawnRandom, config->seed);
-    else Random_initFromTime(&spawnRandom);
+    else Random_initFromTime(&spawnRandom, Platform_seedTime());
     Level_findSpawnWith(level, &spawnRandom);
     level->createTime = (int64_t)time(nullptr) * 1000;
     snprintf(level->creator, sizeof level->creator, "%s", config->creator);
@@ -547,7 +548,7 @@ void LevelGen_generate(Level* level, const LevelGenConfig* config)
     gen.blocks = level->blocks;
     gen.progress = &config->progress;
     if (config->fixedSeed) Random_setSeed(&gen.random, config->seed);
-    else Random_initFromTime(&gen.random);
+    else Random_initFromTime(&gen.random, Platform_seedTime());
     gen.heights = (int32_t*)malloc(sizeof(int32_t) * (size_t)gen.w * gen.h);
     if (!gen.heights) failAllocation();
 

@@ -26,7 +26,7 @@ bool Level_growTree(Level* level, int x, int y, int z)
     int top = y + h;
     if (!hasRoom(level, x, y, z, top)) return false;
     if (Level_getTile(level, x, y - 1, z) != BLOCK_GRASS || y >= level->depth - h - 1) return false;
-    Level_setTile(level, x, y - 1, z, BLOCK_DIRT);
+    Level_setTileNotifyAllOffline(level, x, y - 1, z, BLOCK_DIRT);
     for (int yy = top - 3; yy <= top; yy++) {
         int dy = yy - top;
         int radius = 1 - dy / 2;
@@ -39,10 +39,10 @@ bool Level_growTree(Level* level, int x, int y, int z)
                     int draw = Random_nextInt(random, 2);
                     if (dy == 0 || draw == 0) continue;
                 }
-                Level_setTile(level, xx, yy, zz, BLOCK_LEAVES);
+                Level_setTileNotifyAllOffline(level, xx, yy, zz, BLOCK_LEAVES);
             }
         }
     }
-    for (int yy = y; yy < top; yy++) Level_setTile(level, x, yy, z, BLOCK_LOG);
+    for (int yy = y; yy < top; yy++) Level_setTileNotifyAllOffline(level, x, yy, z, BLOCK_LOG);
     return true;
 }

@@ -21,7 +21,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/x11_window.h"
+#include "screenshot/x11_window.h"
 #include "support/game_window.h"
 #include "support/process.h"
 #include "support/xdo.h"

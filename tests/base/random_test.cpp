@@ -94,11 +94,11 @@ TEST(Random, GaussianCachesItsSecondValue)
     EXPECT_FALSE(r.haveNextNextGaussian);
 }
 
-TEST(Random, TimeSeededGeneratorsDiffer)
+TEST(Random, GeneratorsSeededFromOneTimeDiffer)
 {
     Random a, b;
-    Random_initFromTime(&a);
-    Random_initFromTime(&b);
+    Random_initFromTime(&a, 1766150000000000000LL);
+    Random_initFromTime(&b, 1766150000000000000LL);
     EXPECT_NE(a.seed, b.seed);
     EXPECT_EQ(a.seed & ~((1LL << 48) - 1), 0);
     double m = Math_random();

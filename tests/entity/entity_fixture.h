@@ -32,7 +32,7 @@ protected:
     {
         for (int x = x0; x <= x1; x++)
             for (int y = y0; y <= y1; y++)
-                for (int z = z0; z <= z1; z++) Level_setTileRaw(&level, x, y, z, id);
+                for (int z = z0; z <= z1; z++) Level_setTileNotifyNone(&level, x, y, z, id);
     }
     // A plain entity whose box bottom is at feetY, centred on (x, z).
     Entity at(float x, float feetY, float z, float footSize = 0.0f)

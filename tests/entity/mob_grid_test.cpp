@@ -61,8 +61,8 @@ protected:
         Level_init(&level, 32, 32, 16);
         level.waterLevel = 0;
         for (int x = 0; x < 32; x++)
-            for (int z = 0; z < 32; z++) Level_setTileRaw(&level, x, 0, z, BLOCK_STONE);
-        for (int x = 4; x < 14; x++) Level_setTileRaw(&level, x, 1, 20, BLOCK_STONE);
+            for (int z = 0; z < 32; z++) Level_setTileNotifyNone(&level, x, 0, z, BLOCK_STONE);
+        for (int x = 4; x < 14; x++) Level_setTileNotifyNone(&level, x, 1, 20, BLOCK_STONE);
         t->pushWithoutGrid = withGrid ? 0 : 1;
         Player_init(player, world.get());
         player->e.health = player->e.lastHealth = 1 << 30;

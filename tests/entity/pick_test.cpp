@@ -59,7 +59,7 @@ protected:
 
 TEST_F(Pick, ReachIsFourBlocks)
 {
-    Level_setTileRaw(&scene.world.level, 8, 8, 4, BLOCK_STONE);  // its +z face at z = 5
+    Level_setTileNotifyNone(&scene.world.level, 8, 8, 4, BLOCK_STONE);  // its +z face at z = 5
     struct Case {
         float eyeZ;
         bool hit;
@@ -78,8 +78,8 @@ TEST_F(Pick, ReachIsFourBlocks)
 
 TEST_F(Pick, StraightDownAndUp)
 {
-    Level_setTileRaw(&scene.world.level, 8, 5, 8, BLOCK_STONE);
-    Level_setTileRaw(&scene.world.level, 8, 11, 8, BLOCK_STONE);
+    Level_setTileNotifyNone(&scene.world.level, 8, 5, 8, BLOCK_STONE);
+    Level_setTileNotifyNone(&scene.world.level, 8, 11, 8, BLOCK_STONE);
     eyeAt(8.5f, 8.0f, 8.5f, 37.0f, 90.0f);
     pickNow();
     ASSERT_EQ(scene.noHit, 0);
@@ -94,7 +94,7 @@ TEST_F(Pick, StraightDownAndUp)
 
 TEST_F(Pick, EntitiesNearerThanTheBlockWin)
 {
-    Level_setTileRaw(&scene.world.level, 8, 8, 5, BLOCK_STONE);  // face at z = 6, 3 away
+    Level_setTileNotifyNone(&scene.world.level, 8, 8, 5, BLOCK_STONE);  // face at z = 6, 3 away
     eyeAt(8.5f, 8.5f, 9.0f);
     Entity* far = mobAt(8.5f, 8.5f, 4.0f);  // behind the block
     pickNow();

@@ -30,7 +30,7 @@ TEST_F(BlockEditing, HeldDiggingBreaksOnTheTickAfterHardnessTicks)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.id);
         reset();
-        Level_setTileRaw(&game.world.level, 8, kFloorTop, 8, c.id);
+        Level_setTileNotifyNone(&game.world.level, 8, kFloorTop, 8, c.id);
         aimAt(8, kFloorTop, 8);
         game.buttonHeld[0] = 1;
         game.lastClickTick = 1 << 30;  // no repeated clicks, only digging
@@ -63,7 +63,7 @@ TEST_F(BlockEditing, ABlockThatTurnsSofterWhileDugBreaksAtOnce)
     game.lastClickTick = 1 << 30;
     for (int t = 0; t < 16; t++) tick();
     ASSERT_EQ(game.breakProgress, 15);
-    Level_setTileRaw(&game.world.level, 8, kFloorTop, 8, BLOCK_DIRT);  // hardness 10
+    Level_setTileNotifyNone(&game.world.level, 8, kFloorTop, 8, BLOCK_DIRT);  // hardness 10
     tick();
     EXPECT_EQ(tile(8, kFloorTop, 8), BLOCK_AIR);
 }
@@ -90,7 +90,7 @@ TEST_F(BlockEditing, BaseRockYieldsOnlyToUserType100)
     for (int userType : {0, 99, 100}) {
         SCOPED_TRACE(userType);
         reset();
-        Level_setTileRaw(&game.world.level, 8, kFloorTop, 8, BLOCK_BASE_ROCK);
+        Level_setTileNotifyNone(&game.world.level, 8, kFloorTop, 8, BLOCK_BASE_ROCK);
         game.world.player.userType = (uint8_t)userType;
         aimAt(8, kFloorTop, 8);
         Game_clickMouse(0);
@@ -104,7 +104,7 @@ TEST_F(BlockEditing, BaseRockYieldsOnlyToUserType100)
 
 TEST_F(BlockEditing, LeftClickBreaksSoftBlocksAtOnceAndAirCoolsDown)
 {
-    Level_setTileRaw(&game.world.level, 8, kFloorTop + 1, 8, BLOCK_FLOWER_1);
+    Level_setTileNotifyNone(&game.world.level, 8, kFloorTop + 1, 8, BLOCK_FLOWER_1);
     aimAt(8, kFloorTop + 1, 8);
     press(INPUT_MOUSE, 0);
     tick();
@@ -120,7 +120,7 @@ TEST_F(BlockEditing, LeftClickBreaksSoftBlocksAtOnceAndAirCoolsDown)
     press(INPUT_MOUSE, 0);
     tick();
     EXPECT_EQ(game.attackCooldown, 9) << "10, less the tick's own count-down";
-    Level_setTileRaw(&game.world.level, 9, kFloorTop + 1, 9, BLOCK_FLOWER_2);
+    Level_setTileNotifyNone(&game.world.level, 9, kFloorTop + 1, 9, BLOCK_FLOWER_2);
     aimAt(9, kFloorTop + 1, 9);
     game.buttonHeld[0] = 1;
     for (int t = 0; t < 9; t++) {
@@ -145,7 +145,7 @@ TEST_F(BlockEditing, HeldRightButtonPlacesEveryFiveTicks)
         tick();
         if (tile(8, kFloorTop + 1, 8) == BLOCK_DIRT) {
             placedAt[placed++] = game.tickCount;
-            Level_setTileRaw(&game.world.level, 8, kFloorTop + 1, 8, BLOCK_AIR);
+            Level_setTileNotifyNone(&game.world.level, 8, kFloorTop + 1, 8, BLOCK_AIR);
         }
     }
     ASSERT_EQ(placed, 5);  // the press, then every fifth tick
@@ -177,8 +177,8 @@ TEST_F(BlockEditing, PlacingNeedsAFreeReplaceableCellInsideTheLevel)
         reset();
         give(0, BLOCK_WOOD, 3);
         int hitY = c.targetY - 1;
-        Level_setTileRaw(&game.world.level, 8, hitY, 8, BLOCK_STONE);
-        if (c.targetY < 16) Level_setTileRaw(&game.world.level, 8, c.targetY, 8, c.there);
+        Level_setTileNotifyNone(&game.world.level, 8, hitY, 8, BLOCK_STONE);
+        if (c.targetY < 16) Level_setTileNotifyNone(&game.world.level, 8, c.targetY, 8, c.there);
         if (c.occupant == MOB) {
             Mob* m = &game.world.entities.mobs[game.world.entities.mobCount++];
             Entity_init(&m->e, &game.world.level);
@@ -208,7 +208,7 @@ TEST_F(BlockEditing, PlacingOnEachFaceTakesTheNeighbourAcross)
         reset();
         give(0, BLOCK_GLASS, 1);
         fill(0, 4, 0, 15, 15, 15, BLOCK_AIR);
-        Level_setTileRaw(&game.world.level, 8, 8, 8, BLOCK_STONE);
+        Level_setTileNotifyNone(&game.world.level, 8, 8, 8, BLOCK_STONE);
         aimAt(8, 8, 8, face);
         Game_clickMouse(1);
         EXPECT_EQ(tile(expect[face][0], expect[face][1], expect[face][2]), BLOCK_GLASS);
@@ -256,11 +256,11 @@ TEST_F(BlockEditing, MiddleButtonPicksTheBlocksHotbarSlot)
         give(4, BLOCK_DIRT, 1);
         game.world.player.inventory.selected = 5;
         if (c.id > 0) {
-            Level_setTileRaw(&game.world.level, 8, kFloorTop, 8, c.id);
+            Level_setTileNotifyNone(&game.world.level, 8, kFloorTop, 8, c.id);
             aimAt(8, kFloorTop, 8);
         } else if (c.id == -2) {
             // An entity hit carries no block: (0, 0, 0) is never looked at.
-            Level_setTileRaw(&game.world.level, 0, 0, 0, BLOCK_GRASS);
+            Level_setTileNotifyNone(&game.world.level, 0, 0, 0, BLOCK_GRASS);
             aimAtEntity(&game.world.player.e);
         }
         press(INPUT_MOUSE, 2);

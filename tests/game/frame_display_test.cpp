@@ -46,7 +46,7 @@ void writeResources(const std::string& dir)
 void buildScene(Level* level)
 {
     Level_init(level, 16, 16, 16);
-    auto put = [&](int x, int y, int z, int id) { Level_setTileRaw(level, x, y, z, id); };
+    auto put = [&](int x, int y, int z, int id) { Level_setTileNotifyNone(level, x, y, z, id); };
     for (int x = 0; x < 16; x++)
         for (int z = 0; z < 16; z++)
             for (int y = 0; y < 3; y++) put(x, y, z, BLOCK_STONE);  // the floor, top at y = 3
@@ -203,7 +203,7 @@ TEST(Frame, FogByViewDistanceAndByWhatTheEyeIsIn)
     const int ex = (int)kEye[0], ey = (int)(kEye[1] + 0.12f), ez = (int)kEye[2];
     for (const Case& c : cases) {
         game.options.viewDistance = c.viewDistance;
-        Level_setTileRaw(&game.world.level, ex, ey, ez, c.liquid);
+        Level_setTileNotifyNone(&game.world.level, ex, ey, ez, c.liquid);
         Game_renderFrame(0.0f);
         EXPECT_NEAR(game.fogRed, c.fog[0], 1e-4) << c.what;
         EXPECT_NEAR(game.fogGreen, c.fog[1], 1e-4) << c.what;

@@ -46,7 +46,7 @@ protected:
     {
         for (int x = x0; x <= x1; x++)
             for (int y = y0; y <= y1; y++)
-                for (int z = z0; z <= z1; z++) Level_setTileRaw(&game.world.level, x, y, z, id);
+                for (int z = z0; z <= z1; z++) Level_setTileNotifyNone(&game.world.level, x, y, z, id);
     }
     int tile(int x, int y, int z) { return Level_getTile(&game.world.level, x, y, z); }
     void aimAt(int x, int y, int z, int face = FACE_TOP)

@@ -189,7 +189,7 @@ TEST_F(Input, TabFiresOnlyWithArrowsAndRoomForThem)
 TEST_F(Input, AClickWithTheCursorFreeOnlyCapturesIt)
 {
     game.mouseGrabbed = 0;
-    Level_setTileRaw(&game.world.level, 8, kFloorTop + 1, 8, BLOCK_FLOWER_1);
+    Level_setTileNotifyNone(&game.world.level, 8, kFloorTop + 1, 8, BLOCK_FLOWER_1);
     aimAt(8, kFloorTop + 1, 8);
     press(INPUT_MOUSE, 0);
     tick();

@@ -8,7 +8,7 @@
 #include <csignal>
 #include <cstdlib>
 
-#include "platform/x11_window.h"
+#include "screenshot/x11_window.h"
 #include "support/process.h"
 
 namespace {

@@ -13,7 +13,7 @@
 
 #include "base/math_tables.h"
 #include "persist/level_file.h"
-#include "platform/x11_window.h"
+#include "screenshot/x11_window.h"
 #include "support/game_window.h"
 #include "support/process.h"
 #include "support/xdo.h"
@@ -77,10 +77,11 @@ struct Saved {
     Saved() { WorldSim_init(world.get(), nullptr); }
     bool load(const std::string& path)
     {
-        if (!LevelFile_load(&level, path.c_str())) return false;
+        LevelGraph graph;
+        if (!LevelFile_load(&level, path.c_str(), &graph)) return false;
         WorldSim_levelIn(world.get(), WORLD_LEVEL_LOADED, nullptr);
         SaveContext ctx = SaveContext_of(world.get());
-        playerRestored = LevelFile_restoreEntities(&ctx);
+        playerRestored = LevelFile_restoreEntities(&ctx, &graph);
         return true;
     }
     ~Saved() { WorldSim_destroy(world.get()); }

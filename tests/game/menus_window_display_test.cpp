@@ -12,7 +12,7 @@
 #include <sstream>
 #include <string>
 
-#include "platform/x11_window.h"
+#include "screenshot/x11_window.h"
 #include "support/process.h"
 
 #pragma GCC diagnostic push

@@ -25,10 +25,10 @@ void buildPool(Level* level)
     Level_init(level, 16, 16, 16);
     for (int x = 0; x < 16; x++)
         for (int z = 0; z < 16; z++) {
-            for (int y = 0; y < 4; y++) Level_setTileRaw(level, x, y, z, y == 3 ? BLOCK_SAND : BLOCK_STONE);
+            for (int y = 0; y < 4; y++) Level_setTileNotifyNone(level, x, y, z, y == 3 ? BLOCK_SAND : BLOCK_STONE);
             bool pool = x >= 4 && x < 12 && z >= 6 && z < 14;
             for (int y = 4; y < 8; y++)
-                Level_setTileRaw(level, x, y, z, pool ? BLOCK_STILL_WATER : (z < 3 ? BLOCK_GRASS : 0));
+                Level_setTileNotifyNone(level, x, y, z, pool ? BLOCK_STILL_WATER : (z < 3 ? BLOCK_GRASS : 0));
         }
     Level_calcLightDepths(level, 0, 0, 16, 16);
 }

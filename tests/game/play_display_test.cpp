@@ -9,7 +9,7 @@
 #include <gtest/gtest.h>
 #include <string>
 
-#include "platform/x11_window.h"
+#include "screenshot/x11_window.h"
 #include "support/game_window.h"
 #include "support/process.h"
 #include "support/xdo.h"

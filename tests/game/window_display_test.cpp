@@ -5,7 +5,7 @@
 #include <string>
 #include <unistd.h>
 
-#include "platform/x11_window.h"
+#include "screenshot/x11_window.h"
 #include "support/process.h"
 
 namespace {

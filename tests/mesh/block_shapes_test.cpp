@@ -52,7 +52,7 @@ protected:
         Tessellator_clear(&tess);
         Level_destroy(&level);
     }
-    void put(int x, int y, int z, int id) { Level_setTileRaw(&level, x, y, z, id); }
+    void put(int x, int y, int z, int id) { Level_setTileNotifyNone(&level, x, y, z, id); }
     void relight() { Level_calcLightDepths(&level, 0, 0, 16, 16); }
     // Renders one block with its own hook; the faces emitted, by the plane their quad lies in.
     std::set<int> facesOf(int x, int y, int z, bool* result = nullptr)

@@ -10,7 +10,7 @@
 #include <unistd.h>
 
 #include "platform/clock.h"
-#include "platform/x11_window.h"
+#include "screenshot/x11_window.h"
 #include "support/game_window.h"
 #include "support/process.h"
 #include "support/xdo.h"

@@ -18,14 +18,7 @@ class LevelFileTest : public ::testing::Test {
 protected:
     std::string dir = Test_tempDir("level_file");
     std::string path = dir + "/level.dat";
-
-    void TearDown() override
-    {
-        // Nothing kept between tests.
-        World w;
-        SaveContext ctx = w.ctx();
-        LevelFile_restoreEntities(&ctx);
-    }
+    LevelGraph graph;  // what the last load parsed, until its restore
 
     void save(World& w)
     {
@@ -36,9 +29,9 @@ protected:
     bool load(World& w, bool* playerRestored = nullptr)
     {
         w.clearEntities();
-        if (!LevelFile_load(&w.level, path.c_str())) return false;
+        if (!LevelFile_load(&w.level, path.c_str(), &graph)) return false;
         SaveContext ctx = w.ctx();
-        bool p = LevelFile_restoreEntities(&ctx);
+        bool p = LevelFile_restoreEntities(&ctx, &graph);
         if (playerRestored) *playerRestored = p;
         return true;
     }
@@ -243,7 +236,7 @@ TEST_F(LevelFileTest, RawVersionsLoadTheLevelOnly)
         ASSERT_TRUE(gzipFile(path, rawLevelFile(version, longName, "maker", 16, 16, 16, 4096)));
         World w(4, 4, 4);
         w.level.waterLevel = 1;
-        ASSERT_TRUE(LevelFile_load(&w.level, path.c_str())) << LevelFile_lastError();
+        ASSERT_TRUE(LevelFile_load(&w.level, path.c_str(), &graph)) << LevelFile_lastError();
         EXPECT_EQ(w.level.width, 16);
         EXPECT_EQ(w.level.height, 16);
         EXPECT_EQ(w.level.depth, 16);
@@ -253,7 +246,7 @@ TEST_F(LevelFileTest, RawVersionsLoadTheLevelOnly)
         EXPECT_EQ(w.level.createTime, 1234567890123LL);
         EXPECT_EQ(w.level.blocks[4095], 4095 % 50);
         SaveContext ctx = w.ctx();
-        EXPECT_FALSE(LevelFile_restoreEntities(&ctx));
+        EXPECT_FALSE(LevelFile_restoreEntities(&ctx, &graph));
         EXPECT_EQ(w.tables->mobCount, 0);
     }
 }
@@ -268,7 +261,7 @@ TEST_F(LevelFileTest, ZeroOrMissingColoursAndWaterTakeTheDefaults)
         ASSERT_TRUE(gzipFile(path, bareLevelFile(b)));
         World w(4, 4, 4);
         snprintf(w.level.name, sizeof w.level.name, "old");
-        ASSERT_TRUE(LevelFile_load(&w.level, path.c_str())) << LevelFile_lastError();
+        ASSERT_TRUE(LevelFile_load(&w.level, path.c_str(), nullptr)) << LevelFile_lastError();
         EXPECT_EQ(w.level.waterLevel, 8);
         EXPECT_EQ(w.level.skyColor, 0x99CCFF);
         EXPECT_EQ(w.level.fogColor, 0xFFFFFF);
@@ -363,18 +356,18 @@ TEST_F(LevelFileTest, FilesThatDoNotLoadLeaveTheLevelAlone)
         SCOPED_TRACE(c.what);
         ASSERT_TRUE(c.compress ? gzipFile(path, c.bytes) : writeFile(path, c.bytes));
         World w(8, 8, 8);
-        Level_setTileRaw(&w.level, 1, 2, 3, BLOCK_METAL_1);
+        Level_setTileNotifyNone(&w.level, 1, 2, 3, BLOCK_METAL_1);
         const uint8_t* blocks = w.level.blocks;
-        EXPECT_FALSE(LevelFile_load(&w.level, path.c_str()));
+        EXPECT_FALSE(LevelFile_load(&w.level, path.c_str(), &graph));
         EXPECT_NE(std::string(LevelFile_lastError()).find(c.reason), std::string::npos) << LevelFile_lastError();
         EXPECT_EQ(w.level.blocks, blocks);
         EXPECT_EQ(w.level.width, 8);
         EXPECT_EQ(Level_getTile(&w.level, 1, 2, 3), BLOCK_METAL_1);
         SaveContext ctx = w.ctx();
-        EXPECT_FALSE(LevelFile_restoreEntities(&ctx));  // no graph kept
+        EXPECT_FALSE(LevelFile_restoreEntities(&ctx, &graph));  // no graph given
     }
     World w;
-    EXPECT_FALSE(LevelFile_load(&w.level, (dir + "/missing.dat").c_str()));
+    EXPECT_FALSE(LevelFile_load(&w.level, (dir + "/missing.dat").c_str(), nullptr));
     EXPECT_NE(std::string(LevelFile_lastError()).find("cannot open"), std::string::npos);
 }
 
@@ -388,7 +381,7 @@ TEST_F(LevelFileTest, ContentIsCappedWhileDecompressing)
     for (size_t i = 0; i <= LevelFile_maxContent >> 20; i++) gzwrite(gz, zeros.data(), (unsigned)zeros.size());
     ASSERT_EQ(gzclose(gz), Z_OK);
     World w(4, 4, 4);
-    EXPECT_FALSE(LevelFile_load(&w.level, path.c_str()));
+    EXPECT_FALSE(LevelFile_load(&w.level, path.c_str(), nullptr));
     EXPECT_NE(std::string(LevelFile_lastError()).find("larger than"), std::string::npos) << LevelFile_lastError();
 }
 
@@ -604,9 +597,9 @@ TEST_F(LevelFileTest, EveryKindComesBackAsSaved)
     EXPECT_EQ(q.yd, -0.5f);
     EXPECT_EQ(q.zd, 0.0625f);
 
-    // The kept graph went with the restore.
+    // The graph went with the restore.
     SaveContext ctx = back.ctx();
-    EXPECT_FALSE(LevelFile_restoreEntities(&ctx));
+    EXPECT_FALSE(LevelFile_restoreEntities(&ctx, &graph));
 }
 
 TEST_F(LevelFileTest, GridListsHoldTheListedEntitiesOfTheirCell)

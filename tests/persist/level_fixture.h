@@ -32,7 +32,7 @@ struct World {
         WorldSim_init(sim.get(), nullptr);
         Level_init(&level, w, h, d);
         for (int x = 0; x < w; x++)
-            for (int z = 0; z < h; z++) Level_setTileRaw(&level, x, 0, z, BLOCK_STONE);
+            for (int z = 0; z < h; z++) Level_setTileNotifyNone(&level, x, 0, z, BLOCK_STONE);
         Level_calcLightDepths(&level, 0, 0, w, h);
         newPlayer();
     }

@@ -40,16 +40,17 @@ bool exists(const std::string& p)
 uint32_t loadedCrc(const std::string& p)
 {
     World w(4, 4, 4);
-    if (!LevelFile_load(&w.level, p.c_str())) return 0;
+    LevelGraph graph;
+    if (!LevelFile_load(&w.level, p.c_str(), &graph)) return 0;
     SaveContext ctx = w.ctx();
-    LevelFile_restoreEntities(&ctx);
+    LevelFile_restoreEntities(&ctx, &graph);
     return crcOf(w.level.blocks, (size_t)w.level.width * w.level.height * w.level.depth);
 }
 
 TEST_F(LevelSaveTest, AFailedSaveKeepsTheOldFileAndSaysSoOnce)
 {
     World old;
-    Level_setTileRaw(&old.level, 3, 3, 3, BLOCK_METAL_1);
+    Level_setTileNotifyNone(&old.level, 3, 3, 3, BLOCK_METAL_1);
     SaveContext oldCtx = old.ctx();
     ASSERT_TRUE(LevelFile_save(&oldCtx, path.c_str()));
     std::vector<uint8_t> before = readFile(path);
@@ -154,7 +155,7 @@ TEST_F(LevelSaveTest, AFileThatDoesNotLoadIsKeptAside)
         SCOPED_TRACE(junk);
         ASSERT_TRUE(writeFile(path, std::vector<uint8_t>(junk, junk + strlen(junk))));
         testing::internal::CaptureStderr();
-        EXPECT_FALSE(Level_load(&level, 32, 32, 16, path.c_str(), &config));
+        EXPECT_FALSE(Level_load(&level, 32, 32, 16, path.c_str(), &config, nullptr));
         std::string err = testing::internal::GetCapturedStderr();
         EXPECT_EQ(lineCount(err), 1) << err;
         EXPECT_NE(err.find("kept as " + path + ".bad"), std::string::npos) << err;
@@ -171,7 +172,7 @@ TEST_F(LevelSaveTest, AFileThatDoesNotLoadIsKeptAside)
 
     // No file: a new level, nothing kept, nothing said.
     testing::internal::CaptureStderr();
-    EXPECT_FALSE(Level_load(&level, 32, 32, 16, path.c_str(), &config));
+    EXPECT_FALSE(Level_load(&level, 32, 32, 16, path.c_str(), &config, nullptr));
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
     EXPECT_FALSE(exists(path + ".bad.3"));
 
@@ -179,7 +180,7 @@ TEST_F(LevelSaveTest, AFileThatDoesNotLoadIsKeptAside)
     World w;
     SaveContext ctx = w.ctx();
     ASSERT_TRUE(LevelFile_save(&ctx, path.c_str()));
-    EXPECT_TRUE(Level_load(&level, 32, 32, 16, path.c_str(), &config));
+    EXPECT_TRUE(Level_load(&level, 32, 32, 16, path.c_str(), &config, nullptr));
     EXPECT_EQ(level.width, 16);
     EXPECT_TRUE(exists(path));
     Level_destroy(&level);
@@ -199,21 +200,22 @@ std::string finish(BackgroundSave* s)
 TEST_F(LevelSaveTest, BackgroundSavesWriteTheWorldAsItWasWhenAsked)
 {
     World w(64, 64, 32);
-    Level_setTileRaw(&w.level, 5, 5, 5, BLOCK_METAL_1);
+    Level_setTileNotifyNone(&w.level, 5, 5, 5, BLOCK_METAL_1);
     w.player.e.x = 12.5f;
     SaveContext ctx = w.ctx();
     BackgroundSave save;
     char message[300];
     ASSERT_TRUE(BackgroundSave_start(&save, &ctx, path.c_str(), message, sizeof message)) << message;
     // The game goes on while the worker writes.
-    Level_setTileRaw(&w.level, 5, 5, 5, BLOCK_METAL_2);
+    Level_setTileNotifyNone(&w.level, 5, 5, 5, BLOCK_METAL_2);
     w.player.e.x = 30.0f;
     EXPECT_EQ(finish(&save), "Level saved");
 
     World back;
-    ASSERT_TRUE(LevelFile_load(&back.level, path.c_str()));
+    LevelGraph graph;
+    ASSERT_TRUE(LevelFile_load(&back.level, path.c_str(), &graph));
     SaveContext backCtx = back.ctx();
-    ASSERT_TRUE(LevelFile_restoreEntities(&backCtx));
+    ASSERT_TRUE(LevelFile_restoreEntities(&backCtx, &graph));
     EXPECT_EQ(Level_getTile(&back.level, 5, 5, 5), BLOCK_METAL_1);
     EXPECT_EQ(back.player.e.x, 12.5f);
 

@@ -72,14 +72,14 @@ TEST_F(ChunkRendererTest, EditsMarkTheChunksAroundThemOnce)
 {
     // A block at a chunk corner: the box one block around it reaches eight chunks
     // (the light column it changes lies in the same two layers).
-    Level_setTile(&level, 16, 16, 16, BLOCK_STONE);
+    Level_setTileNotifyAllOffline(&level, 16, 16, 16, BLOCK_STONE);
     std::set<Chunk*> expected;
     for (int cx = 0; cx < 2; cx++)
         for (int cy = 0; cy < 2; cy++)
             for (int cz = 0; cz < 2; cz++) expected.insert(chunk(cx, cy, cz));
     EXPECT_EQ(dirtyList(), expected);
     // Another edit inside the same chunks lists none of them again.
-    Level_setTile(&level, 15, 15, 15, BLOCK_STONE);
+    Level_setTileNotifyAllOffline(&level, 15, 15, 15, BLOCK_STONE);
     EXPECT_EQ(dirtyList(), expected);
     EXPECT_EQ(renderer.dirtyCount, 8);
 
@@ -123,8 +123,8 @@ TEST_F(ChunkRendererTest, RebuildsThreeNearestVisibleChunksPerFrame)
 
 TEST_F(ChunkRendererTest, TranslucentPassOnlyWhereThereIsWater)
 {
-    Level_setTile(&level, 3, 3, 3, BLOCK_STONE);
-    Level_setTile(&level, 20, 3, 3, BLOCK_STILL_WATER);
+    Level_setTileNotifyAllOffline(&level, 3, 3, 3, BLOCK_STONE);
+    Level_setTileNotifyAllOffline(&level, 20, 3, 3, BLOCK_STILL_WATER);
     while (renderer.dirtyCount > 0) ChunkRenderer_updateDirtyChunks(&renderer, &player);
     Chunk* stone = chunk(0, 0, 0);
     Chunk* water = chunk(1, 0, 0);
@@ -145,7 +145,7 @@ TEST(ChunkRendererSmallLevel, LevelUnderSixteenHasNoChunks)
     ChunkRenderer_init(&r, &level, 0);
     EXPECT_EQ(r.chunkCount, 0);
     EXPECT_EQ(r.dirtyCount, 0);
-    Level_setTile(&level, 1, 1, 1, BLOCK_STONE);  // notifications reach no chunk
+    Level_setTileNotifyAllOffline(&level, 1, 1, 1, BLOCK_STONE);  // notifications reach no chunk
     Entity player{};
     EXPECT_EQ(ChunkRenderer_updateDirtyChunks(&r, &player), 0);
     ChunkRenderer_render(&r, &player, 0);

@@ -270,8 +270,8 @@ protected:
     void wall(int id)
     {
         for (int x = 0; x < 48; x++)
-            for (int y = 0; y < 48; y++) Level_setTileRaw(&level, x, y, 32, id);
-        Level_setTileRaw(&level, 24, 24, 8, BLOCK_STONE);
+            for (int y = 0; y < 48; y++) Level_setTileNotifyNone(&level, x, y, 32, id);
+        Level_setTileNotifyNone(&level, 24, 24, 8, BLOCK_STONE);
         Level_calcLightDepths(&level, 0, 0, 48, 48);
         ChunkRenderer_allChanged(&renderer);
         ChunkRenderer_buildAll(&renderer, 24.5f, 24.5f, 44.5f);
@@ -318,7 +318,7 @@ TEST_F(WallScene, AChunkComingIntoViewIsDrawnByTheNextFrame)
     ASSERT_FALSE(behind()->drawn);
     // A hole through the wall: the frame after the wall's own rebuild shows it.
     for (int x = 22; x < 27; x++)
-        for (int y = 22; y < 27; y++) Level_setTile(&level, x, y, 32, 0);
+        for (int y = 22; y < 27; y++) Level_setTileNotifyAllOffline(&level, x, y, 32, 0);
     frame();  // the wall rebuilt with its hole, the hidden chunk asked about again
     frame();
     EXPECT_TRUE(behind()->drawn);
@@ -326,7 +326,7 @@ TEST_F(WallScene, AChunkComingIntoViewIsDrawnByTheNextFrame)
     // Turned away, then back: a chunk entering the view is drawn at once.
     wall(BLOCK_STONE);
     for (int x = 22; x < 27; x++)
-        for (int y = 22; y < 27; y++) Level_setTileRaw(&level, x, y, 32, 0);
+        for (int y = 22; y < 27; y++) Level_setTileNotifyNone(&level, x, y, 32, 0);
     ChunkRenderer_allChanged(&renderer);
     ChunkRenderer_buildAll(&renderer, 24.5f, 24.5f, 44.5f);
     look(180.0f);
@@ -347,7 +347,7 @@ TEST(ChunkWorkers, AnEditDuringARebuildEndsWithTheEditShown)
     Level_init(&level, 48, 48, 48);
     for (int x = 0; x < 48; x++)
         for (int z = 0; z < 48; z++)
-            for (int y = 0; y < 20; y++) Level_setTileRaw(&level, x, y, z, (x + y + z) % 7 ? BLOCK_STONE : 0);
+            for (int y = 0; y < 20; y++) Level_setTileNotifyNone(&level, x, y, z, (x + y + z) % 7 ? BLOCK_STONE : 0);
     Level_calcLightDepths(&level, 0, 0, 48, 48);
     ChunkRenderer r{};
     ChunkRenderer_init(&r, &level, 0);
@@ -363,8 +363,8 @@ TEST(ChunkWorkers, AnEditDuringARebuildEndsWithTheEditShown)
         EXPECT_GT(r.buildingCount, 0);
         // Edits while the workers tessellate their copy of the level.
         int x = 3 + (round * 13) % 42, z = 5 + (round * 7) % 40;
-        Level_setTile(&level, x, 30 + round % 10, z, BLOCK_STONE);
-        Level_setTile(&level, 47 - x, 10, 47 - z, 0);
+        Level_setTileNotifyAllOffline(&level, x, 30 + round % 10, z, BLOCK_STONE);
+        Level_setTileNotifyAllOffline(&level, 47 - x, 10, 47 - z, 0);
         // Frames until the workers are through (generously timed for a loaded machine).
         auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
         while (!ChunkRenderer_allBuilt(&r) && std::chrono::steady_clock::now() < deadline) {

@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "platform/x11_window.h"
+#include "screenshot/x11_window.h"
 #include "support/game_window.h"
 #include "support/process.h"
 

@@ -68,7 +68,7 @@ TEST(ServerProgram, SigtermSavesTheLevelWithThePlayersEdits)
 
     Level level{};
     Level_init(&level, 1, 1, 1);
-    ASSERT_TRUE(LevelFile_load(&level, (dir + "/server-level.dat").c_str())) << LevelFile_lastError();
+    ASSERT_TRUE(LevelFile_load(&level, (dir + "/server-level.dat").c_str(), nullptr)) << LevelFile_lastError();
     EXPECT_EQ(level.width, 256);
     EXPECT_EQ(Level_getTile(&level, x, y, z), BLOCK_GLASS);
     Level_destroy(&level);

@@ -145,7 +145,7 @@ TEST_F(BigTransfer, TheLevelArrivesInChunksWithRisingPercentsAndTheClientInstall
     bool changed = false;
     ASSERT_TRUE(runUntil([&] {
         if (!changed && a->shown.percents.size() > 2) {
-            Level_setTile(&server.world->level, 5, 30, 5, BLOCK_METAL_1);
+            Level_setTileNotifyAllOffline(&server.world->level, 5, 30, 5, BLOCK_METAL_1);
             changed = true;
         }
         return a->hasLevel();
@@ -289,7 +289,7 @@ protected:
     static void place(TestClient* c, int x, int y, int z, int mode, int id)
     {
         NetworkClient_sendSetBlock(c->net.get(), x, y, z, mode, id);
-        Level_netSetTile(&c->level, x, y, z, mode ? id : 0);
+        Level_setTileNotifyAll(&c->level, x, y, z, mode ? id : 0);
     }
 };
 
@@ -329,7 +329,7 @@ TEST_F(SetBlocks, RefusedEditsAreNotBroadcastAndArePutRightForTheSender)
 // A behaviour of the test's own: a scheduled tick of a sponge puts glass on it.
 static void glassOnTop(const BlockType*, Level* level, int x, int y, int z)
 {
-    Level_setTile(level, x, y + 1, z, BLOCK_GLASS);
+    Level_setTileNotifyAllOffline(level, x, y + 1, z, BLOCK_GLASS);
 }
 
 TEST_F(SetBlocks, TheLevelTicksAndEveryChangeItMakesReachesThePlayers)

@@ -5,7 +5,7 @@
 #include <functional>
 #include <string>
 
-#include "platform/x11_window.h"
+#include "screenshot/x11_window.h"
 
 // A capture of the window, retried for up to five seconds.
 bool GameWindow_capture(unsigned long window, X11Capture* cap);

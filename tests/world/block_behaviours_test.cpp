@@ -26,13 +26,13 @@ protected:
     {
         for (int x = x0; x <= x1; x++)
             for (int y = y0; y <= y1; y++)
-                for (int z = z0; z <= z1; z++) Level_setTileRaw(&level, x, y, z, id);
+                for (int z = z0; z <= z1; z++) Level_setTileNotifyNone(&level, x, y, z, id);
     }
     int at(int x, int y, int z) { return Level_getTile(&level, x, y, z); }
     // What the player's placing does: store the block, then its placed hook.
     void place(int x, int y, int z, int id)
     {
-        ASSERT_TRUE(Level_setTile(&level, x, y, z, id));
+        ASSERT_TRUE(Level_setTileNotifyAllOffline(&level, x, y, z, id));
         const BlockType* type = blockTypes[id];
         if (type->onPlacedByPlayer) type->onPlacedByPlayer(type, &level, x, y, z);
     }
@@ -104,7 +104,7 @@ INSTANTIATE_TEST_SUITE_P(All, LiquidsMeet,
 TEST_F(Behaviours, PlacingASpongeTakesTheWaterWithinTwoBlocks)
 {
     fill(1, 1, 1, 14, 5, 14, BLOCK_STILL_WATER);
-    Level_setTile(&level, 8, 3, 8, BLOCK_SPONGE);
+    Level_setTileNotifyAllOffline(&level, 8, 3, 8, BLOCK_SPONGE);
     for (int x = 6; x <= 10; x++)
         for (int y = 1; y <= 5; y++)
             for (int z = 6; z <= 10; z++)
@@ -118,8 +118,8 @@ TEST_F(Behaviours, PlacingASpongeTakesTheWaterWithinTwoBlocks)
 TEST_F(Behaviours, RemovingTheSpongeLetsTheWaterFlowBack)
 {
     fill(1, 1, 1, 14, 5, 14, BLOCK_STILL_WATER);
-    Level_setTile(&level, 8, 3, 8, BLOCK_SPONGE);
-    Level_setTile(&level, 8, 3, 8, BLOCK_AIR);
+    Level_setTileNotifyAllOffline(&level, 8, 3, 8, BLOCK_SPONGE);
+    Level_setTileNotifyAllOffline(&level, 8, 3, 8, BLOCK_AIR);
     passes(8);
     for (int x = 6; x <= 10; x++)
         for (int z = 6; z <= 10; z++) EXPECT_TRUE(isWater(at(x, 1, z))) << x << "," << z;
@@ -137,7 +137,7 @@ class SpongeRule : public Behaviours, public ::testing::WithParamInterface<NearS
 TEST_P(SpongeRule, OnlyWaterKeepsTwoBlocksAway)
 {
     const NearSponge& c = GetParam();
-    Level_setTileRaw(&level, 8, 0, 2, BLOCK_SPONGE);  // in the floor
+    Level_setTileNotifyNone(&level, 8, 0, 2, BLOCK_SPONGE);  // in the floor
     place(8, 1, 9, c.liquid);
     passes(60);
     EXPECT_NE(at(8, 1, 5), BLOCK_AIR);  // three blocks from the sponge: reached by both
@@ -181,7 +181,7 @@ TEST_F(Behaviours, SandFallsWhenTheBlockUnderItGoes)
     fill(8, 1, 8, 8, 1, 8, BLOCK_DIRT);
     fill(8, 2, 8, 8, 2, 8, BLOCK_SAND);
     fill(8, 3, 8, 8, 3, 8, BLOCK_SAND);
-    Level_setTile(&level, 8, 1, 8, BLOCK_AIR);
+    Level_setTileNotifyAllOffline(&level, 8, 1, 8, BLOCK_AIR);
     EXPECT_EQ(at(8, 1, 8), BLOCK_SAND);
     EXPECT_EQ(at(8, 2, 8), BLOCK_SAND);
     EXPECT_EQ(at(8, 3, 8), BLOCK_AIR);
@@ -189,11 +189,11 @@ TEST_F(Behaviours, SandFallsWhenTheBlockUnderItGoes)
 
 TEST_F(Behaviours, ASlabOnASlabBecomesOneDoubleSlab)
 {
-    Level_setTile(&level, 8, 1, 8, BLOCK_SLAB);
-    Level_setTile(&level, 8, 2, 8, BLOCK_SLAB);
+    Level_setTileNotifyAllOffline(&level, 8, 1, 8, BLOCK_SLAB);
+    Level_setTileNotifyAllOffline(&level, 8, 2, 8, BLOCK_SLAB);
     EXPECT_EQ(at(8, 1, 8), BLOCK_DOUBLE_SLAB);
     EXPECT_EQ(at(8, 2, 8), BLOCK_AIR);
-    Level_setTile(&level, 8, 2, 8, BLOCK_SLAB);  // a slab on the double slab stays a slab
+    Level_setTileNotifyAllOffline(&level, 8, 2, 8, BLOCK_SLAB);  // a slab on the double slab stays a slab
     EXPECT_EQ(at(8, 2, 8), BLOCK_SLAB);
 }
 

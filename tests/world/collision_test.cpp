@@ -103,7 +103,7 @@ protected:
         level = Level{};
         Level_init(&level, w, h, d);
         for (int x = 0; x < w; x++)
-            for (int z = 0; z < h; z++) Level_setTileRaw(&level, x, 0, z, BLOCK_STONE);
+            for (int z = 0; z < h; z++) Level_setTileNotifyNone(&level, x, 0, z, BLOCK_STONE);
     }
     int cubesFor(AABB box)
     {
@@ -114,7 +114,7 @@ protected:
 
 TEST_F(LevelCollision, TouchingBoxesAreCollected)
 {
-    Level_setTileRaw(&level, 4, 3, 4, BLOCK_STONE);
+    Level_setTileNotifyNone(&level, 4, 3, 4, BLOCK_STONE);
     // Top face against the bottom of the block above: collected, yet no overlap.
     const AABB under = {4.2f, 1.2f, 4.2f, 4.8f, 3.0f, 4.8f};
     ASSERT_EQ(cubesFor(under), 1);
@@ -144,10 +144,10 @@ TEST_F(LevelCollision, WalledAtTheSidesAndBelowOpenAbove)
 
 TEST_F(LevelCollision, BlockShapes)
 {
-    Level_setTileRaw(&level, 4, 1, 4, BLOCK_WATER);
-    Level_setTileRaw(&level, 5, 1, 4, BLOCK_FLOWER_1);
-    Level_setTileRaw(&level, 6, 1, 4, BLOCK_SLAB);
-    Level_setTileRaw(&level, 7, 1, 4, 60);  // an id without a block
+    Level_setTileNotifyNone(&level, 4, 1, 4, BLOCK_WATER);
+    Level_setTileNotifyNone(&level, 5, 1, 4, BLOCK_FLOWER_1);
+    Level_setTileNotifyNone(&level, 6, 1, 4, BLOCK_SLAB);
+    Level_setTileNotifyNone(&level, 7, 1, 4, 60);  // an id without a block
     const AABB above = {4.1f, 1.1f, 4.1f, 7.9f, 1.9f, 4.9f};
     ASSERT_EQ(cubesFor(above), 1);
     expectBox(cubes.boxes[0], 6, 1, 4, 7, 1.5f, 5);
@@ -157,7 +157,7 @@ TEST_F(LevelCollision, ListGrowsPastSixteenInOrder)
 {
     for (int x = 2; x < 5; x++)
         for (int y = 1; y < 4; y++)
-            for (int z = 2; z < 5; z++) Level_setTileRaw(&level, x, y, z, BLOCK_STONE);
+            for (int z = 2; z < 5; z++) Level_setTileNotifyNone(&level, x, y, z, BLOCK_STONE);
     ASSERT_EQ(cubesFor({2.5f, 1.5f, 2.5f, 4.5f, 3.5f, 4.5f}), 27);
     EXPECT_GE(cubes.capacity, 27);
     // x outermost, z innermost.
@@ -169,7 +169,7 @@ TEST_F(LevelCollision, ListGrowsPastSixteenInOrder)
 
 TEST_F(LevelCollision, RayHitsTheFaceItEnters)
 {
-    Level_setTileRaw(&level, 8, 4, 8, BLOCK_STONE);
+    Level_setTileNotifyNone(&level, 8, 4, 8, BLOCK_STONE);
     struct Case {
         float sx, sy, sz, ex, ey, ez;
         int face;
@@ -199,14 +199,14 @@ TEST_F(LevelCollision, RayHitsTheFaceItEnters)
 
 TEST_F(LevelCollision, RaySkipsItsStartBlockAndLiquids)
 {
-    Level_setTileRaw(&level, 8, 4, 8, BLOCK_STONE);
+    Level_setTileNotifyNone(&level, 8, 4, 8, BLOCK_STONE);
     // Starting inside the stone: the stone itself is never tested.
     EXPECT_FALSE(Level_clip(&level, 8.5f, 4.5f, 8.5f, 8.5f, 8.5f, 8.5f, nullptr));
     // An end inside the start block: nothing at all.
     EXPECT_FALSE(Level_clip(&level, 8.1f, 4.1f, 8.1f, 8.9f, 4.9f, 8.9f, nullptr));
     // Through water onto the floor below it.
-    Level_setTileRaw(&level, 3, 1, 3, BLOCK_STILL_WATER);
-    Level_setTileRaw(&level, 3, 2, 3, BLOCK_STILL_WATER);
+    Level_setTileNotifyNone(&level, 3, 1, 3, BLOCK_STILL_WATER);
+    Level_setTileNotifyNone(&level, 3, 2, 3, BLOCK_STILL_WATER);
     ClipHit hit{};
     ASSERT_TRUE(Level_clip(&level, 3.5f, 5.5f, 3.5f, 3.5f, -0.5f, 3.5f, &hit));
     EXPECT_EQ(hit.y, 0);
@@ -221,7 +221,7 @@ TEST_F(LevelCollision, RaySkipsItsStartBlockAndLiquids)
 
 TEST_F(LevelCollision, RayMeetsAFlowerOnlyOnItsBounds)
 {
-    Level_setTileRaw(&level, 5, 1, 5, BLOCK_FLOWER_1);  // bounds 0.3..0.7, height 0.6
+    Level_setTileNotifyNone(&level, 5, 1, 5, BLOCK_FLOWER_1);  // bounds 0.3..0.7, height 0.6
     ClipHit hit{};
     ASSERT_TRUE(Level_clip(&level, 2.5f, 1.3f, 5.5f, 8.5f, 1.3f, 5.5f, &hit));
     EXPECT_EQ(hit.face, FACE_WEST);
@@ -239,8 +239,8 @@ TEST_F(LevelCollision, RayGivesUpAfterTwentyOneBlocks)
         bool hit;
     };
     for (Case c : {Case{21, true}, Case{22, false}}) {
-        Level_setTileRaw(&level, c.blockX, 4, 8, BLOCK_STONE);
+        Level_setTileNotifyNone(&level, c.blockX, 4, 8, BLOCK_STONE);
         EXPECT_EQ(Level_clip(&level, 0.5f, 4.5f, 8.5f, 60.5f, 4.5f, 8.5f, nullptr), c.hit) << c.blockX;
-        Level_setTileRaw(&level, c.blockX, 4, 8, BLOCK_AIR);
+        Level_setTileNotifyNone(&level, c.blockX, 4, 8, BLOCK_AIR);
     }
 }

@@ -105,9 +105,9 @@ TEST_F(LevelTest, OutOfRangeReadsAsLitAirAndEditsNothing)
         EXPECT_TRUE(Level_isLit(&level, c[0], c[1], c[2]));
         EXPECT_EQ(Level_getBrightness(&level, c[0], c[1], c[2]), 1.0f);
         EXPECT_FALSE(Level_isSolidTile(&level, c[0], c[1], c[2]));
-        EXPECT_EQ(Level_setTile(&level, c[0], c[1], c[2], BLOCK_STONE), 0);
-        EXPECT_EQ(Level_netSetTile(&level, c[0], c[1], c[2], BLOCK_STONE), 0);
-        EXPECT_EQ(Level_setTileRaw(&level, c[0], c[1], c[2], BLOCK_STONE), 0);
+        EXPECT_EQ(Level_setTileNotifyAllOffline(&level, c[0], c[1], c[2], BLOCK_STONE), 0);
+        EXPECT_EQ(Level_setTileNotifyAll(&level, c[0], c[1], c[2], BLOCK_STONE), 0);
+        EXPECT_EQ(Level_setTileNotifyNone(&level, c[0], c[1], c[2], BLOCK_STONE), 0);
     }
     EXPECT_EQ(Level_getHighestTile(&level, -1, 0), 0);
     EXPECT_EQ(Level_getHighestTile(&level, 0, 16), 0);
@@ -125,33 +125,33 @@ TEST_F(LevelTest, RemovingABlockOnTheBorderBelowSeaLevelLeavesWater)
     };
     for (auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.x << "," << c.y << "," << c.z);
-        Level_setTileRaw(&level, c.x, c.y, c.z, BLOCK_STONE);
-        EXPECT_EQ(Level_setTile(&level, c.x, c.y, c.z, 0), 1);
+        Level_setTileNotifyNone(&level, c.x, c.y, c.z, BLOCK_STONE);
+        EXPECT_EQ(Level_setTileNotifyAllOffline(&level, c.x, c.y, c.z, 0), 1);
         EXPECT_EQ(Level_getTile(&level, c.x, c.y, c.z), c.left);
     }
 }
 
 TEST_F(LevelTest, SettingTheSameIdDoesNothing)
 {
-    Level_setTileRaw(&level, 3, 3, 3, A);
+    Level_setTileNotifyNone(&level, 3, 3, 3, A);
     Recorder rec;
     attach(&level, &rec);
-    EXPECT_EQ(Level_setTile(&level, 3, 3, 3, A), 0);
-    EXPECT_EQ(Level_changeTile(&level, 3, 3, 3, A + 256), 0);  // compared as a byte
-    EXPECT_EQ(Level_setTileRaw(&level, 3, 3, 3, A), 0);
+    EXPECT_EQ(Level_setTileNotifyAllOffline(&level, 3, 3, 3, A), 0);
+    EXPECT_EQ(Level_setTileNotifyBlock(&level, 3, 3, 3, A + 256), 0);  // compared as a byte
+    EXPECT_EQ(Level_setTileNotifyNone(&level, 3, 3, 3, A), 0);
     EXPECT_TRUE(hookLog.empty());
     EXPECT_TRUE(rec.events.empty());
 }
 
 TEST_F(LevelTest, EditRunsHooksInOrderThenLightThenRendererThenNeighbours)
 {
-    Level_setTileRaw(&level, 5, 5, 5, A);
+    Level_setTileNotifyNone(&level, 5, 5, 5, A);
     // Neighbours on all six sides listen.
     for (int i = 0; i < 6; i++)
-        Level_setTileRaw(&level, 5 + faceOffsets[i][0], 5 + faceOffsets[i][1], 5 + faceOffsets[i][2], B);
+        Level_setTileNotifyNone(&level, 5 + faceOffsets[i][0], 5 + faceOffsets[i][1], 5 + faceOffsets[i][2], B);
     Recorder rec;
     attach(&level, &rec);
-    EXPECT_EQ(Level_setTile(&level, 5, 5, 5, B), 1);
+    EXPECT_EQ(Level_setTileNotifyAllOffline(&level, 5, 5, 5, B), 1);
     // The new id is stored when the old block's onRemoved runs.
     std::vector<std::string> expected = {
         "removed 60 stored 61", "added 61 stored 61", "neighbour 4,5,5 61", "neighbour 6,5,5 61",
@@ -160,9 +160,9 @@ TEST_F(LevelTest, EditRunsHooksInOrderThenLightThenRendererThenNeighbours)
     EXPECT_EQ(hookLog, expected);
     EXPECT_EQ(rec.events, std::vector<std::string>{"tile 5,5,5"});
 
-    // changeTile alone does not tell the neighbours.
+    // Level_setTileNotifyBlock alone does not tell the neighbours.
     hookLog.clear();
-    EXPECT_EQ(Level_changeTile(&level, 5, 5, 5, 0), 1);
+    EXPECT_EQ(Level_setTileNotifyBlock(&level, 5, 5, 5, 0), 1);
     EXPECT_EQ(hookLog, std::vector<std::string>{"removed 61 stored 0"});
 }
 
@@ -171,18 +171,18 @@ TEST_F(LevelTest, LightDepthFollowsTheHighestBlockerAndReportsTheSpan)
     Recorder rec;
     attach(&level, &rec);
     EXPECT_EQ(level.lightDepths[2 * 16 + 3], 0);
-    Level_setTile(&level, 3, 9, 2, BLOCK_STONE);
+    Level_setTileNotifyAllOffline(&level, 3, 9, 2, BLOCK_STONE);
     EXPECT_EQ(level.lightDepths[2 * 16 + 3], 9);
-    Level_setTile(&level, 3, 4, 2, BLOCK_STILL_WATER);  // liquids block light too
-    Level_setTile(&level, 3, 12, 2, BLOCK_GLASS);       // glass does not
+    Level_setTileNotifyAllOffline(&level, 3, 4, 2, BLOCK_STILL_WATER);  // liquids block light too
+    Level_setTileNotifyAllOffline(&level, 3, 12, 2, BLOCK_GLASS);       // glass does not
     EXPECT_EQ(level.lightDepths[2 * 16 + 3], 9);
     EXPECT_TRUE(Level_isLit(&level, 3, 9, 2));
     EXPECT_FALSE(Level_isLit(&level, 3, 8, 2));
     EXPECT_EQ(Level_getBrightness(&level, 3, 9, 2), 1.0f);
     EXPECT_EQ(Level_getBrightness(&level, 3, 8, 2), 0.6f);
-    Level_setTile(&level, 3, 9, 2, 0);
+    Level_setTileNotifyAllOffline(&level, 3, 9, 2, 0);
     EXPECT_EQ(level.lightDepths[2 * 16 + 3], 4);
-    Level_setTile(&level, 3, 4, 2, 0);
+    Level_setTileNotifyAllOffline(&level, 3, 4, 2, 0);
     EXPECT_EQ(level.lightDepths[2 * 16 + 3], 0);
     std::vector<std::string> expected = {
         "light 3,2 0..9", "tile 3,9,2", "tile 3,4,2",     "tile 3,12,2",
@@ -191,7 +191,7 @@ TEST_F(LevelTest, LightDepthFollowsTheHighestBlockerAndReportsTheSpan)
     EXPECT_EQ(rec.events, expected);
 
     // y = 0 is never tested: a blocker there leaves the depth at 0.
-    Level_setTile(&level, 7, 0, 7, BLOCK_STONE);
+    Level_setTileNotifyAllOffline(&level, 7, 0, 7, BLOCK_STONE);
     EXPECT_EQ(level.lightDepths[7 * 16 + 7], 0);
 }
 
@@ -223,16 +223,16 @@ TEST_F(LevelTest, WholeLevelLightPassMatchesColumnByColumn)
 TEST_F(LevelTest, NetworkModeBlocksLocalEditsButNotNetworkOnes)
 {
     level.networkMode = 1;
-    Level_setTileRaw(&level, 2, 2, 2, BLOCK_STONE);
-    Level_setTileRaw(&level, 2, 3, 2, BLOCK_DIRT);
-    EXPECT_EQ(Level_setTile(&level, 4, 4, 4, BLOCK_STONE), 0);
-    EXPECT_EQ(Level_changeTileLocal(&level, 4, 4, 4, BLOCK_STONE), 0);
+    Level_setTileNotifyNone(&level, 2, 2, 2, BLOCK_STONE);
+    Level_setTileNotifyNone(&level, 2, 3, 2, BLOCK_DIRT);
+    EXPECT_EQ(Level_setTileNotifyAllOffline(&level, 4, 4, 4, BLOCK_STONE), 0);
+    EXPECT_EQ(Level_setTileNotifyBlockOffline(&level, 4, 4, 4, BLOCK_STONE), 0);
     Level_swapTiles(&level, 2, 2, 2, 2, 3, 2);
     EXPECT_EQ(Level_getTile(&level, 2, 2, 2), BLOCK_STONE);
     Level_scheduleTick(&level, 1, 1, 1, A);
     EXPECT_EQ(level.tickListCount, 0);
-    EXPECT_EQ(Level_netSetTile(&level, 4, 4, 4, BLOCK_STONE), 1);
-    EXPECT_EQ(Level_changeTile(&level, 5, 5, 5, BLOCK_STONE), 1);
+    EXPECT_EQ(Level_setTileNotifyAll(&level, 4, 4, 4, BLOCK_STONE), 1);
+    EXPECT_EQ(Level_setTileNotifyBlock(&level, 5, 5, 5, BLOCK_STONE), 1);
 
     level.networkMode = 0;
     Level_swapTiles(&level, 2, 2, 2, 2, 3, 2);
@@ -243,13 +243,13 @@ TEST_F(LevelTest, NetworkModeBlocksLocalEditsButNotNetworkOnes)
 TEST_F(LevelTest, ScheduledTicksFireOnTheirPassOnlyIfTheBlockIsUnchanged)
 {
     typeA.tickDelay = 5;
-    Level_setTileRaw(&level, 1, 1, 1, A);
-    Level_setTileRaw(&level, 2, 1, 1, B);
-    Level_setTileRaw(&level, 3, 1, 1, A);
+    Level_setTileNotifyNone(&level, 1, 1, 1, A);
+    Level_setTileNotifyNone(&level, 2, 1, 1, B);
+    Level_setTileNotifyNone(&level, 3, 1, 1, A);
     Level_scheduleTick(&level, 1, 1, 1, A);  // delay 5: the sixth pass
     Level_scheduleTick(&level, 2, 1, 1, B);  // delay 0: the next pass
     Level_scheduleTick(&level, 3, 1, 1, A);  // replaced before it fires
-    Level_setTileRaw(&level, 3, 1, 1, B);
+    Level_setTileNotifyNone(&level, 3, 1, 1, B);
     Level_scheduleTick(&level, -1, 1, 1, B);  // outside: dropped quietly
     for (int i = 0; i < 40; i++) Level_tick(&level);
     std::vector<std::string> expected = {"update 61 at 2,1,1 tick 5", "update 60 at 1,1,1 tick 30"};
@@ -267,7 +267,7 @@ void rescheduleUpdate(const BlockType* t, Level* l, int x, int y, int z)
 TEST_F(LevelTest, TicksScheduledDuringAPassWaitForTheNext)
 {
     typeA.update = rescheduleUpdate;
-    Level_setTileRaw(&level, 1, 1, 1, A);
+    Level_setTileNotifyNone(&level, 1, 1, 1, A);
     // More entries than the list's first capacity, so it grows mid-pass.
     for (int i = 0; i < 20; i++) Level_scheduleTick(&level, 1, 1, 1, A);
     for (int i = 0; i < 5; i++) Level_tick(&level);
@@ -352,13 +352,13 @@ TEST_F(LevelTest, SpawnStandsTwoAboveTheHighestGroundAboveSeaLevel)
 {
     for (int x = 0; x < 16; x++)
         for (int z = 0; z < 16; z++) {
-            Level_setTileRaw(&level, x, 7, z, BLOCK_STONE);
-            Level_setTileRaw(&level, x, 8, z, BLOCK_STILL_WATER);  // liquids are skipped
+            Level_setTileNotifyNone(&level, x, 7, z, BLOCK_STONE);
+            Level_setTileNotifyNone(&level, x, 8, z, BLOCK_STILL_WATER);  // liquids are skipped
         }
     Level_findSpawn(&level);
     EXPECT_EQ(level.ySpawn, 9);
     // An unknown id counts as ground, for the spawn and the highest tile alike.
-    Level_setTileRaw(&level, 3, 12, 3, 200);
+    Level_setTileNotifyNone(&level, 3, 12, 3, 200);
     EXPECT_EQ(Level_getHighestTile(&level, 3, 3), 13);
     EXPECT_EQ(Level_getHighestTile(&level, 4, 4), 8);
 }
@@ -376,8 +376,8 @@ TEST_F(LevelTest, EmptyPlaceholderLevel)
 
 TEST_F(LevelTest, LiquidQueriesCoverTheBoxesBlocks)
 {
-    Level_setTileRaw(&level, 3, 3, 3, BLOCK_WATER);
-    Level_setTileRaw(&level, 0, 0, 0, BLOCK_LAVA);
+    Level_setTileNotifyNone(&level, 3, 3, 3, BLOCK_WATER);
+    Level_setTileNotifyNone(&level, 0, 0, 0, BLOCK_LAVA);
     struct Case {
         AABB box;
         bool any, water, lava;
@@ -435,7 +435,7 @@ TEST_F(LevelTest, ReplacingTheContents)
 
     // The file's level starts without the old level's pending ticks.
     level.networkMode = 0;
-    Level_setTileRaw(&level, 1, 1, 1, A);
+    Level_setTileNotifyNone(&level, 1, 1, 1, A);
     Level_scheduleTick(&level, 1, 1, 1, A);
     uint8_t* blocks = (uint8_t*)calloc(4 * 4 * 4, 1);
     blocks[(1 * 4 + 1) * 4 + 1] = A;  // the same block at the same place
@@ -465,7 +465,7 @@ TEST_F(LevelTest, BadFileSizesLeaveTheLevelWhole)
     };
     Recorder rec;
     attach(&level, &rec);
-    Level_setTileRaw(&level, 1, 2, 3, BLOCK_STONE);
+    Level_setTileNotifyNone(&level, 1, 2, 3, BLOCK_STONE);
     Level_scheduleTick(&level, 1, 2, 3, BLOCK_STONE);
     const uint8_t* oldBlocks = level.blocks;
     const int32_t* oldLight = level.lightDepths;

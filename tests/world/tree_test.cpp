@@ -20,7 +20,7 @@ protected:
     {
         Level_init(&level, 16, 16, 16);
         for (int x = 0; x < 16; x++)
-            for (int z = 0; z < 16; z++) Level_setTileRaw(&level, x, 3, z, BLOCK_GRASS);
+            for (int z = 0; z < 16; z++) Level_setTileNotifyNone(&level, x, 3, z, BLOCK_GRASS);
         Level_calcLightDepths(&level, 0, 0, 16, 16);
         Random_setSeed(&level.random, 2024);
     }
@@ -85,10 +85,10 @@ TEST_F(TreeTest, NeedsRoomGrassAndHeight)
     for (auto& c : cases) {
         SCOPED_TRACE(c.what);
         reset();
-        if (c.id) Level_setTileRaw(&level, c.bx, c.by, c.bz, c.id);
+        if (c.id) Level_setTileNotifyNone(&level, c.bx, c.by, c.bz, c.id);
         if (c.y == 11) {
             for (int x = 0; x < 16; x++)
-                for (int z = 0; z < 16; z++) Level_setTileRaw(&level, x, 10, z, BLOCK_GRASS);
+                for (int z = 0; z < 16; z++) Level_setTileNotifyNone(&level, x, 10, z, BLOCK_GRASS);
         }
         int logsBefore = count(BLOCK_LOG), leavesBefore = count(BLOCK_LEAVES);
         EXPECT_FALSE(Level_growTree(&level, c.x, c.y, c.z));

@@ -17,6 +17,7 @@
 #include "entity/player.h"
 #include "entity/world_sim.h"
 #include "persist/level_file.h"
+#include "platform/clock.h"
 #include "world/block.h"
 #include "world/level.h"
 
@@ -209,7 +210,8 @@ static EntityTables& tables = world.entities;
 static void loadAsTheGame(const char* path, std::vector<RestoredEntity>* restored)
 {
     WorldSim_init(&world, nullptr);
-    if (!LevelFile_load(&level, path)) {
+    LevelGraph graph;
+    if (!LevelFile_load(&level, path, &graph)) {
         fprintf(stderr, "stonewick-level: cannot load %s: %s\n", path, LevelFile_lastError());
         exit(1);
     }
@@ -217,7 +219,7 @@ static void loadAsTheGame(const char* path, std::vector<RestoredEntity>* restore
     if (level.xSpawn == 0 && level.ySpawn == 0 && level.zSpawn == 0) Level_findSpawn(&level);
     WorldSim_levelIn(&world, WORLD_LEVEL_LOADED, nullptr);
     SaveContext ctx = SaveContext_of(&world);
-    if (!LevelFile_restoreEntities(&ctx, restored)) Player_giveStartingTnt(&player);
+    if (!LevelFile_restoreEntities(&ctx, &graph, restored)) Player_giveStartingTnt(&player);
 }
 
 // The version byte of a level file, or -1.
@@ -327,6 +329,7 @@ int main(int argc, char** argv)
 {
     if (argc < 2) usage();
     Math_initTables();
+    Math_seedRandom(Platform_seedTime());
     BlockTypes_init();
     if (strcmp(argv[1], "info") == 0) {
         if (argc != 3) usage();

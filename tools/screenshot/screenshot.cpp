@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "platform/x11_window.h"
+#include "screenshot/x11_window.h"
 
 int main(int argc, char** argv)
 {

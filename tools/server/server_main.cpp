@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "base/random.h"
+#include "platform/clock.h"
 #include "server/server.h"
 
 static void usage()
@@ -85,6 +87,7 @@ static bool parse(int argc, char** argv, ServerOptions* o)
 
 int main(int argc, char** argv)
 {
+    Math_seedRandom(Platform_seedTime());
     ServerOptions options = ServerOptions_defaults();
     if (!parse(argc, argv, &options)) {
         usage();

@@ -33,12 +33,14 @@
 #pragma GCC diagnostic pop
 
 #include "base/math_tables.h"
+#include "base/random.h"
 #include "entity/block_effects.h"
 #include "entity/item.h"
 #include "entity/mob_kinds.h"
 #include "entity/primed_tnt.h"
 #include "game/game.h"
 #include "mesh/block_shapes.h"
+#include "platform/clock.h"
 #include "render/frame.h"
 #include "render/tessellator_gl.h"
 #include "render/textures.h"
@@ -86,21 +88,21 @@ static void runEdit(const Edit& e)
         int id = atoi(e.args[6]);
         for (int x = c[0]; x <= c[3]; x++)
             for (int y = c[1]; y <= c[4]; y++)
-                for (int z = c[2]; z <= c[5]; z++) Level_setTile(&game.world.level, x, y, z, id);
+                for (int z = c[2]; z <= c[5]; z++) Level_setTileNotifyAllOffline(&game.world.level, x, y, z, id);
         break;
     }
     case Edit::PLACE: {
         for (int k = 0; k < 3; k++) c[k] = (int)coordinate(e.args[k], spawnOn(k));
         int id = atoi(e.args[3]);
         const BlockType* type = Block_type(id);
-        if (Level_setTile(&game.world.level, c[0], c[1], c[2], id) && type && type->onPlacedByPlayer)
+        if (Level_setTileNotifyAllOffline(&game.world.level, c[0], c[1], c[2], id) && type && type->onPlacedByPlayer)
             type->onPlacedByPlayer(type, &game.world.level, c[0], c[1], c[2]);
         break;
     }
     case Edit::IGNITE: {
         for (int k = 0; k < 3; k++) c[k] = (int)coordinate(e.args[k], spawnOn(k));
         if (Level_getTile(&game.world.level, c[0], c[1], c[2]) != BLOCK_TNT) break;
-        Level_setTile(&game.world.level, c[0], c[1], c[2], BLOCK_AIR);
+        Level_setTileNotifyAllOffline(&game.world.level, c[0], c[1], c[2], BLOCK_AIR);
         Block_destroyEffect(blockTypes[BLOCK_TNT], &game.world, c[0], c[1], c[2]);
         break;
     }
@@ -141,7 +143,7 @@ static void buildStage()
             int x = (int)(p->x + fx * f - fz * r), z = (int)(p->z + fz * f + fx * r);
             for (int y = ground - 3; y < ground + 6; y++) {
                 int id = y < ground - 1 ? BLOCK_DIRT : (y == ground - 1 ? BLOCK_GRASS : BLOCK_AIR);
-                Level_setTileRaw(&game.world.level, x, y, z, id);
+                Level_setTileNotifyNone(&game.world.level, x, y, z, id);
             }
         }
     }
@@ -255,6 +257,7 @@ int main(int argc, char** argv)
     }
 
     Math_initTables();
+    Math_seedRandom(Platform_seedTime());
     if (!glfwInit()) return 1;
     glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 2);
     glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 0);

@@ -1,6 +1,6 @@
 // Plain Xlib: walk the tree under the root window, read titles and geometry,
 // XGetImage for pixels, WM_DELETE_WINDOW to close.
-#include "platform/x11_window.h"
+#include "screenshot/x11_window.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
