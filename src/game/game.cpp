@@ -5,13 +5,9 @@
 
 #include "game/screenshot.h"
 
-#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <vector>
-
-#include <malloc.h>
 
 #include <GL/glew.h>
 #include <GL/glu.h>
@@ -21,6 +17,7 @@
 #include "audio/sound.h"
 #include "entity/pick.h"
 #include "game/net_play.h"
+#include "game/probe.h"
 #include "mesh/animated_texture.h"
 #include "mesh/block_shapes.h"
 #include "persist/level_file.h"
@@ -64,9 +61,6 @@ unsigned Gl_checkError(const char* label)
     glfwTerminate();
     exit(1);
 }
-
-// The seed of the frame-rate probe's level.
-static const int64_t kBenchSeed = 20260101;
 
 void Game_setFixedGlState()
 {
@@ -116,12 +110,9 @@ static void grabMouse()
     game.mouseGrabbed = 1;
 }
 
-// When start-up began: the probe's "launch to fully drawn" counts from here.
-static int64_t launchNanos;
-
 static void startUp()
 {
-    launchNanos = Clock_nanos();
+    Probe_markLaunch();
     // 1. Progress time stamp.
     progressScreen.lastDraw = Clock_millis();
     // 2. Options: the defaults, then "options.txt".
@@ -162,7 +153,7 @@ static void startUp()
     Gl_checkError("Startup");
 
     // 11. Grab the mouse (the frame-rate probe keeps its fixed view instead).
-    if (game.benchFrameSeconds <= 0) grabMouse();
+    if (!Probe_running()) grabMouse();
     // 12. Input callbacks.
     Input_install(game.window);
 
@@ -179,11 +170,9 @@ static void startUp()
     // 16. The animated lava and water tiles, each updated once.
     Game_initAnimatedTextures();
     for (int i = 0; i < game.animatedTextureCount; i++) AnimatedTexture_update(game.animatedTextures[i]);
-    // 17. The world, empty; its entity sounds go to the mixer. The probe's
-    //     --bench-mobs crowd stands still, and no mob comes to join it.
+    // 17. The world, empty; its entity sounds go to the mixer.
     EntitySoundHooks sounds{Sound_playAtEntity, Sound_moveSource, Sound_detachSources};
     WorldSim_init(&game.world, &sounds);
-    game.world.rules.mobsFrozen = game.benchFrameSeconds > 0 && game.benchMobs >= 0;
     // 18. The level: read or generated behind the progress screen (a server's
     //     comes later; until then the world's empty one stands in). A level
     //     file's entities wait in its graph until the player is made.
@@ -193,12 +182,9 @@ static void startUp()
     snprintf(game.levelGen.creator, sizeof game.levelGen.creator, "%s", game.playerName);
     WorldLevelSource source = WORLD_LEVEL_LOADED;
     bool singlePlayer = !game.cmd.host[0];
-    if (singlePlayer && game.benchFrameSeconds > 0) {
+    if (singlePlayer && Probe_running()) {
         // The frame-rate probe measures one fixed level, never the player's own.
-        LevelGenConfig probe = game.levelGen;
-        probe.fixedSeed = 1;
-        probe.seed = kBenchSeed;
-        Level_generateNew(&game.world.level, 256, 256, 64, &probe);
+        Probe_generateLevel(&game.world, &game.levelGen);
     } else if (singlePlayer && !Game_loadLevel(&levelGraph)) {
         // No level.dat (or one that could not be read): a new level, filled with mobs.
         source = WORLD_LEVEL_GENERATED;
@@ -208,22 +194,8 @@ static void startUp()
     WorldSim_levelIn(&game.world, source, &game.levelGen.progress);
     ChunkRenderer_init(&game.chunkRenderer, &game.world.level, (int)game.textureTerrain);
     game.chunkRenderer.viewDistance = game.options.viewDistance;
-    if (game.benchFrameSeconds > 0) {
-        game.world.player.e.yRot = 45.0f;  // the probe's fixed view: diagonally across the island
-        game.world.player.e.xRot = 15.0f;
-        if (game.benchAt) {
-            Entity_setPos(&game.world.player.e, game.benchX, game.benchY, game.benchZ);
-            game.world.player.e.yRot = game.benchYaw;
-            game.world.player.e.xRot = game.benchPitch;
-        }
-        Entity_beginTick(&game.world.player.e);  // the first frames interpolate from where it stands
-    }
-    if (game.benchFrameSeconds > 0 && game.benchMobs > 0) Game_placeProbeMobs(game.benchMobs);
-    if (game.benchFrameSeconds > 0) {
-        game.chunkRenderer.cullBackFaces = (game.benchCull & 1) != 0;
-        game.chunkRenderer.cullHidden = (game.benchCull & 2) != 0;
-        if (game.benchGeometry >= 0) ChunkRenderer_setBuffers(&game.chunkRenderer, game.benchGeometry == 1);
-    }
+    // The probe's fixed view, its crowd, and what the renderer leaves out.
+    if (Probe_running()) Probe_setUpView(&game.world, &game.chunkRenderer);
     // 20. Entities from the level file (single-player).
     bool restored = Game_restoreEntities(&levelGraph);
     // Every chunk compiled before the first frame, so it shows no holes; the
@@ -245,7 +217,7 @@ static void startUp()
     Gl_checkError("Post startup");
     // The pointer moved into the grabbed window while the level was made: take
     // those events now and centre again, so the first frame's mouse look is still.
-    if (game.benchFrameSeconds <= 0) {
+    if (!Probe_running()) {
         glfwPollEvents();
         game.inputCount = 0;
         grabMouse();
@@ -302,77 +274,7 @@ void Game_renderFrame(float pt)
     game.fogGreen = drawn.fogGreen;
     game.fogBlue = drawn.fogBlue;
     game.chunkUpdates += drawn.chunkUpdates;
-    game.quadsDrawn = drawn.quadsDrawn;
-    game.chunksDrawn = drawn.chunksDrawn;
-}
-
-// The frame-rate probe: waits until every chunk is compiled, then times each
-// frame for the given number of seconds and prints the figures.
-struct FrameProbe {
-    bool measuring;
-    int64_t start;
-    int64_t last;
-    std::vector<double> millis;
-    std::vector<int32_t> quads;
-    std::vector<int32_t> chunks;
-};
-
-template <typename T>
-static T median(std::vector<T> v)
-{
-    if (v.empty()) return T{};
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-
-// Resident memory in MB, from /proc (0 where it cannot be read).
-static double residentMegabytes()
-{
-    FILE* f = fopen("/proc/self/statm", "r");
-    if (!f) return 0.0;
-    long pages = 0, resident = 0;
-    int n = fscanf(f, "%ld %ld", &pages, &resident);
-    fclose(f);
-    return n == 2 ? (double)resident * 4096.0 / (1024.0 * 1024.0) : 0.0;
-}
-
-static void probeFrame(FrameProbe* probe)
-{
-    int64_t now = Clock_nanos();
-    if (!probe->measuring) {
-        if (!ChunkRenderer_allBuilt(&game.chunkRenderer)) return;
-        printf("launch to fully drawn %.3f s\n", (double)(now - launchNanos) / 1.0e9);
-        probe->measuring = true;
-        probe->start = probe->last = now;
-        probe->millis.reserve((size_t)game.benchFrameSeconds * 4096);
-        probe->quads.reserve((size_t)game.benchFrameSeconds * 4096);
-        probe->chunks.reserve((size_t)game.benchFrameSeconds * 4096);
-        return;
-    }
-    probe->millis.push_back((double)(now - probe->last) / 1.0e6);
-    probe->quads.push_back(game.quadsDrawn);
-    probe->chunks.push_back(game.chunksDrawn);
-    probe->last = now;
-    if (now - probe->start < (int64_t)game.benchFrameSeconds * 1000000000LL) return;
-    std::vector<double> sorted = probe->millis;
-    std::sort(sorted.begin(), sorted.end());
-    size_t n = sorted.size();
-    double p99 = n ? sorted[std::min(n - 1, (size_t)((double)n * 0.99))] : 0.0;
-    printf("frames %zu\nmedian_ms %.3f\np99_ms %.3f\nfps %.1f\n", n, median(probe->millis), p99,
-           (double)n / (double)game.benchFrameSeconds);
-    printf("quads_median %d\nchunks_drawn_median %d\nresident_mb %.1f\n", median(probe->quads), median(probe->chunks),
-           residentMegabytes());
-    // Where the memory is: the heap in use and held by malloc, and the quads kept for every chunk.
-    struct mallinfo2 heap = mallinfo2();
-    long stored = 0;
-    for (int i = 0; i < game.chunkRenderer.chunkCount; i++) {
-        const Chunk* c = &game.chunkRenderer.chunks[i];
-        stored += (c->skipPass[0] ? 0 : c->quads[0]) + (c->skipPass[1] ? 0 : c->quads[1]);
-    }
-    printf("heap_in_use_mb %.1f\nheap_held_mb %.1f\nquads_stored %ld\n", (double)heap.uordblks / 1048576.0,
-           (double)(heap.arena + heap.hblkhd) / 1048576.0, stored);
-    fflush(stdout);
-    glfwSetWindowShouldClose(game.window, GLFW_TRUE);
+    Probe_countFrame(drawn.quadsDrawn, drawn.chunksDrawn);
 }
 
 // The frame just drawn, saved before it is shown; the chat history says where.
@@ -404,7 +306,6 @@ static void releaseMemoryWhenDue()
 
 static void mainLoop()
 {
-    FrameProbe probe{};
     int64_t lastSecond = Clock_millis();
     int frames = 0;
     while (!glfwWindowShouldClose(game.window)) {
@@ -440,7 +341,7 @@ static void mainLoop()
         } else if (game.screenshotRequested) {
             takeScreenshot(0, 0);
         }
-        if (game.benchFrameSeconds > 0) probeFrame(&probe);
+        if (Probe_running() && Probe_afterFrame(&game.chunkRenderer)) glfwSetWindowShouldClose(game.window, GLFW_TRUE);
         releaseMemoryWhenDue();
         // 9. Frame-rate line, once a second.
         frames++;

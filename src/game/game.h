@@ -123,7 +123,6 @@ struct Game {
     char hoveredPlayerName[HUD_NAME_BYTES];
     char fpsText[64];
     int32_t chunkUpdates;
-    int32_t quadsDrawn, chunksDrawn;  // by the last frame
     // When the memory freed by a level's set-up and its first frames is given
     // back (0: nothing pending); see Game_releaseMemorySoon.
     int64_t releaseMemoryAtMillis;
@@ -134,18 +133,6 @@ struct Game {
     bool awaitingConnection;
     bool netActive;
     bool abortTick;
-
-    // --bench-frames SECONDS: measure frame times on a fixed level, then quit.
-    int32_t benchFrameSeconds;
-    // --bench-at X Y Z YAW PITCH: where the probe stands and looks.
-    bool benchAt;
-    float benchX, benchY, benchZ, benchYaw, benchPitch;
-    // --bench-cull: bit 0 back faces, bit 1 hidden chunks left out (default both).
-    int32_t benchCull;
-    // --bench-mobs N: N mobs stand frozen in view and no others come (-1: not given).
-    int32_t benchMobs;
-    // --bench-geometry lists|buffers: how chunks are drawn (-1: the renderer's choice).
-    int32_t benchGeometry;
 };
 
 extern Game game;
@@ -160,8 +147,6 @@ void Game_newLevel(int sizeIndex);
 // A few seconds after a new level is in and every chunk of it built, the
 // heap's free pages go back to the system (once).
 void Game_releaseMemorySoon();
-// The probe's --bench-mobs crowd: fixed kinds, places and poses in front of the player.
-void Game_placeProbeMobs(int32_t count);
 // Pieces of start-up that tools drawing with the game's renderer share:
 // the fixed GL state, the start-up textures and font (and the progress screen
 // pointed at them), the lava and water tiles.

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "game/game.h"
+#include "game/probe.h"
 #include "persist/background_save.h"
 #include "persist/level_file.h"
 #include "persist/level_load.h"
@@ -19,7 +20,7 @@ static bool askedForSave;  // the running save was asked for from the menu
 
 static bool ownsLevelFile()
 {
-    return !game.cmd.host[0] && game.benchFrameSeconds <= 0;
+    return !game.cmd.host[0] && !Probe_running();
 }
 
 static SaveContext saveContext()

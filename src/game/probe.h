@@ -1,0 +1,42 @@
+// The frame-rate probe (stonewick --bench-frames SECONDS ...): its options from
+// the command line, the fixed level, view and crowd it sets up, and the figures
+// it takes of every frame until it prints them. The module owns both; the rest
+// of the game asks it whether it runs and what it chose.
+#pragma once
+#include <cstdint>
+
+struct ChunkRenderer;
+struct LevelGenConfig;
+struct WorldSim;
+
+struct ProbeOptions {
+    int32_t frameSeconds;  // how long frames are timed; 0: no probe
+    // --bench-at X Y Z YAW PITCH: where the probe stands and looks.
+    bool at;
+    float x, y, z, yaw, pitch;
+    int32_t cull;      // --bench-cull: bit 0 back faces, bit 1 hidden chunks left out (default both)
+    int32_t mobs;      // --bench-mobs N: N mobs stand frozen in view and no others come (-1: not given)
+    int32_t geometry;  // --bench-geometry lists|buffers: how chunks are drawn (-1: the renderer's choice)
+};
+
+// Takes "--bench-frames SECONDS [--bench-at X Y Z YAW PITCH] [--bench-cull
+// none|faces|hidden|all] [--bench-geometry lists|buffers] [--bench-mobs N]";
+// false (and no probe) when argv does not start with it.
+bool Probe_parseArgs(int argc, const char* const* argv);
+// Whether this run is the probe, and what it was asked for.
+bool Probe_running();
+const ProbeOptions* Probe_options();
+// "launch to fully drawn" counts from here (the start of start-up).
+void Probe_markLaunch();
+// The probe's level: always the same seed, 256 x 256 x 64.
+void Probe_generateLevel(WorldSim* world, const LevelGenConfig* config);
+// The fixed view (or the --bench-at one), the frozen crowd and what the
+// renderer leaves out, once the level and the player are in.
+void Probe_setUpView(WorldSim* world, ChunkRenderer* chunks);
+// The --bench-mobs crowd: fixed kinds, places and poses in front of the player.
+void Probe_placeMobs(WorldSim* world, int32_t count);
+// The counts of the frame just drawn (kept for the probe's medians).
+void Probe_countFrame(int32_t quadsDrawn, int32_t chunksDrawn);
+// After each frame: waits until every chunk is built, then times the frames;
+// true once the figures are printed and the game should close.
+bool Probe_afterFrame(const ChunkRenderer* chunks);
