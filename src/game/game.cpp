@@ -1,6 +1,6 @@
-// Start-up, the main loop and shutdown. The start-up sequence below is kept
-// in one place, step by step, so the order of everything the game sets up can
-// be read top to bottom.
+// Start-up, the main loop and shutdown. Start-up reads as its list of phases
+// (startUp, at the end of them), so the order of everything the game sets up
+// can be read top to bottom.
 #include "game/game.h"
 
 #include "game/screenshot.h"
@@ -110,31 +110,30 @@ static void grabMouse()
     game.mouseGrabbed = 1;
 }
 
-static void startUp()
+// Options from "options.txt", the audio output and the music loader (audio
+// stays off without a device), and the connect thread when a host is given: it
+// connects while the rest of start-up goes on.
+static void startServices()
 {
-    Probe_markLaunch();
-    // 1. Progress time stamp.
     progressScreen.lastDraw = Clock_millis();
-    // 2. Options: the defaults, then "options.txt".
     Options_load(&game.options);
-    // 3. Audio output and the music loader (audio stays off without a device).
     Sound_init(game.options.music != 0, game.options.sound != 0);
-    // 4. The connect thread when a host is given: it connects while start-up goes on.
     NetPlay_start();
+}
 
-    // 5. GLFW.
+// GLFW, the 854 x 480 window with an OpenGL 2.0 context, no vertical sync, the
+// GL entry points and the fixed GL state.
+static void openWindow()
+{
     if (!glfwInit()) failStartup("Failed to initialize GLFW\n");
-    // 6. An OpenGL 2.0 context.
     glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 2);
     glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 0);
     glfwWindowHint(GLFW_RESIZABLE, GLFW_TRUE);
-    // 7. The window.
     game.window = glfwCreateWindow(854, 480, "Stonewick 0.30", nullptr, nullptr);
     if (!game.window) {
         glfwTerminate();
         failStartup("Failed to create GLFW window\n");
     }
-    // 8. Context, no vertical sync, GL entry points.
     glfwMakeContextCurrent(game.window);
     glHint(GL_PERSPECTIVE_CORRECTION_HINT, GL_NICEST);
     glfwSwapInterval(0);
@@ -144,38 +143,45 @@ static void startUp()
         snprintf(msg, sizeof msg, "GLEW init failed: %s\n", (const char*)glewGetErrorString(glewErr));
         failStartup(msg);
     }
-    // 9. Drop whatever error GLEW left behind.
-    glGetError();
+    glGetError();  // whatever GLEW left behind
     Gl_checkError("Pre startup");
-
-    // 10. Fixed GL state.
     Game_setFixedGlState();
     Gl_checkError("Startup");
+}
 
-    // 11. Grab the mouse (the frame-rate probe keeps its fixed view instead).
+// The mouse grabbed (the frame-rate probe keeps its fixed view instead) and the
+// input callbacks installed.
+static void takeInput()
+{
     if (!Probe_running()) grabMouse();
-    // 12. Input callbacks.
     Input_install(game.window);
+}
 
-    // 13. Block table with the block shapes; anaglyph colours from the options.
+// The block table with its shapes, the anaglyph colours from the options, the
+// player's name, the start-up textures and font, and the lava and water tiles
+// (each updated once).
+static void loadContent()
+{
     BlockTypes_init();
     BlockShapes_install();
     Tessellator_installGl();
     Textures_setAnaglyph(game.options.anaglyph3d != 0);
-    // 14. The player's name.
     snprintf(game.playerName, sizeof game.playerName, "%s", CommandLine_playerName(&game.cmd));
-    // 15. The start-up textures and the font.
     Game_loadTextures();
     Game_installUiHooks();
-    // 16. The animated lava and water tiles, each updated once.
     Game_initAnimatedTextures();
     for (int i = 0; i < game.animatedTextureCount; i++) AnimatedTexture_update(game.animatedTextures[i]);
-    // 17. The world, empty; its entity sounds go to the mixer.
+}
+
+// The world, its entity sounds going to the mixer, and its first level: read
+// or generated behind the progress screen (a server's comes later; until then
+// the world's empty one stands in). A level file's entities wait in its graph
+// until the player is made; the chunks are all compiled before the first frame,
+// so it shows no holes.
+static void makeWorld()
+{
     EntitySoundHooks sounds{Sound_playAtEntity, Sound_moveSource, Sound_detachSources};
     WorldSim_init(&game.world, &sounds);
-    // 18. The level: read or generated behind the progress screen (a server's
-    //     comes later; until then the world's empty one stands in). A level
-    //     file's entities wait in its graph until the player is made.
     LevelGraph levelGraph;
     game.levelGen = LevelGenConfig_defaults();
     game.levelGen.progress = ProgressScreen_sink();
@@ -189,31 +195,27 @@ static void startUp()
         // No level.dat (or one that could not be read): a new level, filled with mobs.
         source = WORLD_LEVEL_GENERATED;
     }
-    // 19. The level's entities and the player at the spawn (every way to a
-    //     level above leaves its light depths computed), then the chunk renderer.
+    // Every way to a level above leaves its light depths computed.
     WorldSim_levelIn(&game.world, source, &game.levelGen.progress);
     ChunkRenderer_init(&game.chunkRenderer, &game.world.level, (int)game.textureTerrain);
     game.chunkRenderer.viewDistance = game.options.viewDistance;
-    // The probe's fixed view, its crowd, and what the renderer leaves out.
     if (Probe_running()) Probe_setUpView(&game.world, &game.chunkRenderer);
-    // 20. Entities from the level file (single-player).
     bool restored = Game_restoreEntities(&levelGraph);
-    // Every chunk compiled before the first frame, so it shows no holes; the
-    // player may have been put back where they stood.
+    // The player may have been put back where they stood.
     ChunkRenderer_buildAll(&game.chunkRenderer, game.world.player.e.x, game.world.player.e.y, game.world.player.e.z);
     Game_releaseMemorySoon();
-    // 21-22. The default inventory, unless the file gave the player: ten TNT
-    //        in the last slot (a generated level's player has them already).
+    // Ten TNT in the last slot, unless the file gave the player (a generated
+    // level's player has them already).
     if (!restored && source != WORLD_LEVEL_GENERATED) Player_giveStartingTnt(&game.world.player);
-    // 23. The particles' textures.
     WorldSim_setParticleTextures(&game.world, game.textureTerrain, Textures_get("resources/particles.png"));
     Game_resetBlockEditing();
+}
 
-    // 24. The game timer.
+// The game timer, and in multiplayer "Connecting.." until the server's level is in.
+static void startPlaying()
+{
     Timer_init(&game.timer, 20.0f);
-    // 25. Multiplayer: "Connecting.." until the server's level is in.
     if (game.cmd.host[0]) NetPlay_showConnecting();
-    // 26.
     Gl_checkError("Post startup");
     // The pointer moved into the grabbed window while the level was made: take
     // those events now and centre again, so the first frame's mouse look is still.
@@ -222,6 +224,17 @@ static void startUp()
         game.inputCount = 0;
         grabMouse();
     }
+}
+
+static void startUp()
+{
+    Probe_markLaunch();
+    startServices();
+    openWindow();
+    takeInput();
+    loadContent();
+    makeWorld();
+    startPlaying();
 }
 
 void Game_renderFrame(float pt)
@@ -309,25 +322,23 @@ static void mainLoop()
     int64_t lastSecond = Clock_millis();
     int frames = 0;
     while (!glfwWindowShouldClose(game.window)) {
-        // 1. The screen open as the frame begins: only it takes this frame's click.
+        // The screen open as the frame begins: only it takes this frame's click.
         game.frameStartScreen = game.currentScreen;
-        // 2. Events (the callbacks queue input).
+        // Events (the callbacks queue input).
         glfwPollEvents();
         if (Platform_quitRequested()) {
             // Ctrl-C or SIGTERM: leave exactly as if the window were closed.
             glfwSetWindowShouldClose(game.window, GLFW_TRUE);
         }
-        // 3. Timer and the due ticks.
+        // Timer and the due ticks.
         Timer_advance(&game.timer);
         for (int i = 0; i < game.timer.ticks; i++) Game_tick();
-        // 4.
         Gl_checkError("Pre render");
-        // 5. A dead player sees the game-over screen.
+        // A dead player sees the game-over screen.
         if (!game.currentScreen && game.world.player.e.health <= 0) Game_openScreen(nullptr);
-        // 6.
         glEnable(GL_TEXTURE_2D);
-        // 7-8. The frame, unless a connection is being set up or the window is
-        //      minimised (a framebuffer of 0 x 0 has nothing to draw into).
+        // The frame, unless a connection is being set up or the window is
+        // minimised (a framebuffer of 0 x 0 has nothing to draw into).
         int fbw = 0, fbh = 0;
         glfwGetFramebufferSize(game.window, &fbw, &fbh);
         Screen_relayout(game.currentScreen, Gui_width(fbw, fbh));
@@ -343,7 +354,7 @@ static void mainLoop()
         }
         if (Probe_running() && Probe_afterFrame(&game.chunkRenderer)) glfwSetWindowShouldClose(game.window, GLFW_TRUE);
         releaseMemoryWhenDue();
-        // 9. Frame-rate line, once a second.
+        // Frame-rate line, once a second.
         frames++;
         while (Clock_millis() >= lastSecond + 1000) {
             snprintf(game.fpsText, sizeof game.fpsText, "%d fps, %d chunk updates", frames, game.chunkUpdates);
@@ -356,14 +367,14 @@ static void mainLoop()
 
 void Game_newLevel(int sizeIndex)
 {
-    // 1-3. A new level of 128, 256 or 512 blocks square, 64 high.
+    // A new level of 128, 256 or 512 blocks square, 64 high.
     ChunkRenderer_destroy(&game.chunkRenderer);
     int size = 128 << sizeIndex;
     Level_generateNew(&game.world.level, size, size, 64, &game.levelGen);
-    // 4-5. The old entities and particles go; its mobs come behind "Spawning..",
-    //      and a new player stands at the new spawn with ten TNT.
+    // The old entities and particles go; its mobs come behind "Spawning..",
+    // and a new player stands at the new spawn with ten TNT.
     WorldSim_levelIn(&game.world, WORLD_LEVEL_GENERATED, &game.levelGen.progress);
-    // 6-7. What draws it, built around the player.
+    // What draws it, built around the player.
     ChunkRenderer_init(&game.chunkRenderer, &game.world.level, (int)game.textureTerrain);
     game.chunkRenderer.viewDistance = game.options.viewDistance;
     ChunkRenderer_buildAll(&game.chunkRenderer, game.world.player.e.x, game.world.player.e.y, game.world.player.e.z);
@@ -372,16 +383,16 @@ void Game_newLevel(int sizeIndex)
 
 void Game_shutdown()
 {
-    // 1. Save the level (single-player; never the frame-rate probe's level).
+    // Save the level (single-player; never the frame-rate probe's level).
     Game_saveAtShutdown();
-    // 2. Close the connection.
+    // Close the connection.
     NetPlay_shutdown();
-    // 3. Free the level and what draws it.
+    // Free the level and what draws it.
     ChunkRenderer_destroy(&game.chunkRenderer);
     WorldSim_destroy(&game.world);
-    // 4. Audio: the loader and the output stopped, every sound freed.
+    // Audio: the loader and the output stopped, every sound freed.
     Sound_shutdown();
-    // 5. The window.
+    // The window.
     glfwDestroyWindow(game.window);
     game.window = nullptr;
     glfwTerminate();
