@@ -11,7 +11,9 @@
 #include <vector>
 
 #include "base/math_tables.h"
+#include "game/block_editing.h"
 #include "game/game.h"
+#include "game/tick.h"
 #include "world/block.h"
 
 static void setUpGame()

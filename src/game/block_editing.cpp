@@ -7,6 +7,7 @@
 #include "entity/block_effects.h"
 #include "entity/mob.h"
 #include "entity/mob_kinds.h"
+#include "game/block_editing.h"
 #include "game/game.h"
 #include "game/net_play.h"
 #include "world/block.h"

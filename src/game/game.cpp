@@ -2,6 +2,11 @@
 // (startUp, at the end of them), so the order of everything the game sets up
 // can be read top to bottom.
 #include "game/game.h"
+#include "game/block_editing.h"
+#include "game/input.h"
+#include "game/level_saving.h"
+#include "game/screen_control.h"
+#include "game/tick.h"
 
 #include "game/screenshot.h"
 

@@ -1,7 +1,9 @@
 // Window callbacks: they run inside glfwPollEvents. With a screen open that
 // takes the input itself, keys and characters go straight to it; otherwise
 // events are queued and the next game tick takes them in order.
+#include "game/input.h"
 #include "game/game.h"
+#include "game/screen_control.h"
 
 #include <GLFW/glfw3.h>
 

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "game/game.h"
+#include "game/level_saving.h"
 #include "game/probe.h"
 #include "persist/background_save.h"
 #include "persist/level_file.h"

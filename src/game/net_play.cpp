@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "game/game.h"
+#include "game/screen_control.h"
 #include "ui/progress_screen.h"
 #include "world/block.h"
 

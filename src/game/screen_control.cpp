@@ -8,6 +8,9 @@
 #include <cstring>
 
 #include "game/game.h"
+#include "game/level_saving.h"
+#include "game/net_play.h"
+#include "game/screen_control.h"
 #include "game/screenshot.h"
 #include "render/textures.h"
 #include "ui/block_select.h"

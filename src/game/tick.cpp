@@ -5,8 +5,13 @@
 #include <GLFW/glfw3.h>
 
 #include "audio/music.h"
+#include "game/block_editing.h"
 #include "game/game.h"
+#include "game/input.h"
+#include "game/level_saving.h"
 #include "game/net_play.h"
+#include "game/screen_control.h"
+#include "game/tick.h"
 #include "platform/clock.h"
 #include "render/textures.h"
 #include "world/block.h"

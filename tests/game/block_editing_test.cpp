@@ -1,4 +1,6 @@
 // Digging, clicking, placing and picking blocks through the tick's input step.
+#include "game/block_editing.h"
+#include "game/tick.h"
 #include "game_fixture.h"
 
 #include "entity/mob.h"

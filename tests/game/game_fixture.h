@@ -7,7 +7,10 @@
 #include <cstring>
 
 #include "base/math_tables.h"
+#include "game/block_editing.h"
 #include "game/game.h"
+#include "game/input.h"
+#include "game/tick.h"
 #include "support/process.h"
 #include "world/block.h"
 

@@ -1,5 +1,8 @@
 // The window callbacks' routing, the queue, the key pass with and without
 // screens, and the hand.
+#include "game/input.h"
+#include "game/screen_control.h"
+#include "game/tick.h"
 #include "game_fixture.h"
 
 #include <GLFW/glfw3.h>

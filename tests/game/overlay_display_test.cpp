@@ -8,6 +8,7 @@
 
 #include "base/math_tables.h"
 #include "game/game.h"
+#include "game/screen_control.h"
 #include "mesh/block_shapes.h"
 #include "render/textures.h"
 #include "support/gl_window.h"

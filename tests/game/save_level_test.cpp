@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "game/level_saving.h"
 #include "game_fixture.h"
 #include "support/process.h"
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "game/game.h"
+#include "game/screen_control.h"
 #include "ui/block_select.h"
 #include "ui/chat_screen.h"
 #include "ui/menus.h"

@@ -38,6 +38,7 @@
 #include "entity/item.h"
 #include "entity/mob_kinds.h"
 #include "entity/primed_tnt.h"
+#include "game/block_editing.h"
 #include "game/game.h"
 #include "mesh/block_shapes.h"
 #include "platform/clock.h"

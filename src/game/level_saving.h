@@ -1,0 +1,18 @@
+// The single-player level file in the running game (level_saving.cpp).
+#pragma once
+
+struct LevelGraph;
+
+// The level file (level_saving.cpp), single-player only and never in the frame-rate
+// probe. At start-up: "level.dat" read into the level, or a level generated (false),
+// then the entities restored from the graph the load gave (true when the file gave
+// the player).
+bool Game_loadLevel(LevelGraph* graph);
+bool Game_restoreEntities(LevelGraph* graph);
+// "Save level..": a background save of the level now; the chat history says when
+// it is saved, or why not.
+void Game_saveLevel();
+// Every tick: takes finished saves and starts the autosave every five minutes of play.
+void Game_levelSavingTick();
+// Waits for a running save, then saves once more.
+void Game_saveAtShutdown();
