@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "base/math_tables.h"
+#include "bench_world.h"
 #include "entity/block_effects.h"
 #include "entity/world_sim.h"
 #include "platform/clock.h"
@@ -27,19 +28,12 @@ static World* world()
     static World* w = nullptr;
     if (w) return w;
     w = new World;
-    Math_initTables();
-    BlockTypes_init();
-    LevelGenConfig config = LevelGenConfig_defaults();
-    config.fixedSeed = 1;
-    config.seed = 20260101;
     WorldSim* sim = w->sim.get();
-    WorldSim_init(sim, nullptr);
+    BenchWorld_generate(sim, 256, 256, 20260101);
     // What is measured is the blocks, the TNT and the particles: no mob comes,
     // and the player stands by.
     sim->rules.spawningOff = 1;
     sim->rules.playerFrozen = 1;
-    Level_generateNew(&sim->level, 256, 256, 64, &config);
-    WorldSim_levelIn(sim, WORLD_LEVEL_LOADED, nullptr);
     size_t n = (size_t)256 * 256 * 64;
     w->pristine.assign(sim->level.blocks, sim->level.blocks + n);
     return w;

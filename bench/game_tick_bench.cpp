@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "base/math_tables.h"
+#include "bench_world.h"
 #include "game/block_editing.h"
 #include "game/game.h"
 #include "game/tick.h"
@@ -18,17 +19,10 @@
 
 static void setUpGame()
 {
-    Math_initTables();
-    BlockTypes_init();
     memset((void*)&game, 0, sizeof game);  // zero as at process start; no other thread runs
     Options_setDefaults(&game.options);
     Timer_init(&game.timer, 20.0f);
-    LevelGenConfig config = LevelGenConfig_defaults();
-    config.fixedSeed = 1;
-    config.seed = 20260101;
-    WorldSim_init(&game.world, nullptr);
-    Level_generateNew(&game.world.level, 256, 256, 64, &config);
-    WorldSim_levelIn(&game.world, WORLD_LEVEL_LOADED, nullptr);
+    BenchWorld_generate(&game.world, 256, 256, 20260101);
     Game_resetBlockEditing();
     game.mouseGrabbed = 1;
     game.raining = 1;

@@ -10,6 +10,7 @@
 
 #include "base/math_tables.h"
 #include "base/random.h"
+#include "bench_world.h"
 #include "entity/mob_kinds.h"
 #include "entity/world_sim.h"
 #include "persist/level_file.h"
@@ -38,15 +39,8 @@ static BenchWorld* world()
     static BenchWorld* w = nullptr;
     if (w) return w;
     w = new BenchWorld;
-    Math_initTables();
-    BlockTypes_init();
-    LevelGenConfig config = LevelGenConfig_defaults();
-    config.fixedSeed = 1;
-    config.seed = 20240601;
     WorldSim* sim = w->sim.get();
-    WorldSim_init(sim, nullptr);
-    Level_generateNew(&sim->level, 256, 256, 64, &config);
-    WorldSim_levelIn(sim, WORLD_LEVEL_LOADED, nullptr);
+    BenchWorld_generate(sim, 256, 256, 20240601);
     Random r;
     Random_setSeed(&r, 7);
     EntityTables* t = &sim->entities;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "base/math_tables.h"
+#include "bench_world.h"
 #include "entity/mob_kinds.h"
 #include "entity/world_sim.h"
 #include "platform/clock.h"
@@ -25,14 +26,7 @@ void setUpWorld()
 {
     static bool made = false;
     if (made) return;
-    Math_initTables();
-    BlockTypes_init();
-    LevelGenConfig config = LevelGenConfig_defaults();
-    config.fixedSeed = 1;
-    config.seed = 20260101;
-    WorldSim_init(world.get(), nullptr);
-    Level_generateNew(&level, 512, 512, 64, &config);
-    WorldSim_levelIn(world.get(), WORLD_LEVEL_LOADED, nullptr);
+    BenchWorld_generate(world.get(), 512, 512, 20260101);
     made = true;
 }
 
