@@ -10,6 +10,8 @@
 #include <cstdlib>
 #include <sys/stat.h>
 
+#include "platform/resource_files.h"
+
 namespace {
 
 struct CappedFile {
@@ -108,7 +110,8 @@ bool Vorbis_decodeFile(const char* path, const DecodeLimits& limits, DecodeChann
 {
     *out = DecodedSound{};
     if (limits.maxFrames == 0) return false;
-    FILE* f = fopen(path, "rb");
+    char found[512];
+    FILE* f = fopen(Resources_path(path, found, sizeof found), "rb");
     if (!f) return false;
     struct stat st{};
     if (fstat(fileno(f), &st) != 0 || !S_ISREG(st.st_mode) || (uint64_t)st.st_size > limits.maxFileBytes) {

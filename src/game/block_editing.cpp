@@ -165,7 +165,8 @@ static void stopDigging()
 
 void Game_dig()
 {
-    if (!(game.buttonHeld[0] && game.mouseGrabbed)) {
+    // A press that began on a screen digs nothing, however long it is held.
+    if (!(game.buttonHeld[0] && !game.buttonFromScreen[0] && game.mouseGrabbed)) {
         if (game.attackCooldown < 1) stopDigging();
         return;
     }

@@ -3,6 +3,7 @@
 // can be read top to bottom.
 #include "game/game.h"
 #include "game/block_editing.h"
+#include "game/fullscreen.h"
 #include "game/input.h"
 #include "game/level_saving.h"
 #include "game/screen_control.h"
@@ -10,6 +11,7 @@
 
 #include "game/screenshot.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -28,6 +30,7 @@
 #include "persist/level_file.h"
 #include "platform/clock.h"
 #include "platform/heap.h"
+#include "platform/resource_files.h"
 #include "platform/signals.h"
 #include "render/chunk_renderer.h"
 #include "render/font.h"
@@ -35,6 +38,7 @@
 #include "render/tessellator_gl.h"
 #include "render/textures.h"
 #include "ui/gui.h"
+#include "ui/menus.h"
 #include "ui/progress_screen.h"
 #include "ui/ui_hooks.h"
 #include "world/block.h"
@@ -62,6 +66,49 @@ unsigned Gl_checkError(const char* label)
     fputs("Failed to initialize game\n", stderr);
     Sound_shutdown();
     if (game.window) glfwDestroyWindow(game.window);
+    game.window = nullptr;
+    glfwTerminate();
+    exit(1);
+}
+
+// No resources here or beside the program: instead of a white, textless
+// world, a screen (in the font built into the program) naming every folder
+// looked in, until the window is closed; then exit status 1.
+[[noreturn]] static void showMissingResources(const char* looked)
+{
+    Tessellator_installGl();
+    Font_initBuiltIn(&game.font);
+    Screen* s = ErrorScreen_build(Game_guiWidth(), &game.font, "Resources not found",
+                                  "Stonewick looked for its images and sounds in:");
+    while (!glfwWindowShouldClose(game.window) && !Platform_quitRequested()) {
+        glfwPollEvents();
+        int fbw = 0, fbh = 0;
+        glfwGetFramebufferSize(game.window, &fbw, &fbh);
+        if (fbw > 0 && fbh > 0) {
+            int w = Gui_width(fbw, fbh);
+            Screen_relayout(s, w);
+            glViewport(0, 0, fbw, fbh);
+            glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+            glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+            glEnable(GL_TEXTURE_2D);
+            Gui_setupProjection(w);
+            s->render(s, 0, 0);
+            // One folder a line under the text.
+            int y = 124;
+            for (const char* line = looked; *line && y < GUI_HEIGHT - 10; y += 10) {
+                const char* end = strchr(line, '\n');
+                size_t n = end ? (size_t)(end - line) : strlen(line);
+                char text[256];
+                snprintf(text, sizeof text, "%.*s", (int)std::min(n, sizeof text - 1), line);
+                Gui_drawCentredString(s, text, w / 2, y, 0xE0C0C0);
+                line += n + (end ? 1 : 0);
+            }
+            glfwSwapBuffers(game.window);
+        }
+        Platform_sleepMillis(20);
+    }
+    Sound_shutdown();
+    glfwDestroyWindow(game.window);
     game.window = nullptr;
     glfwTerminate();
     exit(1);
@@ -118,12 +165,16 @@ static void grabMouse()
 // Options from "options.txt", the audio output and the music loader (audio
 // stays off without a device), and the connect thread when a host is given: it
 // connects while the rest of start-up goes on.
-static void startServices()
+static bool startServices(char* looked, size_t lookedSize)
 {
     progressScreen.lastDraw = Clock_millis();
+    // Resources: here, or beside the program (the install's, or the repository's from a build).
+    bool haveResources = Resources_locate(looked, lookedSize);
+    if (!haveResources) fprintf(stderr, "No resources found; looked in:\n%s", looked);
     Options_load(&game.options);
     Sound_init(game.options.music != 0, game.options.sound != 0);
     NetPlay_start();
+    return haveResources;
 }
 
 // GLFW, the 854 x 480 window with an OpenGL 2.0 context, no vertical sync, the
@@ -154,10 +205,11 @@ static void openWindow()
     Gl_checkError("Startup");
 }
 
-// The mouse grabbed (the frame-rate probe keeps its fixed view instead) and the
-// input callbacks installed.
+// Fullscreen when it was left so, the mouse grabbed (the frame-rate probe keeps
+// its fixed window and view instead) and the input callbacks installed.
 static void takeInput()
 {
+    if (!Probe_running()) Game_applyFullscreenOption();
     if (!Probe_running()) grabMouse();
     Input_install(game.window);
 }
@@ -193,12 +245,14 @@ static void makeWorld()
     snprintf(game.levelGen.creator, sizeof game.levelGen.creator, "%s", game.playerName);
     WorldLevelSource source = WORLD_LEVEL_LOADED;
     bool singlePlayer = !game.cmd.host[0];
+    bool loadedLevel = false;
     if (singlePlayer && Probe_running()) {
         // The frame-rate probe measures one fixed level, never the player's own.
         Probe_generateLevel(&game.world, &game.levelGen);
-    } else if (singlePlayer && !Game_loadLevel(&levelGraph)) {
+    } else if (singlePlayer) {
+        loadedLevel = Game_loadLevel(&levelGraph);
         // No level.dat (or one that could not be read): a new level, filled with mobs.
-        source = WORLD_LEVEL_GENERATED;
+        if (!loadedLevel) source = WORLD_LEVEL_GENERATED;
     }
     // Every way to a level above leaves its light depths computed.
     WorldSim_levelIn(&game.world, source, &game.levelGen.progress);
@@ -212,6 +266,9 @@ static void makeWorld()
     // Ten TNT in the last slot, unless the file gave the player (a generated
     // level's player has them already).
     if (!restored && source != WORLD_LEVEL_GENERATED) Player_giveStartingTnt(&game.world.player);
+    // A new level goes to disk at once; for a loaded one, a folder it cannot be saved in is told now.
+    if (loadedLevel) Game_checkLevelWritable();
+    else Game_saveNewLevel();
     WorldSim_setParticleTextures(&game.world, game.textureTerrain, Textures_get("resources/particles.png"));
     Game_resetBlockEditing();
 }
@@ -234,8 +291,10 @@ static void startPlaying()
 static void startUp()
 {
     Probe_markLaunch();
-    startServices();
+    char looked[2048];
+    bool haveResources = startServices(looked, sizeof looked);
     openWindow();
+    if (!haveResources) showMissingResources(looked);
     takeInput();
     loadContent();
     makeWorld();
@@ -384,6 +443,8 @@ void Game_newLevel(int sizeIndex)
     game.chunkRenderer.viewDistance = game.options.viewDistance;
     ChunkRenderer_buildAll(&game.chunkRenderer, game.world.player.e.x, game.world.player.e.y, game.world.player.e.z);
     Game_releaseMemorySoon();
+    // On disk at once, in the background.
+    Game_saveNewLevel();
 }
 
 void Game_shutdown()

@@ -65,6 +65,9 @@ struct Game {
     int32_t inputCount;
     // Polled once per tick from the window (tests set them directly).
     uint8_t buttonHeld[2];  // left, right mouse button down
+    // The button went down while a screen was open (the click that closed a
+    // menu, say): until it is let go it neither digs nor repeats its click.
+    uint8_t buttonFromScreen[2];
     uint8_t shiftHeld;
     uint8_t mouseGrabbed;  // the cursor is captured for mouse look
     int32_t tickCount;

@@ -2,6 +2,7 @@
 // takes the input itself, keys and characters go straight to it; otherwise
 // events are queued and the next game tick takes them in order.
 #include "game/input.h"
+#include "game/fullscreen.h"
 #include "game/game.h"
 #include "game/screen_control.h"
 
@@ -36,6 +37,11 @@ static bool screenTakesInput()
 
 void Input_onKey(int key, int action)
 {
+    // F11 works everywhere, over every screen, and goes no further.
+    if (key == GLFW_KEY_F11) {
+        if (action == GLFW_PRESS) Game_toggleFullscreen();
+        return;
+    }
     if (screenTakesInput()) {
         Screen* s = game.currentScreen;
         // F2 works over every screen; nothing reaches a screen while a new level is made.
@@ -50,7 +56,9 @@ void Input_onKey(int key, int action)
 
 void Input_onMouseButton(int button, int action)
 {
-    if (screenTakesInput() || action == GLFW_REPEAT) return;
+    if (action == GLFW_REPEAT) return;
+    if (game.currentScreen && action == GLFW_PRESS && button >= 0 && button < 2) game.buttonFromScreen[button] = 1;
+    if (screenTakesInput()) return;
     Input_queue(INPUT_MOUSE, button, action == GLFW_PRESS);
 }
 
@@ -104,6 +112,14 @@ void Input_poll()
     game.shiftHeld = glfwGetKey(game.window, GLFW_KEY_LEFT_SHIFT) == GLFW_PRESS ||
                      glfwGetKey(game.window, GLFW_KEY_RIGHT_SHIFT) == GLFW_PRESS;
     game.mouseGrabbed = glfwGetInputMode(game.window, GLFW_CURSOR) == GLFW_CURSOR_DISABLED;
+}
+
+void Input_noteHeldButtons()
+{
+    for (int b = 0; b < 2; b++) {
+        if (!game.buttonHeld[b]) game.buttonFromScreen[b] = 0;
+        else if (game.currentScreen) game.buttonFromScreen[b] = 1;
+    }
 }
 
 void Input_mouseLook()

@@ -23,6 +23,8 @@ void Input_install(GLFWwindow* window);
 void Input_queue(int32_t kind, int32_t code, bool pressed);
 // Held buttons and shift from the window, when there is one.
 void Input_poll();
+// Marks a held button pressed over a screen, and forgets the mark once it is up.
+void Input_noteHeldButtons();
 // The window callbacks' routing, callable without a window.
 void Input_onKey(int key, int action);
 void Input_onMouseButton(int button, int action);

@@ -10,6 +10,7 @@
 #include "persist/background_save.h"
 #include "persist/level_file.h"
 #include "persist/level_load.h"
+#include "persist/safe_file.h"
 
 static const char* const kLevelPath = "level.dat";
 // Five minutes of play at 20 ticks a second.
@@ -18,6 +19,9 @@ static const int32_t kAutosaveTicks = 5 * 60 * 20;
 static BackgroundSave backgroundSave;
 static int32_t ticksSinceSave;
 static bool askedForSave;  // the running save was asked for from the menu
+// "Level not saved: <reason>" while the last save failed, else empty; the game
+// menu and the game-over screen show it.
+static char saveProblem[CHAT_LINE_BYTES];
 
 static bool ownsLevelFile()
 {
@@ -43,12 +47,59 @@ bool Game_restoreEntities(LevelGraph* graph)
     return restored;
 }
 
+// Every failed save says so in the chat history, each time, and is remembered
+// for the menus until a save succeeds.
+static void saveFailed(const char* reason)
+{
+    // Cut to what a chat line holds.
+    snprintf(saveProblem, sizeof saveProblem, "Level not saved: %.78s", reason);
+    Chat_addLine(&game.chat, saveProblem);
+}
+
 static bool startSave(char* message, size_t size)
 {
     SaveContext ctx = saveContext();
     bool started = BackgroundSave_start(&backgroundSave, &ctx, kLevelPath, message, size);
     if (started) ticksSinceSave = 0;
     return started;
+}
+
+// The result of a finished save, if one has finished: true when it was saved.
+static bool takeResult(bool* finished)
+{
+    char message[CHAT_LINE_BYTES + 256];
+    *finished = BackgroundSave_poll(&backgroundSave, message, sizeof message);
+    if (!*finished) return false;
+    if (backgroundSave.ok) {
+        saveProblem[0] = '\0';
+        return true;
+    }
+    saveFailed(backgroundSave.why[0] ? backgroundSave.why : message);
+    return false;
+}
+
+const char* Game_levelSaveProblem()
+{
+    return saveProblem[0] ? saveProblem : nullptr;
+}
+
+void Game_saveNewLevel()
+{
+    if (!ownsLevelFile()) return;
+    // A save of the old level still running finishes first, so it cannot land over the new one.
+    BackgroundSave_wait(&backgroundSave);
+    bool finished = false;
+    takeResult(&finished);
+    askedForSave = false;
+    char message[CHAT_LINE_BYTES + 256];
+    if (!startSave(message, sizeof message)) saveFailed(message);
+}
+
+void Game_checkLevelWritable()
+{
+    if (!ownsLevelFile()) return;
+    char why[256];
+    if (!SafeFile_canReplace(kLevelPath, why, sizeof why)) saveFailed(why);
 }
 
 void Game_saveLevel()
@@ -60,23 +111,24 @@ void Game_saveLevel()
     }
     if (startSave(message, sizeof message)) {
         askedForSave = true;
-    } else {
+    } else if (strcmp(message, "A save is already running") == 0) {
         Chat_addLine(&game.chat, message);
+    } else {
+        saveFailed(message);
     }
 }
 
 void Game_levelSavingTick()
 {
     if (!ownsLevelFile()) return;
-    char message[CHAT_LINE_BYTES + 256];
-    // A save asked for says how it went; an autosave speaks only when it fails
-    // (standard error has the line either way).
-    if (BackgroundSave_poll(&backgroundSave, message, sizeof message)) {
-        if (askedForSave || strcmp(message, "Level saved") != 0) Chat_addLine(&game.chat, message);
-        askedForSave = false;
-    }
+    // A save asked for says how it went; any save that fails says why.
+    bool finished = false;
+    if (takeResult(&finished) && askedForSave) Chat_addLine(&game.chat, "Level saved");
+    if (finished) askedForSave = false;
     if (++ticksSinceSave < kAutosaveTicks) return;
-    startSave(message, sizeof message);  // a save still running leaves this one out
+    char message[CHAT_LINE_BYTES + 256];
+    // A save still running leaves this one out; one that cannot start is a failed save.
+    if (!startSave(message, sizeof message) && strcmp(message, "A save is already running") != 0) saveFailed(message);
     ticksSinceSave = 0;
 }
 

@@ -16,3 +16,10 @@ void Game_saveLevel();
 void Game_levelSavingTick();
 // Waits for a running save, then saves once more.
 void Game_saveAtShutdown();
+// A level just made (at start-up without a level file, or "Generate new level..."):
+// saved at once in the background, so a crash a moment later still leaves it.
+void Game_saveNewLevel();
+// At start-up with a loaded level: a folder where it cannot be saved is told at once.
+void Game_checkLevelWritable();
+// "Level not saved: <reason>" while the last save failed, else null.
+const char* Game_levelSaveProblem();

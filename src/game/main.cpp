@@ -1,9 +1,10 @@
 // Process entry: stonewick [host [port [user name]]], or
 // stonewick --bench-frames SECONDS [--bench-at X Y Z YAW PITCH]
 // [--bench-cull none|faces|hidden|all] [--bench-geometry lists|buffers]
-// [--bench-mobs N] to measure the frame rate on a fixed level, from the spawn
-// or the given place, with what the renderer leaves out, how it keeps the
-// chunks' geometry, and with N frozen mobs in view.
+// [--bench-mobs N] [--bench-size small|normal|huge] to measure the frame rate
+// on a fixed level, from the spawn or the given place, with what the renderer
+// leaves out, how it keeps the chunks' geometry, with N frozen mobs in view,
+// and on a level of 128, 256 (the default) or 512 blocks square.
 #include <cstdlib>
 #include <cstring>
 

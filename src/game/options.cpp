@@ -193,6 +193,7 @@ static uint8_t* booleanField(Options* o, const char* name)
     if (strcmp(name, "bobView") == 0) return &o->bobView;
     if (strcmp(name, "anaglyph3d") == 0) return &o->anaglyph3d;
     if (strcmp(name, "limitFramerate") == 0) return &o->limitFramerate;
+    if (strcmp(name, "fullscreen") == 0) return &o->fullscreen;
     return nullptr;
 }
 
@@ -259,6 +260,7 @@ static bool writeAll(FILE* f, const Options* o)
     ok = ok && fprintf(f, "anaglyph3d:%s\n", b(o->anaglyph3d)) > 0;
     ok = ok && fprintf(f, "limitFramerate:%s\n", b(o->limitFramerate)) > 0;
     for (const KeyBinding& k : o->keyBindings) ok = ok && fprintf(f, "key_%s:%d\n", k.name, storedCode(k.key)) > 0;
+    if (o->fullscreen) ok = ok && fprintf(f, "fullscreen:true\n") > 0;
     return ok;
 }
 

@@ -44,6 +44,9 @@ struct Options {
     uint8_t anaglyph3d;
     uint8_t limitFramerate;
     KeyBinding keyBindings[OPTIONS_KEY_COUNT];
+    // Ours: F11 fullscreen, kept as a "fullscreen:true" line after the others
+    // (written only when on; readers that do not know the line skip it).
+    uint8_t fullscreen;
     char path[256];
 };
 

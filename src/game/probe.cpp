@@ -45,6 +45,7 @@ bool Probe_parseArgs(int argc, const char* const* argv)
     o->cull = 3;
     o->mobs = -1;
     o->geometry = -1;
+    o->size = 1;
     for (int i = 3; i < argc; i++) {
         if (strcmp(argv[i], "--bench-at") == 0 && i + 5 < argc) {
             float v[5];
@@ -70,6 +71,9 @@ bool Probe_parseArgs(int argc, const char* const* argv)
             o->mobs = n < 0 ? 0 : (n > 4096 ? 4096 : n);
         } else if (strcmp(argv[i], "--bench-geometry") == 0 && i + 1 < argc) {
             o->geometry = strcmp(argv[++i], "lists") == 0 ? 0 : 1;
+        } else if (strcmp(argv[i], "--bench-size") == 0 && i + 1 < argc) {
+            const char* size = argv[++i];
+            o->size = strcmp(size, "small") == 0 ? 0 : (strcmp(size, "huge") == 0 ? 2 : 1);
         }
     }
     return true;
@@ -95,7 +99,8 @@ void Probe_generateLevel(WorldSim* world, const LevelGenConfig* config)
     LevelGenConfig fixed = *config;
     fixed.fixedSeed = 1;
     fixed.seed = kProbeSeed;
-    Level_generateNew(&world->level, 256, 256, 64, &fixed);
+    int size = 128 << probe.options.size;
+    Level_generateNew(&world->level, size, size, 64, &fixed);
 }
 
 void Probe_setUpView(WorldSim* world, ChunkRenderer* chunks)

@@ -17,10 +17,12 @@ struct ProbeOptions {
     int32_t cull;      // --bench-cull: bit 0 back faces, bit 1 hidden chunks left out (default both)
     int32_t mobs;      // --bench-mobs N: N mobs stand frozen in view and no others come (-1: not given)
     int32_t geometry;  // --bench-geometry lists|buffers: how chunks are drawn (-1: the renderer's choice)
+    int32_t size;      // --bench-size small|normal|huge: the level is 128 << size blocks square
 };
 
 // Takes "--bench-frames SECONDS [--bench-at X Y Z YAW PITCH] [--bench-cull
-// none|faces|hidden|all] [--bench-geometry lists|buffers] [--bench-mobs N]";
+// none|faces|hidden|all] [--bench-geometry lists|buffers] [--bench-mobs N]
+// [--bench-size small|normal|huge]";
 // false (and no probe) when argv does not start with it.
 bool Probe_parseArgs(int argc, const char* const* argv);
 // Whether this run is the probe, and what it was asked for.
@@ -28,7 +30,7 @@ bool Probe_running();
 const ProbeOptions* Probe_options();
 // "launch to fully drawn" counts from here (the start of start-up).
 void Probe_markLaunch();
-// The probe's level: always the same seed, 256 x 256 x 64.
+// The probe's level: always the same seed, 64 high, 256 square unless --bench-size says otherwise.
 void Probe_generateLevel(WorldSim* world, const LevelGenConfig* config);
 // The fixed view (or the --bench-at one), the frozen crowd and what the
 // renderer leaves out, once the level and the player are in.

@@ -115,6 +115,7 @@ void Game_screenPreamble()
         bool down = glfwGetMouseButton(game.window, GLFW_MOUSE_BUTTON_LEFT) == GLFW_PRESS;
         bool pressed = down && !game.leftButtonWasDown;
         game.leftButtonWasDown = down;
+        if (pressed) game.buttonFromScreen[0] = 1;  // this press never reaches the world
         if (pressed && s->mouseClicked) {
             int x, y;
             Game_guiMousePos(&x, &y);
@@ -221,9 +222,19 @@ static void uiOptionLabel(int index, char* out, int size)
     Options_getLabel(&game.options, index, out, size);
 }
 
+// The chat line lies under the options screens' buttons, so they say it too
+// while the last write failed.
+static bool optionsUnsaved;
+
 static void noteSaveFailure(bool saved)
 {
+    optionsUnsaved = !saved;
     if (!saved) Chat_addLine(&game.chat, "Could not save options.txt");
+}
+
+static const char* optionsSaveProblem()
+{
+    return optionsUnsaved ? "Could not save options.txt" : nullptr;
 }
 
 static void uiChangeOption(int index)
@@ -274,5 +285,7 @@ void Game_installUiHooks()
     uiHooks.sendChat = Game_sendChat;
     uiHooks.hoveredPlayerName = Game_hoveredPlayerName;
     uiHooks.consumeKey = uiConsumeKey;
+    uiHooks.levelSaveProblem = Game_levelSaveProblem;
+    uiHooks.optionsSaveProblem = optionsSaveProblem;
     Options_anaglyphChanged = anaglyphChanged;
 }

@@ -109,7 +109,8 @@ static void heldButtons()
 {
     int repeat = (int)(0.25f * game.timer.ticksPerSecond);
     for (int button = 0; button < 2; button++) {
-        if (game.buttonHeld[button] && game.tickCount - game.lastClickTick >= repeat && game.mouseGrabbed) {
+        if (game.buttonHeld[button] && !game.buttonFromScreen[button] &&
+            game.tickCount - game.lastClickTick >= repeat && game.mouseGrabbed) {
             Game_clickMouse(button);
             game.lastClickTick = game.tickCount;
         }
@@ -127,6 +128,7 @@ static void tickOpenScreen()
 void Game_tickInput()
 {
     Input_poll();
+    Input_noteHeldButtons();
     // A dead player always looks at the game-over screen.
     if (!game.currentScreen && game.world.player.e.health <= 0) Game_openScreen(nullptr);
     // A screen that takes the input itself: queued events are dropped.

@@ -15,6 +15,9 @@
 // without a call and a hook per neighbour (compiling chunks asks it six times
 // per block).
 static bool solidIds[BLOCK_TABLE_SIZE];
+// Each block's drawing hooks, filled by BlockShapes_install.
+static BlockShape shapes[BLOCK_TABLE_SIZE];
+static bool shapeInstalled[BLOCK_TABLE_SIZE];
 
 static inline int tileAt(const Level* level, int x, int y, int z)
 {
@@ -170,12 +173,13 @@ static inline unsigned openFaces(const Level* level, int x, int y, int z)
 static inline bool renderCube(const BlockType* type, Level* level, int x, int y, int z, Tessellator* t)
 {
     unsigned shown = 0;
-    if (type->shouldRenderFace == Block_shouldRenderFaceDefault) {
+    const BlockShape* shape = &shapes[type->id];
+    if (shape->shouldRenderFace == Block_shouldRenderFaceDefault) {
         shown = openFaces(level, x, y, z);
     } else {
         for (int face = 0; face < 6; face++) {
             int nx = x + faceOffsets[face][0], ny = y + faceOffsets[face][1], nz = z + faceOffsets[face][2];
-            if (type->shouldRenderFace(type, level, nx, ny, nz, face)) shown |= 1u << face;
+            if (shape->shouldRenderFace(type, level, nx, ny, nz, face)) shown |= 1u << face;
         }
     }
     if (!shown) return false;
@@ -186,7 +190,7 @@ static inline bool renderCube(const BlockType* type, Level* level, int x, int y,
         float b = type->liquidType == LIQUID_LAVA ? 100.0f : brightnessAt(level, nx, ny, nz);
         float k = b * faceShades[face];
         Tessellator_color(t, k, k, k);
-        type->renderFace(type, t, x, y, z, face);
+        shape->renderFace(type, t, x, y, z, face);
     }
     return true;
 }
@@ -263,7 +267,7 @@ bool Liquid_shouldRenderFace(const BlockType* type, Level* level, int x, int y, 
 static void renderCubeAsEntity(const BlockType* type, Tessellator* t)
 {
     Tessellator_begin(t);
-    for (int face = 0; face < 6; face++) type->renderFace(type, t, 0, 0, 0, face);
+    for (int face = 0; face < 6; face++) shapes[type->id].renderFace(type, t, 0, 0, 0, face);
     Tessellator_setNormal(-1.0f, 0.0f, 0.0f);
     Tessellator_end(t);
 }
@@ -280,7 +284,7 @@ static void renderCubePreview(const BlockType* type, Tessellator* t)
 {
     for (int face = 0; face < 6; face++) {
         Tessellator_color(t, faceShades[face], faceShades[face], faceShades[face]);
-        type->renderFace(type, t, -2, 0, 0, face);
+        shapes[type->id].renderFace(type, t, -2, 0, 0, face);
     }
 }
 
@@ -306,9 +310,10 @@ bool BlockShapes_tessellateRange(Level* level, Tessellator* t, int x0, int y0, i
                     other = true;
                     continue;
                 }
-                if (type->render == Block_renderCube) {
+                BlockRenderFn render = shapes[id].render;
+                if (render == Block_renderCube) {
                     if (renderCube(type, level, x, y, z, t)) emitted = true;
-                } else if (type->render && type->render(type, level, x, y, z, t)) {
+                } else if (render && render(type, level, x, y, z, t)) {
                     emitted = true;
                 }
             }
@@ -325,17 +330,25 @@ void BlockShapes_install()
         solidIds[id] = id != 0 && type && type->isOpaque && type->isOpaque(type);
     }
     for (int id = 1; id < BLOCK_TABLE_SIZE; id++) {
-        BlockType* type = blockTypes[id];
+        const BlockType* type = blockTypes[id];
+        shapeInstalled[id] = type != nullptr;
         if (!type) continue;
+        BlockShape* shape = &shapes[id];
         bool plant = id == BLOCK_SAPLING || (id >= BLOCK_FLOWER_1 && id <= BLOCK_MUSHROOM_2);
         bool liquid = type->liquidType != 0;
-        type->render = plant ? Block_renderCross : Block_renderCube;
-        type->renderFace = liquid ? Block_renderLiquidFace : Block_renderFace;
-        type->renderAsEntity = plant ? renderCrossAsEntity : renderCubeAsEntity;
-        type->renderPreview = plant ? renderCrossPreview : renderCubePreview;
-        if (liquid) type->shouldRenderFace = Liquid_shouldRenderFace;
-        else if (id == BLOCK_GLASS) type->shouldRenderFace = Glass_shouldRenderFace;
-        else if (id == BLOCK_DOUBLE_SLAB || id == BLOCK_SLAB) type->shouldRenderFace = Slab_shouldRenderFace;
-        else type->shouldRenderFace = Block_shouldRenderFaceDefault;
+        shape->render = plant ? Block_renderCross : Block_renderCube;
+        shape->renderFace = liquid ? Block_renderLiquidFace : Block_renderFace;
+        shape->renderAsEntity = plant ? renderCrossAsEntity : renderCubeAsEntity;
+        shape->renderPreview = plant ? renderCrossPreview : renderCubePreview;
+        if (liquid) shape->shouldRenderFace = Liquid_shouldRenderFace;
+        else if (id == BLOCK_GLASS) shape->shouldRenderFace = Glass_shouldRenderFace;
+        else if (id == BLOCK_DOUBLE_SLAB || id == BLOCK_SLAB) shape->shouldRenderFace = Slab_shouldRenderFace;
+        else shape->shouldRenderFace = Block_shouldRenderFaceDefault;
     }
+}
+
+const BlockShape* BlockShape_of(const BlockType* type)
+{
+    if (!type || type->id >= BLOCK_TABLE_SIZE || !shapeInstalled[type->id]) return nullptr;
+    return &shapes[type->id];
 }

@@ -8,10 +8,27 @@ struct BlockType;
 struct Level;
 struct Tessellator;
 
-// Fills the drawing hooks (render, shouldRenderFace, renderFace,
-// renderAsEntity, renderPreview) of every block in the table and notes which
-// ids are opaque. Call after the block table is complete.
+// How each block is drawn, kept here beside the block table so that the
+// world's records carry no drawing. A null hook is skipped by the caller.
+typedef bool (*BlockRenderFn)(const BlockType* type, Level* level, int x, int y, int z, Tessellator* t);
+typedef bool (*BlockShouldRenderFaceFn)(const BlockType* type, Level* level, int x, int y, int z, int face);
+typedef void (*BlockRenderFaceFn)(const BlockType* type, Tessellator* t, int x, int y, int z, int face);
+typedef void (*BlockRenderAloneFn)(const BlockType* type, Tessellator* t);
+
+struct BlockShape {
+    BlockRenderFn render;                      // the block in the level, with its culled faces
+    BlockShouldRenderFaceFn shouldRenderFace;  // whether the face toward a neighbour shows
+    BlockRenderFaceFn renderFace;              // one face at a cell
+    BlockRenderAloneFn renderAsEntity;         // a dropped item or the hand's block
+    BlockRenderAloneFn renderPreview;          // the hotbar and the block grid
+};
+
+// Fills the shape of every block in the table and notes which ids are
+// opaque. Call after the block table is complete.
 void BlockShapes_install();
+
+// The shape of a block, or null (air, ids without a block, before the install).
+const BlockShape* BlockShape_of(const BlockType* type);
 
 // One quad of the face of box (x0..x1, y0..y1, z0..z1) with atlas tile `tile`.
 // boundY0 and boundY1 are the block's own y bounds (they pick a slab's half of

@@ -29,6 +29,19 @@ uint8_t* Image_decode(FILE* file, int* width, int* height)
     return pixels;
 }
 
+uint8_t* Image_decodeMemory(const uint8_t* bytes, size_t size, int* width, int* height)
+{
+    int channels = 0;
+    *width = 0;
+    *height = 0;
+    uint8_t* pixels = size <= 0x7fffffff ? stbi_load_from_memory(bytes, (int)size, width, height, &channels, 4) : nullptr;
+    if (!pixels) {
+        *width = 0;
+        *height = 0;
+    }
+    return pixels;
+}
+
 void Image_free(uint8_t* pixels)
 {
     stbi_image_free(pixels);

@@ -112,6 +112,19 @@ bool SafeFile_writeGzip(const char* path, const SafeFilePart* parts, int count, 
     return true;
 }
 
+bool SafeFile_canReplace(const char* path, char* why, size_t whySize)
+{
+    std::string tmp = std::string(path) + ".tmp";
+    int fd = open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        snprintf(why, whySize, "cannot create %s: %s", tmp.c_str(), strerror(errno));
+        return false;
+    }
+    close(fd);
+    unlink(tmp.c_str());
+    return true;
+}
+
 static bool exists(const std::string& path)
 {
     struct stat st;

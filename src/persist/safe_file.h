@@ -18,3 +18,7 @@ bool SafeFile_writeGzip(const char* path, const SafeFilePart* parts, int count, 
 // path.bad.1 to path.bad.2 and so on, so no earlier copy is lost. The new name
 // goes to newName. False (reason in why) when the rename fails.
 bool SafeFile_setAside(const char* path, char* newName, size_t newNameSize, char* why, size_t whySize);
+
+// Whether path.tmp can be made beside path (it is removed again), as a save
+// would make it; false with the reason a save would give.
+bool SafeFile_canReplace(const char* path, char* why, size_t whySize);

@@ -75,6 +75,8 @@ void Chunk_init(Chunk* c, Level* level, int x0, int y0, int z0, int x1, int y1, 
     c->dirty = 0;
     c->generation = 0;
     c->building = 0;
+    c->built = 0;
+    c->waiting = 0;
     c->visible = 0;
     c->skipPass[0] = c->skipPass[1] = 1;
     c->dirtiedTime = Clock_millis();
@@ -101,6 +103,7 @@ void Chunk_init(Chunk* c, Level* level, int x0, int y0, int z0, int x1, int y1, 
 void Chunk_setDirty(Chunk* c)
 {
     c->dirty = 1;
+    c->waiting = 0;
     c->generation++;
     c->dirtiedTime = Clock_millis();
 }
@@ -131,6 +134,8 @@ static void fillBuffer(Chunk* c, int pass, const float* positions, const float* 
 
 void Chunk_rebuild(Chunk* c, float eyeX, float eyeY, float eyeZ, bool backFaces)
 {
+    c->built = 1;
+    c->waiting = 0;
     c->skipPass[0] = c->skipPass[1] = 1;
     bool layerOneSeen = false;
     for (int pass = 0; pass < 2; pass++) {
@@ -219,6 +224,7 @@ unsigned Chunk_groupsFacing(const Chunk* c, int pass, float x, float y, float z,
 
 void Chunk_upload(Chunk* c, const ChunkGeometry* g)
 {
+    c->built = 1;
     c->skipPass[0] = 1;
     for (int pass = 0; pass < 2; pass++) {
         // Without a translucent block the old pass-1 list stays untouched and skipped.
@@ -454,6 +460,7 @@ void ChunkRenderer_setBuffers(ChunkRenderer* r, bool buffers)
         if (c->inBuffers == (uint8_t)buffers) continue;
         // Nothing of the other kind is drawn until the chunk is rebuilt.
         c->inBuffers = (uint8_t)buffers;
+        c->built = 0;
         c->skipPass[0] = c->skipPass[1] = 1;
         c->quads[0] = c->quads[1] = 0;
     }
@@ -586,6 +593,25 @@ static int takeFinished(ChunkRenderer* r, int64_t budgetNanos, bool wait)
     return uploaded;
 }
 
+// Removes a chunk from the dirty list, keeping the order of the others (the
+// chunks taken are at or near the end).
+static void takeOut(ChunkRenderer* r, Chunk* c)
+{
+    for (int i = r->dirtyCount - 1; i >= 0; i--) {
+        if (r->dirtyChunks[i] != c) continue;
+        memmove(&r->dirtyChunks[i], &r->dirtyChunks[i + 1], sizeof(Chunk*) * (size_t)(r->dirtyCount - 1 - i));
+        r->dirtyCount--;
+        return;
+    }
+}
+
+// Whether a chunk's pixels may be on screen this frame: in the frustum and not
+// known to be hidden (a chunk with no geometry is never asked, so it may show).
+static bool mayShow(const Chunk* c)
+{
+    return c->visible && !(c->occluded && !(c->skipPass[0] && c->skipPass[1]));
+}
+
 // Hands the last dirty chunks of the list (the nearest visible ones once
 // sorted) to idle workers.
 static void dispatch(ChunkRenderer* r)
@@ -595,17 +621,20 @@ static void dispatch(ChunkRenderer* r)
     if (!ChunkWorkers_idle(r->workers)) return;
     Chunk* batch[CHUNK_BATCH];
     uint32_t generations[CHUNK_BATCH];
-    int n = std::min(r->dirtyCount, (int)CHUNK_BATCH);
-    for (int i = 0; i < n; i++) {
-        batch[i] = r->dirtyChunks[r->dirtyCount - 1 - i];
-        generations[i] = batch[i]->generation;
+    int n = 0;
+    for (int i = r->dirtyCount - 1; i >= 0 && n < (int)CHUNK_BATCH; i--) {
+        if (r->dirtyChunks[i]->waiting) continue;
+        batch[n] = r->dirtyChunks[i];
+        generations[n] = batch[n]->generation;
+        n++;
     }
+    if (n == 0) return;
     if (!ChunkWorkers_submit(r->workers, r->level, batch, generations, n, r->eyeX, r->eyeY, r->eyeZ,
                              r->cullBackFaces)) {
         return;  // no memory for the copy: this thread keeps rebuilding three a frame
     }
-    r->dirtyCount -= n;
     for (int i = 0; i < n; i++) {
+        takeOut(r, batch[i]);
         batch[i]->dirty = 0;
         batch[i]->building = 1;
     }
@@ -635,18 +664,32 @@ void ChunkRenderer_buildAll(ChunkRenderer* r, float eyeX, float eyeY, float eyeZ
 
 bool ChunkRenderer_allBuilt(const ChunkRenderer* r)
 {
-    return r->dirtyCount == 0 && r->buildingCount == 0;
+    if (r->buildingCount != 0) return false;
+    for (int i = 0; i < r->dirtyCount; i++)
+        if (!r->dirtyChunks[i]->waiting) return false;
+    return true;
 }
 
 int ChunkRenderer_updateDirtyChunks(ChunkRenderer* r, const Entity* player)
 {
     int uploaded = takeFinished(r, kUploadBudgetNanos, false);
+    // A chunk built before and now out of view or hidden is left dirty: it is
+    // rebuilt in the frame it may show again (this runs after the frustum test
+    // and the hidden-chunk answers), so rebuilding it now would change no pixel.
+    for (int i = 0; i < r->dirtyCount; i++) {
+        Chunk* c = r->dirtyChunks[i];
+        c->waiting = c->built && !mayShow(c);
+    }
     Sort_chunks(r->dirtyChunks, r->dirtyCount, Chunk_compareDirtyOrder, player);
-    int k = std::min(r->dirtyCount, 3);
-    for (int i = 0; i < k; i++) {
-        Chunk* c = r->dirtyChunks[--r->dirtyCount];
+    int k = 0;
+    for (int i = r->dirtyCount - 1; i >= 0 && k < 3; i--) {
+        Chunk* c = r->dirtyChunks[i];
+        if (c->waiting) continue;
+        memmove(&r->dirtyChunks[i], &r->dirtyChunks[i + 1], sizeof(Chunk*) * (size_t)(r->dirtyCount - 1 - i));
+        r->dirtyCount--;
         Chunk_rebuild(c, r->eyeX, r->eyeY, r->eyeZ, r->cullBackFaces);
         c->dirty = 0;
+        k++;
     }
     dispatch(r);
     // Nothing left to build: what the workers made is all in buffers or lists now.

@@ -31,6 +31,10 @@ struct Chunk {
     int64_t dirtiedTime;
     uint32_t generation;  // counts the times it was made dirty
     uint8_t building;     // on a worker thread
+    uint8_t built;        // has had geometry made at least once
+    // Dirty, but out of view or hidden behind other chunks when last looked
+    // at: its rebuild waits until it may show, since it would change no pixel.
+    uint8_t waiting;
     uint8_t visible;      // in the frustum this frame
     uint8_t skipPass[2];
     double originX, originY, originZ;
@@ -117,9 +121,11 @@ void ChunkRenderer_buildAll(ChunkRenderer* r, float eyeX, float eyeY, float eyeZ
 // Turns what the workers finished into lists (a few milliseconds at most),
 // recompiles up to three dirty chunks here, the nearest visible ones first, so
 // an edit shows in the next frame, and hands the next dirty ones to the
-// workers. Returns the chunks that got new lists.
+// workers. A chunk built before that is out of view or hidden stays dirty
+// until it may show again (its rebuild would change no pixel). Returns the
+// chunks that got new lists.
 int ChunkRenderer_updateDirtyChunks(ChunkRenderer* r, const Entity* player);
-// No chunk waits for a rebuild.
+// No chunk waits for a rebuild, but those that cannot show.
 bool ChunkRenderer_allBuilt(const ChunkRenderer* r);
 void ChunkRenderer_render(ChunkRenderer* r, const Entity* player, int pass);
 void ChunkRenderer_tick(ChunkRenderer* r);

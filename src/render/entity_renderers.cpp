@@ -7,6 +7,7 @@
 #include "entity/arrow.h"
 #include "entity/item.h"
 #include "entity/primed_tnt.h"
+#include "mesh/block_shapes.h"
 #include "render/tessellator_gl.h"
 #include "render/textures.h"
 #include "world/block.h"
@@ -171,7 +172,8 @@ void PrimedTntRenderer_render(const PrimedTnt* tnt, float pt)
 {
     const Entity* e = &tnt->e;
     const BlockType* type = blockTypes[BLOCK_TNT];
-    if (!type || !type->renderAsEntity) return;
+    const BlockShape* shape = BlockShape_of(type);
+    if (!shape || !shape->renderAsEntity) return;
     glBindTexture(GL_TEXTURE_2D, terrainTexture());
     float b = brightnessAt(e);
     glPushMatrix();
@@ -179,7 +181,7 @@ void PrimedTntRenderer_render(const PrimedTnt* tnt, float pt)
     glTranslatef(lerp(e->xo, e->x, pt) - 0.5f, lerp(e->yo, e->y, pt) - 0.5f, lerp(e->zo, e->z, pt) - 0.5f);
     glPushMatrix();
     Tessellator* t = Tessellator_shared();
-    type->renderAsEntity(type, t);
+    shape->renderAsEntity(type, t);
     glDisable(GL_TEXTURE_2D);
     glDisable(GL_LIGHTING);
     float flash = (float)((tnt->life / 4 + 1) % 2) * 0.4f;
@@ -188,7 +190,7 @@ void PrimedTntRenderer_render(const PrimedTnt* tnt, float pt)
     glColor4f(1.0f, 1.0f, 1.0f, flash);
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE);
-    type->renderAsEntity(type, t);
+    shape->renderAsEntity(type, t);
     glDisable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glColor4f(1.0f, 1.0f, 1.0f, 1.0f);

@@ -9,6 +9,9 @@ struct Tessellator;
 
 // Loads the image, measures the glyphs and uploads the texture.
 void Font_init(Font* font, const char* path);
+// The font image built into the program (the one under resources/), for
+// when no resources are found.
+void Font_initBuiltIn(Font* font);
 // Draws text with its top-left at (x, y) in colour 0xRRGGBB.
 void Font_draw(Font* font, Tessellator* t, const char* text, int x, int y, uint32_t colour);
 // The shadow one unit right and down in a quarter of the colour, then the text.

@@ -8,12 +8,14 @@
 
 #include "mesh/image.h"
 #include "mesh/tessellator.h"
+#include "platform/resource_files.h"
 #include "render/textures.h"
 
 void Font_init(Font* font, const char* path)
 {
     memset(font, 0, sizeof *font);
-    FILE* f = fopen(path, "rb");
+    char found[512];
+    FILE* f = fopen(Resources_path(path, found, sizeof found), "rb");
     uint8_t* pixels = nullptr;
     int w = 0, h = 0;
     if (f) {
@@ -27,6 +29,27 @@ void Font_init(Font* font, const char* path)
     Font_measure(font, pixels, w, h);
     font->textureId = Textures_get(path);
     Image_free(pixels);
+}
+
+extern const unsigned char kEmbeddedFont[];
+extern const size_t kEmbeddedFont_size;
+
+void Font_initBuiltIn(Font* font)
+{
+    memset(font, 0, sizeof *font);
+    int w = 0, h = 0;
+    uint8_t* pixels = Image_decodeMemory(kEmbeddedFont, kEmbeddedFont_size, &w, &h);
+    if (!pixels) return;
+    Font_measure(font, pixels, w, h);
+    GLuint id = 0;
+    glGenTextures(1, &id);
+    glBindTexture(GL_TEXTURE_2D, id);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
+    Image_free(pixels);
+    font->textureId = id;
 }
 
 static void drawPass(Font* font, Tessellator* t, const char* text, int x, int y, uint32_t colour, bool darken)

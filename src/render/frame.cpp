@@ -15,6 +15,7 @@
 #include "entity/entity_tables.h"
 #include "entity/player.h"
 #include "mesh/anaglyph.h"
+#include "mesh/block_shapes.h"
 #include "render/chunk_renderer.h"
 #include "render/entity_renderers.h"
 #include "render/frustum_gl.h"
@@ -251,9 +252,9 @@ static void drawHand(float pt, int pass)
         glScalef(0.4f, 0.4f, 0.4f);
         glTranslatef(-0.5f, -0.5f, -0.5f);
         glBindTexture(GL_TEXTURE_2D, view->textureTerrain);
-        if (id <= 255 && blockTypes[id] && blockTypes[id]->renderAsEntity) {
-            blockTypes[id]->renderAsEntity(blockTypes[id], &tess);
-        }
+        const BlockType* type = Block_type(id);
+        const BlockShape* shape = BlockShape_of(type);
+        if (shape && shape->renderAsEntity) shape->renderAsEntity(type, &tess);
     } else {
         if (!handBuilt) {
             Model_buildHand(&handModel);

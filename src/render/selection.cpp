@@ -107,7 +107,7 @@ void ChunkRenderer_renderDarkBlock(ChunkRenderer* r, int x, int y, int z)
         // Outside faces first, then the inside ones (seen from within the block).
         if (side == 1) glCullFace(GL_FRONT);
         Tessellator_begin(&tess);
-        for (int face = 0; face < 6; face++) type->renderFace(type, &tess, x, y, z, face);
+        for (int face = 0; face < 6; face++) BlockShape_of(type)->renderFace(type, &tess, x, y, z, face);
         Tessellator_end(&tess);
     }
     glCullFace(GL_BACK);

@@ -4,6 +4,7 @@
 #include <GL/glew.h>
 
 #include "entity/player.h"
+#include "mesh/block_shapes.h"
 #include "render/tessellator_gl.h"
 #include "ui/gui.h"
 #include "ui/ui_hooks.h"
@@ -45,7 +46,8 @@ void BlockSelect_choose(Inventory* inv, int i)
 static void drawPreview(int id, int cx, int cy, bool hovered)
 {
     const BlockType* type = Block_type(id);
-    if (!type || !type->renderPreview) return;
+    const BlockShape* shape = BlockShape_of(type);
+    if (!shape || !shape->renderPreview) return;
     Tessellator* t = Tessellator_shared();
     glPushMatrix();
     glTranslatef((float)(cx - 108), (float)(cy - 60), 0.0f);
@@ -57,7 +59,7 @@ static void drawPreview(int id, int cx, int cy, bool hovered)
     glTranslatef(-1.5f, 0.5f, 0.5f);
     glScalef(-1.0f, -1.0f, -1.0f);
     Tessellator_begin(t);
-    type->renderPreview(type, t);
+    shape->renderPreview(type, t);
     Tessellator_end(t);
     glPopMatrix();
 }

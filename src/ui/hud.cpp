@@ -8,6 +8,7 @@
 
 #include "base/random.h"
 #include "entity/player.h"
+#include "mesh/block_shapes.h"
 #include "render/font.h"
 #include "render/tessellator_gl.h"
 #include "ui/chat.h"
@@ -110,7 +111,8 @@ static void drawSlot(const HudView* v, int k, int id, int count, int popTime)
     glBindTexture(GL_TEXTURE_2D, uiTextures.terrain);
     const BlockType* type = Block_type(id);
     Tessellator_begin(t);
-    if (type && type->renderPreview) type->renderPreview(type, t);
+    const BlockShape* shape = BlockShape_of(type);
+    if (shape && shape->renderPreview) shape->renderPreview(type, t);
     Tessellator_end(t);
     glPopMatrix();
     if (count > 1 && v->font) {

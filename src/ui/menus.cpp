@@ -56,6 +56,13 @@ static void placeAt(Button* b, int x, int y)
     b->y = y;
 }
 
+// A failed save, said in red on the menus where the player looks.
+static void drawProblem(Screen* s, const char* (*problem)(), int y)
+{
+    const char* text = problem ? problem() : nullptr;
+    if (text) Gui_drawCentredString(s, text, s->width / 2, y, 0xFF4040);
+}
+
 // Game menu
 
 static void gameMenuLayout(Screen* s, int w)
@@ -71,6 +78,7 @@ static void gameMenuRender(Screen* s, int mx, int my)
     menuBackground(s->width);
     Gui_drawCentredString(s, "Game menu", s->width / 2, 40, 0xFFFFFF);
     Gui_drawButtons(s, m->buttons, 5, mx, my);
+    drawProblem(s, uiHooks.levelSaveProblem, 24);  // above the title, clear of the HUD
 }
 
 static void gameMenuClick(Screen* s, int mx, int my, int button)
@@ -181,6 +189,7 @@ static void optionsRender(Screen* s, int mx, int my)
     menuBackground(s->width);
     Gui_drawCentredString(s, "Options", s->width / 2, 20, 0xFFFFFF);
     Gui_drawButtons(s, m->buttons, OPTIONS_ROWS + 2, mx, my);
+    drawProblem(s, uiHooks.optionsSaveProblem, kH6 + 156);  // between "Controls..." and "Done"
 }
 
 static void optionsClick(Screen* s, int mx, int my, int button)
@@ -236,6 +245,7 @@ static void controlsRender(Screen* s, int mx, int my)
     menuBackground(s->width);
     Gui_drawCentredString(s, "Controls", s->width / 2, 20, 0xFFFFFF);
     Gui_drawButtons(s, m->buttons, CONTROLS_ROWS + 1, mx, my);
+    drawProblem(s, uiHooks.optionsSaveProblem, kH6 + 156);
 }
 
 static void controlsClick(Screen* s, int mx, int my, int button)
@@ -332,6 +342,7 @@ static void gameOverRender(Screen* s, int mx, int my)
     snprintf(score, sizeof score, "Score: &e%d", m->score ? (int)*m->score : 0);
     Gui_drawCentredString(s, score, s->width / 2, 100, 0xFFFFFF);
     Gui_drawButtons(s, m->buttons, 2, mx, my);
+    drawProblem(s, uiHooks.levelSaveProblem, 24);  // above the title, clear of the HUD
 }
 
 static void gameOverClick(Screen* s, int mx, int my, int button)

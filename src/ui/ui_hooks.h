@@ -27,6 +27,10 @@ struct UiHooks {
     const char* (*hoveredPlayerName)();
     // A screen that closed itself on this key press: the key goes no further.
     void (*consumeKey)(int key);
+    // Lines the menus show while the last save failed, or null: the level's
+    // ("Level not saved: <reason>") and the options'.
+    const char* (*levelSaveProblem)();
+    const char* (*optionsSaveProblem)();
 };
 extern UiHooks uiHooks;
 

@@ -7,7 +7,6 @@
 #include "world/aabb.h"
 
 struct Level;
-struct Tessellator;
 
 enum {
     BLOCK_AIR = 0,
@@ -68,15 +67,11 @@ struct BlockType;
 
 // Behaviour hooks; a null hook is skipped by the caller.
 typedef int (*BlockGetTextureFn)(const BlockType* type, int face);
-typedef bool (*BlockRenderFn)(const BlockType* type, Level* level, int x, int y, int z, Tessellator* t);
 typedef void (*BlockUpdateFn)(const BlockType* type, Level* level, int x, int y, int z);
 typedef bool (*BlockFlagFn)(const BlockType* type);
 typedef bool (*BlockGetAABBFn)(const BlockType* type, int x, int y, int z, AABB* out);
 typedef void (*BlockNeighbourChangedFn)(const BlockType* type, Level* level, int x, int y, int z, int changedId);
 typedef void (*BlockAtFn)(const BlockType* type, Level* level, int x, int y, int z);
-typedef bool (*BlockShouldRenderFaceFn)(const BlockType* type, Level* level, int x, int y, int z, int face);
-typedef void (*BlockRenderFaceFn)(const BlockType* type, Tessellator* t, int x, int y, int z, int face);
-typedef void (*BlockRenderAloneFn)(const BlockType* type, Tessellator* t);
 typedef int (*BlockGetDropCountFn)(const BlockType* type);
 
 struct BlockType {
@@ -92,8 +87,7 @@ struct BlockType {
     uint8_t explodable;
     float x0, y0, z0, x1, y1, z1;  // bounds inside the unit cell
     BlockGetTextureFn getTexture;
-    BlockRenderFn render;  // drawing: filled by the block shapes
-    uint32_t renderLayer;  // 0 opaque pass, 1 translucent pass
+    uint32_t renderLayer;  // 0 opaque pass, 1 translucent pass (the shapes live in mesh/block_shapes)
     BlockUpdateFn update;
     BlockFlagFn isOpaque;
     BlockFlagFn blocksLight;
@@ -102,10 +96,6 @@ struct BlockType {
     BlockAtFn onAdded;
     BlockAtFn onRemoved;
     BlockAtFn onPlacedByPlayer;
-    BlockShouldRenderFaceFn shouldRenderFace;  // drawing
-    BlockRenderFaceFn renderFace;              // drawing
-    BlockRenderAloneFn renderAsEntity;         // drawing
-    BlockRenderAloneFn renderPreview;          // drawing
     BlockGetDropCountFn getDropCount;
 };
 

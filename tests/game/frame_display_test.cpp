@@ -10,6 +10,7 @@
 
 #include "base/math_tables.h"
 #include "game/game.h"
+#include "game/level_saving.h"
 #include "mesh/block_shapes.h"
 #include "render/frame.h"
 #include "render/textures.h"
@@ -252,7 +253,19 @@ TEST(Frame, NewLevelReplacesLevelRendererAndPlayer)
     Player_init(&game.world.player, &game.world);
     game.world.player.inventory.slots[0] = BLOCK_STONE;
 
+    // The new level is saved at once as "level.dat" in the working directory: a folder of this test's.
+    std::string dir = Test_tempDir("new-level");
+    char cwd[4096];
+    ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
+    ASSERT_EQ(chdir(dir.c_str()), 0);
     Game_newLevel(0);
+    for (int i = 0; i < 3000 && access("level.dat", F_OK) != 0; i++) {
+        usleep(10000);
+        Game_levelSavingTick();
+    }
+    bool saved = access("level.dat", F_OK) == 0;
+    ASSERT_EQ(chdir(cwd), 0);
+    EXPECT_TRUE(saved) << "the new level was not saved at once";
     EXPECT_EQ(game.world.level.width, 128);
     EXPECT_EQ(game.world.level.height, 128);
     EXPECT_EQ(game.world.level.depth, 64);

@@ -103,6 +103,36 @@ TEST_F(Input, AScreenThatTakesTheInputTicksAndHoldsBackClicks)
     EXPECT_EQ(game.world.player.inventory.count[0], 5) << "held buttons wait after a screen closes";
 }
 
+// The click that closes a menu, still held as the game comes back, digs
+// nothing: not a flower or TNT (which break on the first digging ticks) under
+// the crosshair. Let go and pressed again with no screen, it digs as ever.
+TEST_F(Input, APressThatBeganOnAScreenNeverDigs)
+{
+    for (bool passing : {false, true}) {
+        SCOPED_TRACE(passing ? "a screen that passes input" : "the game menu");
+        for (int id : {BLOCK_FLOWER_1, BLOCK_TNT}) {
+            SCOPED_TRACE(id);
+            reset();
+            Level_setTileNotifyNone(&game.world.level, 8, kFloorTop + 1, 8, id);
+            aimAt(8, kFloorTop + 1, 8);
+            openStub(passing);
+            if (!passing) Input_onMouseButton(0, GLFW_PRESS);  // the window's press over the menu
+            game.buttonHeld[0] = 1;
+            tick();
+            Game_closeScreen();
+            for (int t = 0; t < 40; t++) tick();
+            EXPECT_EQ(tile(8, kFloorTop + 1, 8), id) << "the menu's click dug the block";
+            EXPECT_EQ(game.world.entities.primedTntCount, 0);
+
+            game.buttonHeld[0] = 0;
+            tick();
+            game.buttonHeld[0] = 1;
+            for (int t = 0; t < 3; t++) tick();
+            EXPECT_EQ(tile(8, kFloorTop + 1, 8), 0) << "a new press with no screen must dig";
+        }
+    }
+}
+
 TEST_F(Input, APassingScreenGetsClicksAndKeysFirst)
 {
     openStub(true, GLFW_KEY_F5);

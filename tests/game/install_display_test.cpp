@@ -9,6 +9,7 @@
 #include <cstdlib>
 
 #include "screenshot/x11_window.h"
+#include "support/game_window.h"
 #include "support/process.h"
 
 namespace {
@@ -44,6 +45,23 @@ TEST(Install, TheLauncherRunsTheGameInTheDataFolderWithTheInstalledResources)
     EXPECT_EQ(stat((folder + "/screenshots").c_str(), &st), 0);
     EXPECT_EQ(access((folder + "/level.dat").c_str(), F_OK), 0) << "the game saves where it runs";
     EXPECT_NE(access((elsewhere + "/level.dat").c_str(), F_OK), 0);
+
+    // Started without the launcher, from a folder with no resources/, the game
+    // and the view tool find the installed ones beside themselves.
+    ChildProcess direct = Process_start(prefix + "/lib/stonewick/stonewick", {"--bench-frames", "600"},
+                                        {"ASAN_OPTIONS=detect_leaks=0"}, elsewhere);
+    window = X11_findWindow("Stonewick", 60000, direct.pid);
+    ASSERT_NE(window.id, 0u) << "no game window appeared";
+    X11Capture cap;
+    EXPECT_TRUE(GameWindow_waitFor(window.id, GameWindow_worldDrawn, 120000, &cap)) << "the world was never drawn";
+    Process_signal(direct, SIGTERM);
+    EXPECT_EQ(Process_wait(direct, 240000, &out, &err), 0) << err;
+    EXPECT_EQ(err.find("ailed to load"), std::string::npos) << err;
+    ChildProcess view = Process_start(prefix + "/bin/stonewick-view", {elsewhere + "/view.png", "--half"},
+                                      {"ASAN_OPTIONS=detect_leaks=0"}, elsewhere);
+    EXPECT_EQ(Process_wait(view, 240000, &out, &err), 0) << err;
+    EXPECT_EQ(err.find("ailed to load"), std::string::npos) << err;
+    EXPECT_EQ(access((elsewhere + "/view.png").c_str(), F_OK), 0);
 }
 
 }  // namespace

@@ -108,6 +108,25 @@ TEST(OptionsFile, ReadingRules)
     EXPECT_STREQ(KeyBinding_keyName(keys.keyBindings[KEY_BACK].key), "NONE");
 }
 
+// Fullscreen is ours: one line after the others, only while it is on, so the
+// defaults stay the eighteen lines. Lines the reader does not know (another
+// program's, or a later version's) change nothing.
+TEST(OptionsFile, FullscreenIsALineOfOurOwnAndUnknownLinesAreSkipped)
+{
+    std::string dir = Test_tempDir("options-fullscreen");
+    Options o = at(dir);
+    o.fullscreen = 1;
+    ASSERT_TRUE(Options_save(&o));
+    EXPECT_EQ(readFile(o.path), std::string(kDefaultFile) + "fullscreen:true\n");
+    Options back = at(dir);
+    Options_loadFrom(&back, o.path);
+    EXPECT_EQ(back.fullscreen, 1);
+
+    Options defaults = at(dir);
+    Options other = loaded(std::string(kDefaultFile) + "renderClouds:false\nkey_Sneak:42\nfullscreen:TRUE\n");
+    EXPECT_EQ(memcmp(&other, &defaults, offsetof(Options, path)), 0) << "an unknown line changed a setting";
+}
+
 TEST(OptionsFile, LongLinesAreReadInPieces)
 {
     // 127 characters per piece: the second piece of this line is a line of its own.

@@ -59,7 +59,7 @@ protected:
     {
         Tessellator_begin(&tess);
         const BlockType* t = blockTypes[Level_getTile(&level, x, y, z)];
-        bool r = t->render(t, &level, x, y, z, &tess);
+        bool r = BlockShape_of(t)->render(t, &level, x, y, z, &tess);
         if (result) *result = r;
         std::set<int> faces;
         std::vector<Vertex> v = recorded();
@@ -221,7 +221,7 @@ TEST_F(BlockShapes, ShadingOfLitAndShadowedFaces)
     for (const Case& c : cases) {
         Tessellator_begin(&tess);
         const BlockType* stone = blockTypes[1];
-        ASSERT_TRUE(stone->render(stone, &level, c.x, c.y, c.z, &tess));
+        ASSERT_TRUE(BlockShape_of(stone)->render(stone, &level, c.x, c.y, c.z, &tess));
         std::vector<Vertex> v = recorded();
         ASSERT_EQ(v.size(), 24u);
         for (int face = 0; face < 6; face++) {
@@ -235,7 +235,7 @@ TEST_F(BlockShapes, ShadingOfLitAndShadowedFaces)
     // Lava: far above 1 (saturating to full brightness) even in shadow.
     Tessellator_begin(&tess);
     const BlockType* lava = blockTypes[10];
-    lava->render(lava, &level, 12, 5, 12, &tess);
+    BlockShape_of(lava)->render(lava, &level, 12, 5, 12, &tess);
     std::vector<Vertex> v = recorded();
     ASSERT_EQ(v.size(), 6u * 8u);
     for (const Vertex& k : v) EXPECT_GE(k.r, 1.0f);
@@ -245,7 +245,7 @@ TEST_F(BlockShapes, LiquidFacesShowFromBothSides)
 {
     const BlockType* water = blockTypes[8];
     Tessellator_begin(&tess);
-    water->renderFace(water, &tess, 2, 3, 4, 1);
+    BlockShape_of(water)->renderFace(water, &tess, 2, 3, 4, 1);
     std::vector<Vertex> v = recorded();
     ASSERT_EQ(v.size(), 8u);
     // The surface 0.09 below the block top, the box shifted 0.01 toward +x and +z.
@@ -272,7 +272,7 @@ TEST_F(BlockShapes, PlantsAreTwoCrossedQuadPairsInTheirCellsLight)
     put(3, 9, 5, 1);  // shadow over the flower
     relight();
     const BlockType* flower = blockTypes[37];
-    bool emitted = flower->render(flower, &level, 3, 4, 5, &tess);
+    bool emitted = BlockShape_of(flower)->render(flower, &level, 3, 4, 5, &tess);
     EXPECT_TRUE(emitted);
     std::vector<Vertex> v = recorded();
     ASSERT_EQ(v.size(), 16u);
@@ -298,7 +298,7 @@ TEST_F(BlockShapes, PreviewAndEntityDrawing)
 {
     // Preview: fixed face shading at x = -2 into the caller's batch.
     const BlockType* stone = blockTypes[1];
-    stone->renderPreview(stone, &tess);
+    BlockShape_of(stone)->renderPreview(stone, &tess);
     std::vector<Vertex> v = recorded();
     ASSERT_EQ(v.size(), 24u);
     for (int face = 0; face < 6; face++) EXPECT_FLOAT_EQ(v[face * 4].r, faceShades[face]);
@@ -307,7 +307,7 @@ TEST_F(BlockShapes, PreviewAndEntityDrawing)
 
     Tessellator_begin(&tess);
     const BlockType* sapling = blockTypes[6];
-    sapling->renderPreview(sapling, &tess);
+    BlockShape_of(sapling)->renderPreview(sapling, &tess);
     EXPECT_EQ(tess.vertices, 16);
     EXPECT_FLOAT_EQ(tess.colorBuffer[0], 1.0f);
 
@@ -317,11 +317,11 @@ TEST_F(BlockShapes, PreviewAndEntityDrawing)
     normals.clear();
     Tessellator_normalFn = [](float x, float y, float z) { normals.push_back({x, y, z}); };
     Tessellator_drawFn = [](const Tessellator* t) { drawnVertices = t->vertices; };
-    stone->renderAsEntity(stone, &tess);
+    BlockShape_of(stone)->renderAsEntity(stone, &tess);
     EXPECT_EQ(drawnVertices, 24);
     ASSERT_EQ(normals.size(), 1u);
     EXPECT_EQ(normals[0], (std::array<float, 3>{-1.0f, 0.0f, 0.0f}));
-    sapling->renderAsEntity(sapling, &tess);
+    BlockShape_of(sapling)->renderAsEntity(sapling, &tess);
     EXPECT_EQ(drawnVertices, 16);
     EXPECT_EQ(normals[1], (std::array<float, 3>{0.0f, 1.0f, 0.0f}));
     Tessellator_normalFn = nullptr;

@@ -121,6 +121,62 @@ TEST_F(ChunkRendererTest, RebuildsThreeNearestVisibleChunksPerFrame)
     for (Chunk* c : dirtyList()) EXPECT_FALSE(c->visible);
 }
 
+// A block that changes where no pixel of its chunk can show (out of view, or
+// hidden behind other chunks) is not rebuilt until the chunk may show: then
+// in that very frame. Meanwhile it does not count as unbuilt.
+TEST_F(ChunkRendererTest, ChunksThatCannotShowWaitForTheirRebuild)
+{
+    struct Case {
+        const char* what;
+        bool visible, occluded, geometry;
+        bool waits;
+    } cases[] = {
+        {"out of view", false, false, true, true},
+        {"hidden behind others", true, true, true, true},
+        {"hidden, but never asked (nothing in it)", true, true, false, false},
+        {"in view", true, false, true, false},
+    };
+    Entity_setPos(&player, 1.0f, 1.0f, 1.0f);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Chunk* far = chunk(2, 2, 2);
+        // Stone fills the chunk's corner when it should have geometry, else nothing is there.
+        Level_setTileNotifyNone(&level, 40, 40, 40, c.geometry ? BLOCK_STONE : 0);
+        ChunkRenderer_tileChanged(&renderer, 40, 40, 40);
+        while (ChunkRenderer_updateDirtyChunks(&renderer, &player) > 0) {
+        }
+        ASSERT_EQ(renderer.dirtyCount, 0);
+        ASSERT_EQ(far->skipPass[0] == 0, c.geometry);
+
+        far->visible = c.visible;
+        far->occluded = c.occluded;
+        Level_setTileNotifyNone(&level, 41, 41, 41, BLOCK_WOOD);
+        ChunkRenderer_tileChanged(&renderer, 41, 41, 41);
+        for (int frame = 0; frame < 3; frame++) ChunkRenderer_updateDirtyChunks(&renderer, &player);
+        EXPECT_EQ(far->dirty != 0, c.waits);
+        EXPECT_TRUE(ChunkRenderer_allBuilt(&renderer));
+
+        // In view and seen: rebuilt in the first frame.
+        far->visible = 1;
+        far->occluded = 0;
+        EXPECT_EQ(ChunkRenderer_updateDirtyChunks(&renderer, &player), c.waits ? 1 : 0);
+        EXPECT_FALSE(far->dirty);
+        Level_setTileNotifyNone(&level, 41, 41, 41, 0);
+        ChunkRenderer_tileChanged(&renderer, 41, 41, 41);
+        while (ChunkRenderer_updateDirtyChunks(&renderer, &player) > 0) {
+        }
+    }
+    // A chunk never built is built even out of view.
+    Chunk* unseen = chunk(1, 2, 2);
+    unseen->built = 0;
+    unseen->visible = 0;
+    ChunkRenderer_tileChanged(&renderer, 24, 40, 40);
+    EXPECT_FALSE(ChunkRenderer_allBuilt(&renderer));
+    while (ChunkRenderer_updateDirtyChunks(&renderer, &player) > 0) {
+    }
+    EXPECT_FALSE(unseen->dirty);
+}
+
 TEST_F(ChunkRendererTest, TranslucentPassOnlyWhereThereIsWater)
 {
     Level_setTileNotifyAllOffline(&level, 3, 3, 3, BLOCK_STONE);

@@ -357,6 +357,8 @@ TEST(ChunkWorkers, AnEditDuringARebuildEndsWithTheEditShown)
     Entity_setPos(&eye, 24.5f, 30.5f, 24.5f);
     ChunkRenderer_beginFrame(&r, eye.x, eye.y, eye.z, true);
     ChunkRenderer_buildAll(&r, eye.x, eye.y, eye.z);
+    // Every chunk in view, so none waits to come into view for its rebuild.
+    for (int i = 0; i < r.chunkCount; i++) r.chunks[i].visible = 1;
     for (int round = 0; round < 12; round++) {
         ChunkRenderer_allChanged(&r);
         ChunkRenderer_updateDirtyChunks(&r, &eye);

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <poll.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -138,4 +139,16 @@ std::string Test_gameDir(const std::string& tag)
     if (realpath(target.c_str(), real)) target = real;
     if (symlink(target.c_str(), (dir + "/resources").c_str()) != 0) perror("symlink resources");
     return dir;
+}
+
+bool Test_makeReadOnly(const std::string& dir)
+{
+    if (geteuid() != 0) return chmod(dir.c_str(), 0555) == 0;
+    return system(("chattr +i '" + dir + "' 2>/dev/null").c_str()) == 0;
+}
+
+bool Test_makeWritable(const std::string& dir)
+{
+    if (geteuid() != 0) return chmod(dir.c_str(), 0755) == 0;
+    return system(("chattr -i '" + dir + "' 2>/dev/null").c_str()) == 0;
 }

@@ -30,3 +30,7 @@ std::string Test_sourceDir();
 std::string Test_tempDir(const std::string& tag);
 // A fresh directory to run the game in: empty but for a link to the repository's resources/.
 std::string Test_gameDir(const std::string& tag);
+// Makes dir a folder nothing can be created in, root included (an immutable
+// folder for root, one without write permission otherwise), and back.
+bool Test_makeReadOnly(const std::string& dir);
+bool Test_makeWritable(const std::string& dir);

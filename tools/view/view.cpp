@@ -6,7 +6,7 @@
 // player at the spawn (or X Y Z, eye height) looking along YAW and PITCH
 // (degrees), draws frames until every chunk is compiled and saves the window.
 // --progress saves the progress page of level generation instead. Runs in a
-// directory holding resources/. --half saves the picture at half size.
+// directory holding resources/, or finds them beside the program as the game does. --half saves the picture at half size.
 // Scene edits run in the order given, after the level is made: --fill sets a
 // box of blocks, --place places one as the player does (water starts to flow,
 // sand falls), --ignite lights the TNT block there, --ticks runs N ticks of the
@@ -40,6 +40,7 @@
 #include "entity/primed_tnt.h"
 #include "game/block_editing.h"
 #include "game/game.h"
+#include "platform/resource_files.h"
 #include "mesh/block_shapes.h"
 #include "platform/clock.h"
 #include "render/frame.h"
@@ -259,6 +260,12 @@ int main(int argc, char** argv)
 
     Math_initTables();
     Math_seedRandom(Platform_seedTime());
+    // The resources as the game finds them: here, or beside the program.
+    char looked[2048];
+    if (!Resources_locate(looked, sizeof looked)) {
+        fprintf(stderr, "stonewick-view: no resources found; looked in:\n%s", looked);
+        return 1;
+    }
     if (!glfwInit()) return 1;
     glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 2);
     glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 0);
