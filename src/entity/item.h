@@ -14,6 +14,9 @@ struct Item {
     int32_t takeTime;
     float takeStart[3];
     Entity* taker;
+    // The player's dig that dropped it while a server may still refuse that
+    // dig (0 for any other item): the game takes it back if the server does.
+    int32_t netDig;
 };
 
 struct Player;

@@ -62,6 +62,10 @@ void Player_respawn(Player* player)
     Entity_resetPos(e);
     e->health = 20;
     e->deathTime = 0;
+    // Alive again: the next death runs the death hook again, and no fall
+    // before this one is counted on landing.
+    e->dead = 0;
+    e->fallDistance = 0.0f;
 }
 
 void Player_setKey(Player* player, int index, bool down)

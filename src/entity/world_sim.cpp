@@ -31,8 +31,7 @@ static void newPlayer(WorldSim* w)
     Entity_beginTick(&w->player.e);  // the first frames interpolate from where it stands
 }
 
-// Back on its feet at the server's spawn, listed afresh in the block map.
-static void respawnPlayer(WorldSim* w)
+void WorldSim_respawnPlayer(WorldSim* w)
 {
     Player_respawn(&w->player);
     Entity* e = &w->player.e;
@@ -59,7 +58,7 @@ void WorldSim_levelIn(WorldSim* w, WorldLevelSource source, const ProgressSink* 
         break;
     case WORLD_LEVEL_LOADED: newPlayer(w); break;
     case WORLD_LEVEL_FROM_SERVER:
-        respawnPlayer(w);
+        WorldSim_respawnPlayer(w);
         Player_giveStartingTnt(&w->player);
         break;
     }
@@ -74,7 +73,7 @@ static void tickMob(Mob* mob)
 void WorldSim_tick(WorldSim* w)
 {
     // Now and then a few mobs around the player.
-    if (!w->rules.spawningOff && !w->rules.mobsFrozen) Mob_tickSpawning(w);
+    if (!w->rules.spawningOff && !w->rules.mobsFrozen && !w->rules.levelTicksOnServer) Mob_tickSpawning(w);
     // Entities, table by table: mobs, the player, arrows, items, primed TNT, remote players.
     EntityTables* t = &w->entities;
     if (!w->rules.mobsFrozen) EntityTables_tickMobs(t, tickMob);

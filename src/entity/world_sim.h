@@ -66,10 +66,15 @@ void WorldSim_setParticleTextures(WorldSim* w, uint32_t terrainTexture, uint32_t
 // rules of play for the level are set (survival, trees grow). progress (or
 // null) shows the spawning of a generated level's mobs.
 void WorldSim_levelIn(WorldSim* w, WorldLevelSource source, const ProgressSink* progress);
-// One tick of the world, in a fixed order: the mob spawning, the mobs, the
+// One tick of the world, in a fixed order: the mob spawning (never on a
+// server's level: it has no mobs, and one only this game saw could kill its
+// player), the mobs, the
 // player, arrows, items, primed TNT, the remote players, the level's block
 // ticks, then the particles; each as the rules allow.
 void WorldSim_tick(WorldSim* w);
+// The player back on its feet at the spawn with full health, listed afresh in
+// the block map (a server's new level, or Respawn on the game-over screen).
+void WorldSim_respawnPlayer(WorldSim* w);
 // Frees the level and the particles' storage; the record may be inited again.
 void WorldSim_destroy(WorldSim* w);
 

@@ -120,6 +120,62 @@ void Game_clickMouse(int button)
     else if (button == 1) clickRight();
 }
 
+// While connected, the server may refuse a dig (its copy of the cell was not
+// what ours was) and sends the block back. The game cannot know before that
+// answer, so it drops the items at once as always and remembers the dig for
+// two seconds: the server's hole (air) there lets it stand, the block sent
+// back takes its items back, from the ground or from the hotbar.
+enum { PENDING_DIGS = 16, PENDING_DIG_TICKS = 40 };
+struct PendingDig {
+    int x, y, z;
+    int32_t tick;      // when it was dug; 0 for a free record
+    int32_t tag;       // the netDig of its items
+    int32_t resource;  // what they are
+    int32_t dropped;   // how many
+};
+static PendingDig pendingDigs[PENDING_DIGS];
+static int32_t lastDigTag;
+
+static void rememberDig(int x, int y, int z, int32_t firstItem)
+{
+    const EntityTables* t = &game.world.entities;
+    if (t->itemCount <= firstItem) return;  // nothing dropped: nothing to take back
+    PendingDig* slot = &pendingDigs[0];
+    for (PendingDig& d : pendingDigs)
+        if (d.tick < slot->tick) slot = &d;  // a free record, or else the oldest
+    *slot = PendingDig{x, y, z, game.tickCount, ++lastDigTag, t->items[firstItem].resource, t->itemCount - firstItem};
+    if (slot->tick == 0) slot->tick = 1;
+    for (int32_t i = firstItem; i < t->itemCount; i++) game.world.entities.items[i].netDig = slot->tag;
+}
+
+static void takeBackDig(const PendingDig& d)
+{
+    Inventory* inv = &game.world.player.inventory;
+    int32_t onGround = 0;
+    for (int32_t i = 0; i < game.world.entities.itemCount; i++) {
+        Item* item = &game.world.entities.items[i];
+        if (item->netDig != d.tag || item->e.removed) continue;
+        onGround++;
+        if (item->taken) Inventory_removeResource(inv, item->resource);  // already counted in the hotbar
+        Entity_remove(&item->e);
+    }
+    for (int32_t i = onGround; i < d.dropped; i++) Inventory_removeResource(inv, d.resource);
+}
+
+void Game_blockSetByServer(int x, int y, int z, int id)
+{
+    for (PendingDig& d : pendingDigs) {
+        if (d.tick == 0 || d.x != x || d.y != y || d.z != z) continue;
+        if (game.tickCount - d.tick <= PENDING_DIG_TICKS && id != BLOCK_AIR) takeBackDig(d);
+        d.tick = 0;
+    }
+}
+
+void Game_forgetPendingDigs()
+{
+    for (PendingDig& d : pendingDigs) d.tick = 0;
+}
+
 void Game_destroyBlock(int x, int y, int z)
 {
     int id = Level_getTile(&game.world.level, x, y, z);
@@ -128,9 +184,13 @@ void Game_destroyBlock(int x, int y, int z)
         Level_setTileNotifyAll(&game.world.level, x, y, z, 0);
         return;
     }
+    int32_t firstItem = game.world.entities.itemCount;
     Block_dropItems(type, &game.world, x, y, z, 1.0f);  // nothing in creative mode
     if (!Level_setTileNotifyAll(&game.world.level, x, y, z, 0)) return;
-    Net_sendSetBlock(x, y, z, 0, Inventory_getSelected(&game.world.player.inventory));
+    if (game.netActive) {
+        Net_sendSetBlock(x, y, z, 0, Inventory_getSelected(&game.world.player.inventory));
+        rememberDig(x, y, z, firstItem);
+    }
     if (type->stepSound != STEP_NONE && type->stepSound < STEP_SOUND_COUNT) {
         char name[32];
         snprintf(name, sizeof name, "step.%s", stepSounds[type->stepSound].name);

@@ -11,6 +11,11 @@ struct Entity;
 void Game_resetBlockEditing();
 void Game_clickMouse(int button);
 void Game_destroyBlock(int x, int y, int z);
+// A block the server set, once it is in the level: the answer to a dig of
+// ours there. A block sent back (refused) takes the dig's items back.
+void Game_blockSetByServer(int x, int y, int z, int id);
+// A new level: no dig waits for an answer any more.
+void Game_forgetPendingDigs();
 bool Game_isFreeOfEntities(const AABB* box);
 // Middle button: selects the hotbar slot of the block under the crosshair.
 void Game_pickBlock();

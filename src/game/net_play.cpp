@@ -4,7 +4,9 @@
 #include "game/net_play.h"
 
 #include <cstdio>
+#include <cstdlib>
 
+#include "game/block_editing.h"
 #include "game/game.h"
 #include "game/screen_control.h"
 #include "ui/progress_screen.h"
@@ -27,21 +29,35 @@ static void enableLevelTicks(void*)
     Game_enableLevelTicks();
 }
 
-// Into the chat history, and onto standard output as a record of the session.
+// Into the chat history, and onto standard output as a record of the session
+// (there without the "&x" colour codes, which only the game's font reads).
 static void addChatLine(void*, const char* text)
 {
     Chat_addLine(&game.chat, text);
-    printf("%s\n", text);
+    char plain[CHAT_LINE_BYTES];
+    NetworkPlayer_displayName(text, plain, (int)sizeof plain);
+    printf("%s\n", plain);
     fflush(stdout);
 }
 
+void NetPlay_respawnPlayer()
+{
+    WorldSim_respawnPlayer(&game.world);
+}
+
+static void blockSet(void*, int x, int y, int z, int id)
+{
+    Game_blockSetByServer(x, y, z, id);
+}
+
 // The server's level is in the world, with its entities afresh: rebuild what
-// draws it and show the world.
+// draws it, forget the digs the old level's server never answered, and show the world.
 static void levelInstalled(void*)
 {
     ChunkRenderer_destroy(&game.chunkRenderer);
     ChunkRenderer_init(&game.chunkRenderer, &game.world.level, (int)game.textureTerrain);
     game.chunkRenderer.viewDistance = game.options.viewDistance;
+    Game_forgetPendingDigs();
     Game_releaseMemorySoon();
     game.connecting = false;
 }
@@ -67,6 +83,7 @@ void NetPlay_showConnecting()
     hooks.enableLevelTicks = enableLevelTicks;
     hooks.addChatLine = addChatLine;
     hooks.levelInstalled = levelInstalled;
+    hooks.blockSet = blockSet;
     hooks.progress = ProgressScreen_sink();
     NetworkClient_attach(&game.net, &game.world, &hooks);
     game.world.rules.levelTicksOnServer = 1;
@@ -104,8 +121,27 @@ void NetPlay_tickPlayers()
     NetworkClient_tickPlayers(&game.net, nullptr);
 }
 
+// For the end-to-end tests, which compare a game's copy of the server's level
+// with the server's own file: with STONEWICK_TEST_LEVEL_DUMP naming a file,
+// shutdown writes three text lines (sizes; mobs and dropped items in the
+// tables; the player's health) and then the blocks, one byte each, in the
+// level's own order.
+static void dumpLevelForTests()
+{
+    const char* path = getenv("STONEWICK_TEST_LEVEL_DUMP");
+    if (!path || !path[0] || !game.net.levelReceived || !game.world.level.blocks) return;
+    FILE* f = fopen(path, "wb");
+    if (!f) return;
+    const Level* l = &game.world.level;
+    fprintf(f, "size %d %d %d\nmobs %d items %d\nhealth %d\n", (int)l->width, (int)l->height, (int)l->depth,
+            (int)game.world.entities.mobCount, (int)game.world.entities.itemCount, (int)game.world.player.e.health);
+    fwrite(l->blocks, 1, (size_t)l->width * l->height * l->depth, f);
+    fclose(f);
+}
+
 void NetPlay_shutdown()
 {
+    dumpLevelForTests();
     if (game.netActive) NetworkClient_close(&game.net);
 }
 

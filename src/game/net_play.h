@@ -14,6 +14,9 @@ void NetPlay_showConnecting();
 bool NetPlay_tick();
 // The tick's remote players, in active-list order.
 void NetPlay_tickPlayers();
+// The player back at the level's spawn with full health, as when a server's
+// level arrives; the game-over screen's "Respawn" in multiplayer.
+void NetPlay_respawnPlayer();
 // Shutdown: closes the connection if one is up.
 void NetPlay_shutdown();
 

@@ -217,6 +217,12 @@ static void uiNewLevel(int sizeIndex)
     game.inputCount = 0;
 }
 
+static void uiRespawn()
+{
+    NetPlay_respawnPlayer();
+    Game_closeScreen();
+}
+
 static void uiOptionLabel(int index, char* out, int size)
 {
     Options_getLabel(&game.options, index, out, size);
@@ -276,6 +282,7 @@ void Game_installUiHooks()
     uiHooks.openScreen = Game_openScreen;
     uiHooks.closeScreen = Game_closeScreen;
     uiHooks.newLevel = uiNewLevel;
+    uiHooks.respawn = uiRespawn;
     uiHooks.saveLevel = Game_saveLevel;
     uiHooks.optionLabel = uiOptionLabel;
     uiHooks.changeOption = uiChangeOption;

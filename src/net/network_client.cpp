@@ -95,10 +95,10 @@ static void queueHandshake(NetworkClient* c)
 {
     uint8_t p[131];
     p[0] = PACKET_IDENTIFICATION;
-    p[1] = PROTOCOL_VERSION;
-    Packet_writeText(p + 2, c->userName);
-    Packet_writeText(p + 66, "--");
-    p[130] = 0;
+    p[IDENTIFICATION_VERSION] = PROTOCOL_VERSION;
+    Packet_writeText(p + IDENTIFICATION_NAME, c->userName);
+    Packet_writeText(p + IDENTIFICATION_MOTD, "--");
+    p[IDENTIFICATION_USER_TYPE] = 0;
     NetworkClient_queue(c, p, sizeof p);
 }
 
@@ -236,11 +236,11 @@ void NetworkClient_sendSetBlock(NetworkClient* c, int x, int y, int z, int mode,
 {
     uint8_t p[9];
     p[0] = PACKET_SET_BLOCK_CLIENT;
-    Packet_writeU16(p + 1, x);
-    Packet_writeU16(p + 3, y);
-    Packet_writeU16(p + 5, z);
-    p[7] = (uint8_t)mode;
-    p[8] = (uint8_t)blockId;
+    Packet_writeU16(p + SET_BLOCK_CLIENT_X, x);
+    Packet_writeU16(p + SET_BLOCK_CLIENT_Y, y);
+    Packet_writeU16(p + SET_BLOCK_CLIENT_Z, z);
+    p[SET_BLOCK_CLIENT_MODE] = (uint8_t)mode;
+    p[SET_BLOCK_CLIENT_BLOCK] = (uint8_t)blockId;
     NetworkClient_queue(c, p, sizeof p);
 }
 
@@ -250,12 +250,12 @@ void NetworkClient_sendPosition(NetworkClient* c, float x, float y, float z, flo
     // far-off value still gives a defined number.
     uint8_t p[10];
     p[0] = PACKET_POSITION;
-    p[1] = 255;
-    Packet_writeU16(p + 2, Math_toIntSaturating(x * 32.0f));
-    Packet_writeU16(p + 4, Math_toIntSaturating(y * 32.0f));
-    Packet_writeU16(p + 6, Math_toIntSaturating(z * 32.0f));
-    p[8] = (uint8_t)Math_toIntSaturating(yaw * 256.0f / 360.0f);
-    p[9] = (uint8_t)Math_toIntSaturating(pitch * 256.0f / 360.0f);
+    p[POSITION_ID] = 255;
+    Packet_writeU16(p + POSITION_X, Math_toIntSaturating(x * 32.0f));
+    Packet_writeU16(p + POSITION_Y, Math_toIntSaturating(y * 32.0f));
+    Packet_writeU16(p + POSITION_Z, Math_toIntSaturating(z * 32.0f));
+    p[POSITION_YAW] = (uint8_t)Math_toIntSaturating(yaw * 256.0f / 360.0f);
+    p[POSITION_PITCH] = (uint8_t)Math_toIntSaturating(pitch * 256.0f / 360.0f);
     NetworkClient_queue(c, p, sizeof p);
 }
 
@@ -263,7 +263,7 @@ void NetworkClient_sendMessage(NetworkClient* c, const char* text)
 {
     uint8_t p[66];
     p[0] = PACKET_MESSAGE;
-    p[1] = 255;
-    Packet_writeText(p + 2, text);
+    p[MESSAGE_PLAYER_ID] = 255;
+    Packet_writeText(p + MESSAGE_TEXT, text);
     NetworkClient_queue(c, p, sizeof p);
 }

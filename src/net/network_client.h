@@ -40,6 +40,9 @@ struct NetworkHooks {
     // in (the remote players gone, the player respawned): the game rebuilds what
     // draws the level and shows the world again.
     void (*levelInstalled)(void* context);
+    // The server set a block (after it is in the level): the game may be
+    // waiting for the answer to an edit of its own there.
+    void (*blockSet)(void* context, int x, int y, int z, int id);
     // Server name, message of the day and the level transfer's percentages.
     ProgressSink progress;
 };

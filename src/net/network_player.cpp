@@ -63,19 +63,32 @@ static void tickHook(Entity* e)
     NetworkPlayer_tick((NetworkPlayer*)e);
 }
 
+// A remote player's y is its eye, as the local player's is, and its body is
+// drawn from 1.62 below it: the box stands on those feet (Entity_setPos alone
+// would centre it on the eye, above the body), so aiming at the body picks it.
+static void placeAt(NetworkPlayer* p, float x, float y, float z)
+{
+    Entity* e = &p->e;
+    Entity_setPos(e, x, y, z);
+    float drop = e->heightOffset - e->bbHeight / 2.0f;
+    e->bb.y0 -= drop;
+    e->bb.y1 -= drop;
+}
+
 void NetworkPlayer_init(NetworkPlayer* p, WorldSim* world, int playerId, const char* name, int x, int y, int z,
                         float yaw, float pitch)
 {
     Entity_initIn(&p->e, world);
     Mob_init(&p->e);   // the living fields every mob starts with
     p->e.tickHook = tickHook;
+    p->e.heightOffset = 1.62f;
     p->playerId = playerId;
     snprintf(p->name, sizeof p->name, "%s", name);
     NetworkPlayer_displayName(p->name, p->displayName, (int)sizeof p->displayName);
     p->lastX = x;
     p->lastY = y;
     p->lastZ = z;
-    Entity_setPos(&p->e, (float)x / 32.0f, (float)y / 32.0f, (float)z / 32.0f);
+    placeAt(p, (float)x / 32.0f, (float)y / 32.0f, (float)z / 32.0f);
     p->e.yRot = yaw;
     p->e.xRot = pitch;
     p->e.xo = p->e.x;
@@ -149,8 +162,8 @@ void NetworkPlayer_rotate(NetworkPlayer* p, float yaw, float pitch)
 
 static void apply(NetworkPlayer* p, const MoveRecord* r)
 {
-    if (r->hasPosition) Entity_setPos(&p->e, r->x, r->y, r->z);
-    else Entity_setPos(&p->e, p->e.x, p->e.y, p->e.z);
+    if (r->hasPosition) placeAt(p, r->x, r->y, r->z);
+    else placeAt(p, p->e.x, p->e.y, p->e.z);
     if (r->hasRotation) {
         p->e.yRot = r->yRot;
         p->e.xRot = r->xRot;

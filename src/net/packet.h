@@ -4,6 +4,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "net/packet_fields.h"
+
 enum PacketId {
     PACKET_IDENTIFICATION = 0,
     PACKET_PING = 1,

@@ -32,7 +32,8 @@ int TcpListener_open(int port)
         close(s);
         return err == EADDRINUSE ? TCP_LISTEN_IN_USE : TCP_LISTEN_FAILED;
     }
-    if (listen(s, 64) != 0) {
+    // Room for a crowd joining at once: a full backlog drops connections for a second or more.
+    if (listen(s, 512) != 0) {
         int err = errno;
         close(s);
         return err == EADDRINUSE ? TCP_LISTEN_IN_USE : TCP_LISTEN_FAILED;

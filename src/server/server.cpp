@@ -39,6 +39,7 @@ ServerOptions ServerOptions_defaults()
 static void tileChanged(void* context, int x, int y, int z)
 {
     Server* s = (Server*)context;
+    s->levelVersion++;
     const Level* l = &s->world->level;
     int32_t i = (y * l->height + z) * l->width + x;
     uint8_t bit = (uint8_t)(1u << (i & 7));
@@ -82,12 +83,16 @@ static void initCommon(Server* s, const ServerOptions* options)
     s->world = new WorldSim{};
     WorldSim_init(s->world, nullptr);
     s->clients.clear();
-    for (int i = 0; i < s->options.maxPlayers + SERVER_SPARE_CONNECTIONS; i++) {
+    for (int i = 0; i < s->options.maxPlayers + SERVER_UNIDENTIFIED_QUOTA + SERVER_SPARE_CONNECTIONS; i++) {
         ServerClient* c = new ServerClient{};
         c->socket = TCP_INVALID;
         c->id = -1;
         s->clients.push_back(c);
     }
+    s->levelVersion = 0;
+    s->snapshot.reset();
+    s->snapshotsMade = 0;
+    s->refused.clear();
     s->tickCount = 0;
     s->nextSaveMillis = Clock_millis() + SERVER_SAVE_MILLIS;
     s->bytesSent = 0;
@@ -152,10 +157,14 @@ static bool loadLevel(Server* s, char* error, size_t errorSize)
 static void freeAll(Server* s)
 {
     for (ServerClient* c : s->clients) {
-        Session_release(c);
+        Session_free(c);
         delete c;
     }
     s->clients.clear();
+    LevelCompressor_stop(&s->compressor);
+    s->snapshot.reset();
+    for (Server::Refused& r : s->refused) TcpSocket_close(r.socket);
+    s->refused.clear();
     TcpSocket_close(s->listener);
     s->listener = TCP_INVALID;
     s->world->level.renderer = nullptr;
@@ -168,6 +177,8 @@ bool Server_open(Server* s, const ServerOptions* options, char* error, size_t er
 {
     BlockTypes_init();
     initCommon(s, options);
+    // Before the port opens: a stop asked for from then on is an orderly one.
+    Platform_installQuitSignals();
     // The port first: a server that cannot listen must not touch the level file.
     s->listener = TcpListener_open(s->options.port);
     if (s->listener < 0) {
@@ -228,12 +239,63 @@ bool Server_close(Server* s)
 
 // --- connections ---
 
+static int unidentifiedCount(const Server* s)
+{
+    int n = 0;
+    for (const ServerClient* c : s->clients) n += c->state == CLIENT_IDENTIFYING;
+    return n;
+}
+
+// The address part of "address:port".
+static size_t addressLength(const char* peer)
+{
+    const char* colon = strrchr(peer, ':');
+    return colon ? (size_t)(colon - peer) : strlen(peer);
+}
+
+static bool sameAddress(const char* a, const char* b)
+{
+    size_t n = addressLength(a);
+    return n == addressLength(b) && strncmp(a, b, n) == 0;
+}
+
+// The unidentified connection to send away first, or null: the oldest of the
+// address that holds the most of them, so that a flood from one place makes
+// room with its own connections before anyone else's.
+static ServerClient* oldestUnidentified(const Server* s)
+{
+    ServerClient* pick = nullptr;
+    int pickCount = 0;
+    for (ServerClient* c : s->clients) {
+        if (c->state != CLIENT_IDENTIFYING) continue;
+        int count = 0;
+        for (const ServerClient* o : s->clients) count += o->state == CLIENT_IDENTIFYING && sameAddress(c->peer, o->peer);
+        if (!pick || count > pickCount || (count == pickCount && c->connectedMillis < pick->connectedMillis)) {
+            pick = c;
+            pickCount = count;
+        }
+    }
+    return pick;
+}
+
+// Whether a new connection may be taken: the unidentified quota has room, or
+// its oldest connection had its chance and may be sent away to make some.
+static bool canAccept(const Server* s)
+{
+    if (unidentifiedCount(s) < SERVER_UNIDENTIFIED_QUOTA) return true;
+    const ServerClient* oldest = oldestUnidentified(s);
+    return oldest && Clock_millis() - oldest->connectedMillis >= SERVER_IDENTIFY_GRACE_MILLIS;
+}
+
 ServerClient* Server_addClient(Server* s, int socket, const char* peer)
 {
+    if (!canAccept(s)) return nullptr;
+    if (unidentifiedCount(s) >= SERVER_UNIDENTIFIED_QUOTA)
+        Session_sendAway(s, oldestUnidentified(s), "Took too long to identify");
     for (ServerClient* c : s->clients) {
         if (c->state != CLIENT_FREE) continue;
         Session_free(c);
-        if (!c->sendQueue) c->sendQueue = (uint8_t*)malloc(SERVER_SEND_CAPACITY);
+        c->sendQueue = (uint8_t*)malloc(SERVER_SEND_CAPACITY);
         if (!c->sendQueue) return nullptr;
         c->state = CLIENT_IDENTIFYING;
         c->socket = socket;
@@ -245,20 +307,43 @@ ServerClient* Server_addClient(Server* s, int socket, const char* peer)
     return nullptr;
 }
 
+static void readClient(Server* s, ServerClient* c);
+
+// While the unidentified quota is full, new connections wait in the kernel's
+// backlog, which keeps what they send: a player's identification is read the
+// moment it is accepted, and it leaves the quota at once.
 static void acceptAll(Server* s)
 {
     if (s->listener < 0) return;
-    for (;;) {
+    while (canAccept(s)) {
         char peer[48];
         int socket = TcpListener_accept(s->listener, peer, sizeof peer);
         if (socket < 0) return;
         // With its own queue bounded, the client's kernel buffer is bounded too.
         TcpSocket_setSendBuffer(socket, SERVER_SOCKET_SEND_BUFFER);
-        if (!Server_addClient(s, socket, peer)) {
-            if (!s->options.quiet) fprintf(stderr, "stonewick-server: %s refused (too many connections)\n", peer);
-            TcpSocket_close(socket);
-        }
+        ServerClient* c = Server_addClient(s, socket, peer);
+        if (!c) Session_refuseSocket(s, socket, peer, "The server is full!");
+        else readClient(s, c);
     }
+}
+
+// Refused connections close once the peer has, or their time is up.
+static void readRefused(Server* s, size_t i)
+{
+    uint8_t scratch[4096];
+    int n = TcpSocket_receive(s->refused[i].socket, scratch, sizeof scratch);
+    if (n == TCP_CLOSED || n == TCP_ERROR) s->refused[i].deadline = 0;
+}
+
+static void reapRefused(Server* s)
+{
+    int64_t now = Clock_millis();
+    size_t kept = 0;
+    for (size_t i = 0; i < s->refused.size(); i++) {
+        if (now >= s->refused[i].deadline) TcpSocket_close(s->refused[i].socket);
+        else s->refused[kept++] = s->refused[i];
+    }
+    s->refused.resize(kept);
 }
 
 static void readClient(Server* s, ServerClient* c)
@@ -278,6 +363,9 @@ static void readClient(Server* s, ServerClient* c)
     if (n > 0) c->receiveCount += n;
     else if (n == TCP_CLOSED) c->peerClosed = true;
     else if (n == TCP_ERROR) Session_drop(s, c, "connection lost");
+    // An identification is taken as soon as it is here, not at the next tick:
+    // the connection then leaves the unidentified quota at once.
+    if (c->state == CLIENT_IDENTIFYING && n > 0) Session_handlePackets(s, c);
 }
 
 // The first n bytes of the send queue have gone; an empty queue starts again at its front.
@@ -348,9 +436,13 @@ void Server_service(Server* s, int timeoutMillis)
     entries.clear();
     owners.clear();
     if (s->listener >= 0) {
-        entries.push_back(TcpWaitEntry{s->listener, true, false, false, false});
+        entries.push_back(TcpWaitEntry{s->listener, canAccept(s), false, false, false});
         owners.push_back(nullptr);
     }
+    size_t refusedFrom = entries.size();
+    for (const Server::Refused& r : s->refused) entries.push_back(TcpWaitEntry{r.socket, true, false, false, false});
+    size_t clientsFrom = entries.size();
+    owners.resize(clientsFrom, nullptr);
     for (ServerClient* c : s->clients) {
         if (c->state == CLIENT_FREE || c->socket < 0) continue;
         bool read = !c->peerClosed && (c->state == CLIENT_CLOSING || c->receiveCount < SERVER_RECEIVE_CAPACITY);
@@ -363,7 +455,11 @@ void Server_service(Server* s, int timeoutMillis)
         return;
     }
     if (TcpWait_any(entries.data(), (int)entries.size(), timeoutMillis) <= 0) return;
+    for (size_t i = refusedFrom; i < clientsFrom; i++)
+        if (entries[i].readable) readRefused(s, i - refusedFrom);
+    reapRefused(s);
     for (size_t i = 0; i < entries.size(); i++) {
+        if (i >= refusedFrom && i < clientsFrom) continue;
         ServerClient* c = owners[i];
         if (!c) {
             if (entries[i].readable) acceptAll(s);
@@ -390,7 +486,7 @@ static void broadcastMoves(Server* s)
         if (!moved && !turned) continue;
         bool small = dx >= -128 && dx <= 127 && dy >= -128 && dy <= 127 && dz >= -128 && dz <= 127;
         int n;
-        if (!small) n = ServerPacket_position(p, c->id, c->x, c->y, c->z, c->yaw, c->pitch);
+        if (!small) n = ServerPacket_position(p, c->id, c->x, c->y + SERVER_RELAY_Y_RAISE, c->z, c->yaw, c->pitch);
         else if (moved && turned) n = ServerPacket_moveRotate(p, c->id, dx, dy, dz, c->yaw, c->pitch);
         else if (moved) n = ServerPacket_move(p, c->id, dx, dy, dz);
         else n = ServerPacket_rotate(p, c->id, c->yaw, c->pitch);
@@ -408,7 +504,7 @@ static void checkTimes(Server* s)
     int64_t now = Clock_millis();
     for (ServerClient* c : s->clients) {
         if (c->state == CLIENT_IDENTIFYING && now - c->connectedMillis > SERVER_IDENTIFY_MILLIS)
-            Session_disconnect(s, c, "Took too long to identify");
+            Session_sendAway(s, c, "Took too long to identify");
         else if (c->socket >= 0 && c->state != CLIENT_FREE && c->state != CLIENT_CLOSING &&
                  now - c->lastSendMillis > SERVER_STALL_MILLIS)
             Session_drop(s, c, "too slow");
@@ -443,7 +539,7 @@ void Server_tick(Server* s)
     Level_tick(&s->world->level);
     broadcastMoves(s);
     broadcastChanges(s);
-    for (ServerClient* c : s->clients) Session_streamLevel(s, c);
+    Session_streamLevels(s);
     if (s->tickCount % SERVER_PING_TICKS == 0) {
         uint8_t p[PACKET_MAX_LENGTH];
         int n = ServerPacket_ping(p);
@@ -453,6 +549,7 @@ void Server_tick(Server* s)
     for (ServerClient* c : s->clients) sendClient(s, c);
     checkTimes(s);
     reap(s);
+    reapRefused(s);
     saveNowAndThen(s);
 }
 

@@ -1,12 +1,15 @@
 // The companion server: one level, ticked 20 times a second, shared with up to
-// 127 players over the game's own protocol. One thread runs everything; the
-// sockets are serviced from a poll loop between ticks.
+// 127 players over the game's own protocol. One thread runs the ticks and
+// services the sockets from a poll loop between them; a worker compresses the
+// level for joining players.
 #pragma once
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "entity/world_sim.h"
 #include "persist/background_save.h"
+#include "server/level_snapshot.h"
 #include "world/level.h"
 
 struct LevelStream;
@@ -28,14 +31,35 @@ enum {
     // Block changes held back while a client still loads the level.
     SERVER_DEFER_CAPACITY = 64 * 1024,
     SERVER_PACKETS_PER_TICK = 100,
-    SERVER_LEVEL_CHUNKS_PER_TICK = 128,
+    SERVER_LEVEL_CHUNKS_PER_TICK = 128,  // to one client
+    // Level chunks queued for everyone together in one tick: a join storm
+    // costs the tick a bounded copy, whatever the number joining.
+    SERVER_LEVEL_CHUNKS_PER_TICK_ALL = 4096,
     SERVER_PING_TICKS = 20,
-    SERVER_IDENTIFY_MILLIS = 10000,  // a connection must identify within this
+    // A connection must identify within this. The game connects before it
+    // opens its window and identifies on its first tick, which on a busy
+    // machine comes many seconds later; floods are held off by the quota.
+    SERVER_IDENTIFY_MILLIS = 30000,
+    // Connections that have not identified yet have slots of their own, this
+    // many: they never hold a player's. When all are taken, the oldest one
+    // that has waited this long makes room for a new connection.
+    SERVER_UNIDENTIFIED_QUOTA = 32,
+    SERVER_IDENTIFY_GRACE_MILLIS = 5000,  // a game busy opening its window takes seconds
+    // Connections refused before they had a slot, still told why.
+    SERVER_REFUSED_KEPT = 256,
     SERVER_STALL_MILLIS = 30000,     // a queue the socket takes nothing of for this long
     SERVER_LINGER_MILLIS = 2000,     // a closing connection's last bytes get this long
     SERVER_SAVE_MILLIS = 5 * 60 * 1000,
-    // Connections beyond the players: room to tell a late one the server is full.
+    // Slots for connections on their way out, beyond the players and the
+    // unidentified quota.
     SERVER_SPARE_CONNECTIONS = 8,
+    // A player's position is its eye. The game lowers the positions it receives
+    // of other players by 22/32 block and draws the body 1.62 below that, so
+    // the server relays them 22 units higher: the body then stands on its feet.
+    SERVER_RELAY_Y_RAISE = 22,
+    // A player's own spawn: the eye 1.62 block (52 units) over the ground,
+    // which lies one block below the level's spawn cell.
+    SERVER_SPAWN_EYE_UNITS = 52 - 32,
 };
 
 struct ServerOptions {
@@ -81,7 +105,8 @@ struct ServerClient {
     int32_t sendStart, sendCount;
     uint8_t* deferred;  // SERVER_DEFER_CAPACITY bytes, used while loading
     int32_t deferredCount;
-    LevelStream* levelStream;
+    std::shared_ptr<LevelSnapshot> snapshot;  // the level being sent, null while one is made
+    int32_t streamed;                         // bytes of it queued
 
     // Position in 1/32 block and angle bytes: as reported, and as last told to the others.
     int32_t x, y, z;
@@ -99,7 +124,19 @@ struct Server {
     LevelListener changeListener;
     std::vector<int32_t> changes;        // block indices changed since the last broadcast
     std::vector<uint8_t> changeMarks;    // one bit per block: already in changes
-    std::vector<ServerClient*> clients;  // options.maxPlayers + SERVER_SPARE_CONNECTIONS
+    // options.maxPlayers + SERVER_UNIDENTIFIED_QUOTA + SERVER_SPARE_CONNECTIONS
+    std::vector<ServerClient*> clients;
+    uint64_t levelVersion;                   // counts block changes
+    std::shared_ptr<LevelSnapshot> snapshot;  // the newest level for joining players
+    LevelCompressor compressor;
+    int64_t snapshotsMade;
+    // Refused connections: their reason went out, their end closes; read
+    // until then so that closing does not reset it.
+    struct Refused {
+        int socket;
+        int64_t deadline;
+    };
+    std::vector<Refused> refused;
     int64_t tickCount;
     int64_t nextSaveMillis;
     BackgroundSave backgroundSave;
@@ -133,7 +170,8 @@ void Server_tick(Server* s);
 bool Server_save(Server* s);
 
 // A connection on socket (TCP_INVALID: none; its bytes stay queued). Null
-// when every connection slot is taken.
+// when every connection slot is taken, or all the unidentified ones are and
+// none has waited long enough to make room.
 ServerClient* Server_addClient(Server* s, int socket, const char* peer);
 // Bytes as if received from the client's socket, handled at once (the fuzzer).
 void Server_receive(Server* s, ServerClient* c, const uint8_t* data, int count);

@@ -19,14 +19,22 @@ void Session_announce(Server* s, const char* text);
 void Session_handlePackets(Server* s, ServerClient* c);
 // Tells the client why, sends what is queued, then closes; one line on stderr.
 void Session_disconnect(Server* s, ServerClient* c, const char* reason);
+// A connection that has no slot (or is leaving one) is told why at once on
+// its socket (a new socket's buffer takes the packet whole); its end is shut
+// and it is read, so that closing does not reset it, until the peer closes or
+// the time is up.
+void Session_refuseSocket(Server* s, int socket, const char* peer, const char* reason);
+// An unidentified connection refused: as Session_refuseSocket, and its slot
+// free at once. Once identified (or without a socket, in tests), as
+// Session_disconnect.
+void Session_sendAway(Server* s, ServerClient* c, const char* reason);
 // The connection is gone (closed by the client, failed, or too slow): the
 // others are told, one line on stderr; the socket closes at once.
 void Session_drop(Server* s, ServerClient* c, const char* reason);
-// Sends the next pieces of a loading client's level while its queue has room;
-// once it is all sent, spawns the player.
-void Session_streamLevel(Server* s, ServerClient* c);
-// Ends the session: the socket closed, the slot free. Its queues stay with the
-// slot for the next connection, so joining and leaving do not churn memory.
+// Gives the players who wait for the level a compressed copy (shared, made
+// off the tick) and queues the next pieces of it for each while its queue has
+// room, a bounded number in all each tick; once a player's level has all
+// gone, spawns it.
+void Session_streamLevels(Server* s);
+// Ends the session: the socket closed, the slot free and its queues given back.
 void Session_free(ServerClient* c);
-// Session_free, and the slot's queues freed too (the server closes).
-void Session_release(ServerClient* c);

@@ -349,8 +349,9 @@ static void gameOverClick(Screen* s, int mx, int my, int button)
 {
     if (button != 0) return;
     GameOverScreen* m = (GameOverScreen*)s;
-    if (Gui_buttonAt(m->buttons, 2, mx, my) == GAME_OVER_NEW_LEVEL)
-        UiHooks_openScreen(NewLevelScreen_build(s->width, s->font, s));
+    int id = Gui_buttonAt(m->buttons, 2, mx, my);
+    if (id == GAME_OVER_NEW_LEVEL) UiHooks_openScreen(NewLevelScreen_build(s->width, s->font, s));
+    if (id == GAME_OVER_RESPAWN && uiHooks.respawn) uiHooks.respawn();
 }
 
 Screen* GameOver_build(int width, Font* font, const int32_t* score, bool multiplayer)
@@ -361,9 +362,12 @@ Screen* GameOver_build(int width, Font* font, const int32_t* score, bool multipl
     m->screen.mouseClicked = gameOverClick;
     m->screen.layout = gameOverLayout;
     m->score = score;
-    Button_set(&m->buttons[0], GAME_OVER_NEW_LEVEL, 0, 0, 200, 20, "Generate new level...");
+    if (multiplayer) {
+        Button_set(&m->buttons[0], GAME_OVER_RESPAWN, 0, 0, 200, 20, "Respawn");
+    } else {
+        Button_set(&m->buttons[0], GAME_OVER_NEW_LEVEL, 0, 0, 200, 20, "Generate new level...");
+    }
     Button_set(&m->buttons[1], GAME_OVER_LOAD, 0, 0, 200, 20, "Load level..");
-    if (multiplayer) m->buttons[0].enabled = 0;
     m->buttons[1].enabled = 0;
     gameOverLayout(&m->screen, width);
     return &m->screen;

@@ -58,6 +58,7 @@ enum {
     CONTROLS_DONE = 200,
     GAME_OVER_NEW_LEVEL = 1,
     GAME_OVER_LOAD = 2,
+    GAME_OVER_RESPAWN = 3,
 };
 
 // In multiplayer "Generate new level..." is disabled: a local level would
@@ -68,6 +69,8 @@ Screen* OptionsScreen_build(int width, Font* font, Screen* parent);
 Screen* ControlsScreen_build(int width, Font* font, Screen* parent);
 // Title and text are cut to 79 characters. The screen cannot be left.
 Screen* ErrorScreen_build(int width, Font* font, const char* title, const char* text);
+// In multiplayer the game-over screen offers "Respawn" in place of a new level:
+// the server's level goes on.
 Screen* GameOver_build(int width, Font* font, const int32_t* score, bool multiplayer);
 
 // The records themselves (tests look inside).

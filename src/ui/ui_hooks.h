@@ -14,6 +14,8 @@ struct UiHooks {
     void (*openScreen)(Screen* screen);
     void (*closeScreen)();
     void (*newLevel)(int sizeIndex);  // 128 << sizeIndex blocks square
+    // Multiplayer's way back from death: alive at the spawn, back in the game.
+    void (*respawn)();
     // "Save level..": saves now; null where levels are not saved (multiplayer).
     void (*saveLevel)();
     // The options screen's rows 0..7 and the ten key bindings.

@@ -52,9 +52,10 @@ TEST_F(ScreenControl, ADeadPlayerAlwaysHasTheGameOverScreen)
     game.currentScreen->keyPressed(game.currentScreen, 0, KEY_ESCAPE);
     EXPECT_EQ(game.currentScreen, &GameOver_get()->screen);
     EXPECT_TRUE(GameOver_get()->buttons[0].enabled);
-    game.world.rules.levelTicksOnServer = 1;  // multiplayer: no local level may replace the server's
+    game.world.rules.levelTicksOnServer = 1;  // multiplayer: no local level may replace the server's, the way on is Respawn
     Game_openScreen(nullptr);
-    EXPECT_FALSE(GameOver_get()->buttons[0].enabled);
+    EXPECT_EQ(GameOver_get()->buttons[0].id, GAME_OVER_RESPAWN);
+    EXPECT_STREQ(GameOver_get()->buttons[0].text, "Respawn");
 }
 
 TEST_F(ScreenControl, OpeningReleasesMovementKeys)

@@ -11,10 +11,13 @@
 
 #include "platform/clock.h"
 #include "screenshot/x11_window.h"
+#include "support/file_bytes.h"
 #include "support/game_window.h"
+#include "support/level_dump.h"
 #include "support/process.h"
 #include "support/xdo.h"
 #include "test_server.h"
+#include "world/block.h"
 
 namespace {
 
@@ -39,8 +42,9 @@ TEST(Multiplayer, TheGameJoinsShowsTheServersLevelAndSendsItsPosition)
     ASSERT_NE(getenv("DISPLAY"), nullptr) << "these tests need an X display; run scripts/test";
     TestServer server;
     ASSERT_TRUE(server.listen());
+    std::string gameDir = Test_gameDir("multiplayer");
     ChildProcess game = Process_start(Test_binPath("stonewick"), {"127.0.0.1", std::to_string(server.port()), "Tester"},
-                                      {kGameAsan}, Test_gameDir("multiplayer"));
+                                      {kGameAsan}, gameDir);
     ASSERT_TRUE(server.accept(60000)) << "the game did not connect";
     server.startPumping();
     ASSERT_TRUE(server.waitReceived(131, 30000)) << "no handshake";
@@ -106,8 +110,13 @@ TEST(Multiplayer, TheGameJoinsShowsTheServersLevelAndSendsItsPosition)
     ASSERT_TRUE(X11_requestClose(window.id));
     std::string out, err;
     EXPECT_EQ(Process_wait(game, 60000, &out, &err), 0) << err;
-    EXPECT_NE(out.find("&eWelcome to the test server"), std::string::npos) << out;
+    // The record of the chat on standard output, without the colour code.
+    EXPECT_NE(out.find("Welcome to the test server"), std::string::npos) << out;
+    EXPECT_EQ(out.find('&'), std::string::npos) << out;
     EXPECT_NE(err.find("Connection lost: Test over"), std::string::npos) << err;
+    // The server's level stays the server's: nothing was written beside the game.
+    EXPECT_NE(access((gameDir + "/level.dat").c_str(), F_OK), 0) << "the server's level was saved as level.dat";
+    EXPECT_NE(access((gameDir + "/level.dat.tmp").c_str(), F_OK), 0);
 }
 
 // The game joined to the test server on the same 64 x 32 x 64 level, its
@@ -119,15 +128,22 @@ protected:
     ChildProcess game;
     unsigned long window = 0;
     std::string shots;
+    std::string dumpPath;  // the game's copy of the level, written as it quits
+    std::string gameDir;
+    const std::vector<uint8_t> kOwnLevel{'n', 'o', 't', ' ', 't', 'o', ' ', 'b', 'e', ' ', 't', 'o', 'u', 'c', 'h', 'e', 'd'};
 
     void join(const std::string& tag)
     {
         ASSERT_NE(getenv("DISPLAY"), nullptr) << "these tests need an X display; run scripts/test";
         ASSERT_TRUE(Xdo("version")) << "xdotool is missing; run scripts/setup";
         shots = Test_tempDir(tag + "-shots");
+        dumpPath = shots + "/level-dump";
         ASSERT_TRUE(server.listen());
+        // A single-player level.dat in the game's folder, which multiplayer must leave alone.
+        gameDir = Test_gameDir(tag);
+        ASSERT_TRUE(writeFile(gameDir + "/level.dat", kOwnLevel));
         game = Process_start(Test_binPath("stonewick"), {"127.0.0.1", std::to_string(server.port()), "Tester"},
-                             {kGameAsan}, Test_gameDir(tag));
+                             {kGameAsan, "STONEWICK_TEST_LEVEL_DUMP=" + dumpPath}, gameDir);
         ASSERT_TRUE(server.accept(60000)) << "the game did not connect";
         server.startPumping();
         ASSERT_TRUE(server.waitReceived(131, 30000)) << "no handshake";
@@ -148,14 +164,24 @@ protected:
         usleep(500000);
     }
 
-    void TearDown() override
+    // The server says goodbye and the window is closed; the game's exit status.
+    int quit()
     {
-        if (game.pid < 0) return;
         server.send(TestPacket_disconnect("Test over"));
         server.waitClosed(10000);
         if (window) X11_requestClose(window);
         std::string out, err;
-        EXPECT_EQ(Process_wait(game, 60000, &out, &err), 0) << err;
+        int status = Process_wait(game, 60000, &out, &err);
+        EXPECT_EQ(status, 0) << err;
+        game = ChildProcess{};
+        EXPECT_EQ(readFile(gameDir + "/level.dat"), kOwnLevel) << "multiplayer touched the single-player level.dat";
+        EXPECT_NE(access((gameDir + "/level.dat.tmp").c_str(), F_OK), 0);
+        return status;
+    }
+
+    void TearDown() override
+    {
+        if (game.pid >= 0) quit();
     }
 
     // The packets the game sent after its handshake.
@@ -190,11 +216,10 @@ SetBlock setBlockOf(const ClientPacket& p)
             p.bytes[8]};
 }
 
-// A remote player three blocks ahead, seen against the wall: its name tag
-// floats about the crosshair (0.4 to 0.8 blocks over the entity's position,
-// which is 0.69 under the eye height the server gives), its head below it.
+// A remote player three blocks ahead on the same ground, seen against the
+// wall: its head at the crosshair, its name tag over it, its body below.
 struct RemoteView {
-    int bodyPixels = 0;  // changed from the empty view, where the head is
+    int bodyPixels = 0;  // changed from the empty view, under the crosshair
     int tagPixels = 0;
     double tagX = 0;  // mean column of the tag's pixels
 };
@@ -202,7 +227,7 @@ RemoteView remoteView(const X11Capture& cap, const X11Capture& empty)
 {
     RemoteView v;
     int cx = cap.width / 2, cy = cap.height / 2, unit = cap.height / 480 > 0 ? cap.height / 480 : 1;
-    for (int y = cy + 45 * unit; y < cy + 110 * unit; y++)
+    for (int y = cy + 10 * unit; y < cy + 110 * unit; y++)
         for (int x = cx - 30 * unit; x < cx + 30 * unit; x++) {
             size_t i = ((size_t)y * cap.width + x) * 3;
             int d = 0;
@@ -222,7 +247,8 @@ TEST_F(JoinedGame, ARemotePlayerInViewWalksWithItsNameTag)
     EXPECT_EQ(none.tagPixels, 0) << "white above the crosshair before anyone came; capture in " << shots;
 
     // Alice three blocks ahead, facing the player: under the crosshair, so picked.
-    server.send(TestPacket_spawnPlayer(1, "Alice", 32 * 32 + 16, 564, 41 * 32 + 16, 128, 0));
+    // Her eye is the player's, raised by the 22 units a client lowers.
+    server.send(TestPacket_spawnPlayer(1, "Alice", 32 * 32 + 16, 564 + 22, 41 * 32 + 16, 128, 0));
     auto tagged = [&](const X11Capture& c) {
         RemoteView v = remoteView(c, empty);
         return v.bodyPixels > 300 && v.tagPixels > 40;
@@ -299,6 +325,38 @@ TEST_F(JoinedGame, DiggingAndPlacingSendTheServerSetBlockPackets)
     int setBlocks = 0;
     for (const ClientPacket& c : sent()) setBlocks += c.id == 5;
     EXPECT_EQ(setBlocks, 2);
+}
+
+// A server that refuses an edit sends the block back to the player who made
+// it: the game's copy is put right and the item the dig dropped is gone.
+TEST_F(JoinedGame, ARefusedDigIsPutRightByTheServersAnswer)
+{
+    ASSERT_NO_FATAL_FAILURE(join("multiplayer-refused"));
+    ASSERT_TRUE(Xdo("key 1"));  // an empty slot
+    Xdo_look(0, 350);
+    ASSERT_TRUE(Xdo("mousedown 1"));
+    ClientPacket dig = waitSent([](const ClientPacket& p) { return p.id == 5 && p.bytes[7] == 0; });
+    Xdo("mouseup 1");
+    ASSERT_EQ(dig.id, 5) << "no dig was sent";
+    SetBlock d = setBlockOf(dig);
+    ASSERT_EQ(d.y, 15) << "not the grass before the player";
+    server.send(TestPacket_setBlock(d.x, d.y, d.z, BLOCK_GRASS));
+    ASSERT_EQ(quit(), 0);
+
+    LevelDump dump;
+    ASSERT_TRUE(LevelDump_read(dumpPath, &dump)) << dumpPath;
+    ASSERT_EQ(dump.width, kX);
+    ASSERT_EQ(dump.depth, kY);
+    EXPECT_EQ(dump.at(d.x, d.y, d.z), BLOCK_GRASS) << "the refused dig left a hole";
+    // Nothing else differs from the server's level: the flat ground and the wall.
+    Bytes expected = TestPacket_flatBlocks(kX, kY, kZ);
+    for (int x = 24; x <= 40; x++)
+        for (int y = 16; y <= 22; y++) expected[((size_t)y * kZ + 34) * kX + x] = kRedCloth;
+    int differences = 0;
+    for (size_t i = 0; i < expected.size(); i++) differences += dump.blocks[i] != expected[i];
+    EXPECT_EQ(differences, 0);
+    EXPECT_EQ(dump.mobs, 0);
+    EXPECT_EQ(dump.items, 0) << "the refused dig's item is still there";
 }
 
 TEST_F(JoinedGame, ChatTypedInTheGameReachesTheServerAndTheServersChatIsShown)

@@ -3,8 +3,11 @@
 #include "net_fixture.h"
 
 #include <algorithm>
+#include <cmath>
 #include <set>
 
+#include "base/math_tables.h"
+#include "entity/pick.h"
 #include "net/player_table.h"
 
 namespace {
@@ -49,6 +52,48 @@ TEST_F(RemotePlayers, SpawnPlacesThePlayerLowerAndTurnedRoundThenMovesInTwoSteps
     EXPECT_TRUE(p->e.onGround);
     tickPlayers();
     EXPECT_FLOAT_EQ(p->e.x, 100.5f);       // nothing more queued
+}
+
+// A player standing on the ground at y = 4 sends its eye, 1.62 higher; the
+// server relays it 22 units higher still, and the packet's lowering brings
+// it back. Its box stands on the feet its body is drawn on, so a look at its
+// knees picks it and a look over its head does not.
+TEST_F(RemotePlayers, TheBoxStandsOnTheDrawnFeetAndAimingAtTheBodyPicksIt)
+{
+    Math_initTables();
+    Level_destroy(&level);
+    Level_init(&level, 16, 16, 16);
+    const float ground = 4.0f;
+    const int wireY = (int)((ground + 1.62f) * 32.0f) + 22;
+    handle(TestPacket_spawnPlayer(3, "Bob", 8 * 32 + 16, wireY, 8 * 32 + 16, 0, 0));
+    NetworkPlayer* p = listed(3);
+    ASSERT_NE(p, nullptr);
+    EXPECT_NEAR(p->e.y - 1.62f, ground, 1.0f / 32.0f);        // the body is drawn from here up
+    EXPECT_FLOAT_EQ(p->e.bb.y0, p->e.y - 1.62f);
+    EXPECT_FLOAT_EQ(p->e.bb.y1, p->e.bb.y0 + 1.8f);
+    handle(TestPacket_move(3, 0, 0, 16));
+    tickPlayers(2);
+    EXPECT_FLOAT_EQ(p->e.bb.y0, p->e.y - 1.62f);               // and stays there as it moves
+
+    // The local player 2.5 blocks away along +z, eye 1.62 above the same ground.
+    struct Case {
+        const char* aim;
+        float atY;
+        bool picked;
+    };
+    const Case cases[] = {{"knees", ground + 0.5f, true}, {"chest", ground + 1.3f, true},
+                          {"over the head", ground + 2.2f, false}};
+    for (const Case& c : cases) {
+        Entity* eye = &player.e;
+        Entity_setPos(eye, p->e.x, ground + 1.62f, p->e.z + 2.5f);
+        eye->yRot = 0.0f;  // toward -z
+        eye->xRot = std::atan2(ground + 1.62f - c.atY, 2.5f) * 180.0f / 3.14159265f;
+        Entity_beginTick(eye);
+        HitResult hit{};
+        Entity* picked = nullptr;
+        Pick_underCrosshair(world.get(), eye, 0.0f, &hit, &picked);
+        EXPECT_EQ(picked == &p->e, c.picked) << c.aim;
+    }
 }
 
 TEST_F(RemotePlayers, TeleportGoesHalfwayFirstAndTurnsTheShortWayThrough180)

@@ -74,7 +74,9 @@ TEST(CompanionServer, TwoPlayersSeeEachOthersBlocksNamesAndChat)
     std::string out, gameErr;
     EXPECT_EQ(Process_wait(game, 120000, &out, &gameErr), 0) << gameErr;
     EXPECT_NE(out.find("Bob: hello Ann"), std::string::npos) << out;
-    EXPECT_NE(out.find("&eBob joined the game"), std::string::npos) << out;
+    // The record on standard output, without the chat's colour codes.
+    EXPECT_NE(out.find("Bob joined the game"), std::string::npos) << out;
+    EXPECT_EQ(out.find('&'), std::string::npos) << out;
     // Bob hears that Ann left.
     EXPECT_TRUE(tickUntil([&] { return bob.remote(0) == nullptr; }, 30000));
     EXPECT_EQ(bob.shown.chat.back(), "&eAnn left the game");

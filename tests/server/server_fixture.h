@@ -99,6 +99,7 @@ protected:
     static void flatLevel(Level* level, int w = 32, int h = 32, int d = 16) { FlatLevel_make(level, w, h, d); }
 
     virtual void makeLevel(Level* level) { flatLevel(level); }
+    virtual int maxPlayers() const { return 4; }
 
     void SetUp() override
     {
@@ -106,7 +107,7 @@ protected:
         ServerOptions o = ServerOptions_defaults();
         o.levelPath[0] = 0;
         o.quiet = true;
-        o.maxPlayers = 4;
+        o.maxPlayers = maxPlayers();
         Level level{};
         makeLevel(&level);
         Server_openWith(&server, &o, &level);

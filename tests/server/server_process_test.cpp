@@ -74,6 +74,25 @@ TEST(ServerProgram, SigtermSavesTheLevelWithThePlayersEdits)
     Level_destroy(&level);
 }
 
+TEST(ServerProgram, SigtermAsSoonAsThePortOpensStopsItTheOrderlyWay)
+{
+    // The port opens before the new level is generated: the signal comes while it is.
+    std::string dir = Test_tempDir("server-early-sigterm");
+    int port = freePort();
+    ChildProcess p = Process_start(Test_binPath("stonewick-server"), {"--port", std::to_string(port)}, {}, dir);
+    int s = TCP_INVALID;
+    for (int64_t until = Clock_millis() + 60000; s < 0 && Clock_millis() < until;) {
+        s = TcpSocket_connect("127.0.0.1", port, 1000);
+        if (s < 0) Platform_sleepMillis(1);
+    }
+    ASSERT_GE(s, 0);
+    Process_signal(p, SIGTERM);
+    std::string out, err;
+    EXPECT_EQ(Process_wait(p, 60000, &out, &err), 0) << err;
+    EXPECT_NE(err.find("level saved to server-level.dat"), std::string::npos) << err;
+    TcpSocket_close(s);
+}
+
 TEST(ServerProgram, APortInUseFailsWithOneClearLineAndTouchesNoFile)
 {
     int listener = TcpListener_open(0);

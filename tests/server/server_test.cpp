@@ -173,6 +173,8 @@ using Joining = ServerTest;
 TEST_F(Joining, PlayersSeeEachOtherMoveAndChatAndLeave)
 {
     TestClient* a = joinAndPlay("alice");
+    // Placed by the server with its feet on the grass (whose top is at 8).
+    EXPECT_NEAR(a->player.e.y - 1.62f, 8.0f, 0.02f);
     TestClient* b = joinAndPlay("bob");
     ASSERT_TRUE(runUntil([&] { return a->remote(1) && b->remote(0); }));
     EXPECT_STREQ(a->remote(1)->name, "bob");
@@ -190,6 +192,9 @@ TEST_F(Joining, PlayersSeeEachOtherMoveAndChatAndLeave)
         })) << dx;
     }
     EXPECT_NEAR(b->remote(0)->e.yRot, Packet_remoteYaw((uint8_t)64), 0.01f);
+    // Relayed 22 units up, lowered as much by the game: the other player's
+    // position is alice's eye, and its body is drawn down to her feet.
+    EXPECT_NEAR(b->remote(0)->e.y, a->player.e.y, 1.0f / 32.0f);
 
     NetworkClient_sendMessage(b->net.get(), "hello there");
     ASSERT_TRUE(runUntil([&] { return !a->shown.chat.empty() && a->shown.chat.back() == "bob: hello there"; }));
@@ -198,12 +203,19 @@ TEST_F(Joining, PlayersSeeEachOtherMoveAndChatAndLeave)
     NetworkClient_close(b->net.get());
     ASSERT_TRUE(runUntil([&] { return a->remote(1) == nullptr && Server_playerCount(&server) == 1; }));
     EXPECT_EQ(a->shown.chat.back(), "&ebob left the game");
+    // A slot that was used holds no memory once its player is gone.
+    ASSERT_TRUE(runUntil([&] {
+        for (const ServerClient* c : server.clients)
+            if (c->state == CLIENT_FREE && (c->sendQueue || c->deferred || c->snapshot)) return false;
+        return true;
+    }));
 }
 
 TEST_F(Joining, ASecondPlayerWithTheSameNameIsRefusedAndTheFirstPlaysOn)
 {
     TestClient* a = joinAndPlay("alice");
-    for (const char* name : {"alice", "ALICE"}) {
+    // The same as the others see it: case and colour codes aside.
+    for (const char* name : {"alice", "ALICE", "&ealice", "al&cice"}) {
         TestClient* dup = join(name);
         ASSERT_TRUE(runUntil([&] { return !dup->connected(); })) << name;
         ASSERT_EQ(dup->shown.errors.size(), 1u);
@@ -226,13 +238,15 @@ static std::vector<std::vector<uint8_t>> takePackets(ServerClient* c)
     return out;
 }
 
-static std::vector<uint8_t> identification(const char* name, int version = PROTOCOL_VERSION)
+// The name's bytes as they are (a NUL included), padded with spaces.
+static std::vector<uint8_t> identification(const std::string& name, int version = PROTOCOL_VERSION)
 {
     std::vector<uint8_t> p(131, 0);
     p[0] = PACKET_IDENTIFICATION;
-    p[1] = (uint8_t)version;
-    Packet_writeText(p.data() + 2, name);
-    Packet_writeText(p.data() + 66, "--");
+    p[IDENTIFICATION_VERSION] = (uint8_t)version;
+    memset(p.data() + IDENTIFICATION_NAME, ' ', PACKET_TEXT_LENGTH);
+    memcpy(p.data() + IDENTIFICATION_NAME, name.data(), std::min(name.size(), (size_t)PACKET_TEXT_LENGTH));
+    Packet_writeText(p.data() + IDENTIFICATION_MOTD, "--");
     return p;
 }
 
@@ -248,13 +262,17 @@ TEST_F(Joining, BadNamesAnOldProtocolAndAFullServerAreToldWhy)
         {"seventeen_chars__", 7, "Invalid name"},
         {"tab\there", 7, "Invalid name"},
         {"caf\xc3\xa9", 7, "Invalid name"},
+        {std::string("ab\0cd", 5), 7, "Invalid name"},
+        {std::string("ab\0\0\0", 5), 7, "Invalid name"},
+        {"a\x7f", 7, "Invalid name"},
+        {"&e", 7, "Invalid name"},  // shown as nothing
         {"sixteen_chars___", 6, "Wrong protocol version"},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
         ServerClient* c = Server_addClient(&server, TCP_INVALID, "test");
         ASSERT_NE(c, nullptr);
-        std::vector<uint8_t> p = identification(k.name.c_str(), k.version);
+        std::vector<uint8_t> p = identification(k.name, k.version);
         Server_receive(&server, c, p.data(), (int)p.size());
         auto packets = takePackets(c);
         ASSERT_EQ(packets.size(), 1u);
@@ -281,10 +299,156 @@ TEST_F(Joining, BadNamesAnOldProtocolAndAFullServerAreToldWhy)
     EXPECT_STREQ(reason, "The server is full!");
 }
 
+TEST_F(Joining, UnidentifiedConnectionsHaveAQuotaOfTheirOwn)
+{
+    std::vector<ServerClient*> waiting;
+    for (int i = 0; i < SERVER_UNIDENTIFIED_QUOTA; i++) {
+        waiting.push_back(Server_addClient(&server, TCP_INVALID, "idle"));
+        ASSERT_NE(waiting.back(), nullptr) << i;
+    }
+    // Full, and none has waited long enough to be sent away.
+    EXPECT_EQ(Server_addClient(&server, TCP_INVALID, "one more"), nullptr);
+    // One that identifies leaves the quota and makes room.
+    std::vector<uint8_t> p = identification("alice");
+    Server_receive(&server, waiting[0], p.data(), (int)p.size());
+    EXPECT_EQ(waiting[0]->state, CLIENT_LOADING);
+    EXPECT_NE(Server_addClient(&server, TCP_INVALID, "one more"), nullptr);
+}
+
+TEST_F(Joining, AFullUnidentifiedQuotaMakesRoomFromTheAddressHoldingMost)
+{
+    // One connection from elsewhere, the oldest of all, then a flood from one address.
+    ServerClient* other = Server_addClient(&server, TCP_INVALID, "10.0.0.2:1000");
+    std::vector<ServerClient*> flood;
+    for (int i = 1; i < SERVER_UNIDENTIFIED_QUOTA; i++)
+        flood.push_back(Server_addClient(&server, TCP_INVALID, ("10.0.0.1:" + std::to_string(2000 + i)).c_str()));
+    // All have waited their chance (the flood's first a little less than the other).
+    other->connectedMillis -= 2 * SERVER_IDENTIFY_GRACE_MILLIS;
+    for (ServerClient* c : flood) c->connectedMillis -= SERVER_IDENTIFY_GRACE_MILLIS + 100;
+    flood[0]->connectedMillis -= 50;
+    ASSERT_NE(Server_addClient(&server, TCP_INVALID, "10.0.0.3:3000"), nullptr);
+    EXPECT_EQ(other->state, CLIENT_IDENTIFYING);
+    EXPECT_EQ(flood[0]->state, CLIENT_CLOSING);  // told "Took too long to identify"
+    for (size_t i = 1; i < flood.size(); i++) EXPECT_EQ(flood[i]->state, CLIENT_IDENTIFYING);
+}
+
+// Reads from a raw socket until a whole disconnect packet is in or the time is up; its reason, or "".
+static std::string disconnectReason(int socket, int timeoutMillis)
+{
+    std::vector<uint8_t> got;
+    for (int64_t until = Clock_millis() + timeoutMillis; Clock_millis() < until;) {
+        uint8_t buf[256];
+        TcpWaitEntry e{socket, true, false, false, false};
+        TcpWait_any(&e, 1, 50);
+        int n = TcpSocket_receive(socket, buf, sizeof buf);
+        if (n > 0) got.insert(got.end(), buf, buf + n);
+        if (got.size() >= 65 && got[0] == PACKET_DISCONNECT) {
+            char reason[65];
+            Packet_readText(got.data() + DISCONNECT_REASON, reason);
+            return reason;
+        }
+        if (n < 0) break;
+    }
+    return "";
+}
+
+TEST_F(Joining, ConnectionsThatNeverIdentifyDoNotKeepAPlayerOut)
+{
+    // The whole quota taken by connections that say nothing.
+    std::vector<int> idle;
+    for (int i = 0; i < SERVER_UNIDENTIFIED_QUOTA; i++) idle.push_back(TcpSocket_connect("127.0.0.1", port, 5000));
+    ASSERT_TRUE(runUntil([&] {
+        int n = 0;
+        for (const ServerClient* c : server.clients) n += c->state == CLIENT_IDENTIFYING;
+        return n == SERVER_UNIDENTIFIED_QUOTA;
+    }));
+    // A player still gets in, and the idle connection sent away for it is told why.
+    TestClient* a = joinAndPlay("alice");
+    EXPECT_TRUE(a->connected());
+    EXPECT_EQ(Server_playerCount(&server), 1);
+    EXPECT_EQ(disconnectReason(idle[0], 5000), "Took too long to identify");
+    for (int s : idle) TcpSocket_close(s);
+}
+
+TEST_F(Joining, AConnectionRefusedForAFullServerIsToldWhy)
+{
+    for (const char* name : {"a", "b", "c", "d"}) joinAndPlay(name);
+    TestClient* late = join("late");
+    ASSERT_TRUE(runUntil([&] { return !late->connected(); }));
+    ASSERT_EQ(late->shown.errors.size(), 1u);
+    EXPECT_EQ(late->shown.errors[0].second, "The server is full!");
+    EXPECT_EQ(Server_playerCount(&server), 4);
+    // Its slot was given back at once: nothing left holding it.
+    int used = 0;
+    for (const ServerClient* c : server.clients) used += c->state != CLIENT_FREE;
+    EXPECT_EQ(used, 4);
+}
+
+TEST_F(Joining, PlayersJoiningTogetherShareOneCompressedLevel)
+{
+    auto identify = [&](const char* name) {
+        ServerClient* c = Server_addClient(&server, TCP_INVALID, "test");
+        std::vector<uint8_t> p = identification(name);
+        Server_receive(&server, c, p.data(), (int)p.size());
+        return c;
+    };
+    auto allPlaying = [&](const std::vector<ServerClient*>& cs) {
+        return runUntil([&] {
+            bool all = true;
+            for (ServerClient* c : cs) {
+                Server_takeQueued(c, nullptr, SERVER_SEND_CAPACITY);
+                all = all && c->state == CLIENT_PLAYING;
+            }
+            return all;
+        });
+    };
+    std::vector<ServerClient*> joining = {identify("a"), identify("b")};
+    ASSERT_TRUE(allPlaying(joining));
+    EXPECT_EQ(server.snapshotsMade, 1);
+    // The level unchanged: a later player gets the same copy.
+    ServerClient* c = identify("c");
+    ASSERT_TRUE(allPlaying({c}));
+    EXPECT_EQ(server.snapshotsMade, 1);
+    // Changed: a new copy.
+    Level_setTileNotifyAllOffline(&server.world->level, 3, 8, 3, BLOCK_GLASS);
+    ServerClient* d = identify("d");
+    ASSERT_TRUE(allPlaying({d}));
+    EXPECT_EQ(server.snapshotsMade, 2);
+}
+
+// More players than the unidentified quota, all joining at once.
+class Crowd : public ServerTest {
+protected:
+    int maxPlayers() const override { return 2 * SERVER_UNIDENTIFIED_QUOTA; }
+};
+
+TEST_F(Crowd, EveryoneJoiningAtOnceGetsInAndSeesTheOthers)
+{
+    const int n = 2 * SERVER_UNIDENTIFIED_QUOTA;
+    for (int i = 0; i < n; i++) join(("p" + std::to_string(i)).c_str());
+    ASSERT_TRUE(runUntil([&] {
+        for (auto& c : clients)
+            if (!c->hasLevel() || c->net->activeCount != n - 1) return false;
+        return true;
+    }));
+    EXPECT_EQ(Server_playerCount(&server), n);
+    for (auto& c : clients) EXPECT_TRUE(c->shown.errors.empty());
+}
+
 // --- what players send ---
+
+// Water and lava sealed in the stone, so that they stay where they are.
+enum { WATER_X = 20, LAVA_X = 24, LIQUID_Y = 6, LIQUID_Z = 20 };
 
 class SetBlocks : public ServerTest {
 protected:
+    void makeLevel(Level* level) override
+    {
+        flatLevel(level);
+        for (int x : {(int)WATER_X, WATER_X + 2}) Level_setTileNotifyAllOffline(level, x, LIQUID_Y, LIQUID_Z, BLOCK_STILL_WATER);
+        Level_setTileNotifyAllOffline(level, LAVA_X, LIQUID_Y, LIQUID_Z, BLOCK_STILL_LAVA);
+    }
+
     // Sends a set-block as the game does: the packet, then the change in its own level.
     static void place(TestClient* c, int x, int y, int z, int mode, int id)
     {
@@ -293,37 +457,70 @@ protected:
     }
 };
 
+struct EditCase {
+    const char* what;
+    int x, y, z, mode, id;
+};
+
 TEST_F(SetBlocks, RefusedEditsAreNotBroadcastAndArePutRightForTheSender)
 {
     TestClient* a = joinAndPlay("alice");
     TestClient* b = joinAndPlay("bob");
-    struct Case {
-        const char* what;
-        int x, y, z, mode, id;
+    const EditCase refused[] = {
+        {"outside the level", 32, 8, 3, 1, BLOCK_STONE},
+        {"above the level", 3, 16, 3, 1, BLOCK_STONE},
+        {"base rock placed", 3, 8, 3, 1, BLOCK_BASE_ROCK},
+        {"water placed", 3, 8, 3, 1, BLOCK_WATER},
+        {"lava placed", 3, 8, 3, 1, BLOCK_STILL_LAVA},
+        {"an id without a block", 3, 8, 3, 1, 60},
+        {"a mode of 2", 3, 8, 3, 2, BLOCK_STONE},
+        {"base rock destroyed", 3, 0, 3, 0, BLOCK_STONE},
+        {"placed onto base rock", 4, 0, 4, 1, BLOCK_STONE},
+        {"placed onto stone", 5, 5, 5, 1, BLOCK_GLASS},
+        {"placed onto grass", 6, 7, 6, 1, BLOCK_GLASS},
+        {"water destroyed", WATER_X, LIQUID_Y, LIQUID_Z, 0, BLOCK_STONE},
+        {"lava destroyed", LAVA_X, LIQUID_Y, LIQUID_Z, 0, 0},
     };
-    const Case refused[] = {
-        {"outside the level", 32, 8, 3, 1, BLOCK_STONE},   {"above the level", 3, 16, 3, 1, BLOCK_STONE},
-        {"base rock placed", 3, 8, 3, 1, BLOCK_BASE_ROCK}, {"water placed", 3, 8, 3, 1, BLOCK_WATER},
-        {"lava placed", 3, 8, 3, 1, BLOCK_STILL_LAVA},     {"an id without a block", 3, 8, 3, 1, 60},
-        {"a mode of 2", 3, 8, 3, 2, BLOCK_STONE},          {"base rock destroyed", 3, 0, 3, 0, BLOCK_STONE},
-    };
-    for (const Case& k : refused) place(a, k.x, k.y, k.z, k.mode, k.id);
+    std::vector<int> before;
+    for (const EditCase& k : refused) before.push_back(Level_getTile(&server.world->level, k.x, k.y, k.z));
+    for (const EditCase& k : refused) place(a, k.x, k.y, k.z, k.mode, k.id);
     settle(30);
-    for (const Case& k : refused) {
+    for (size_t i = 0; i < std::size(refused); i++) {
+        const EditCase& k = refused[i];
         SCOPED_TRACE(k.what);
-        int before = k.y == 0 ? BLOCK_BASE_ROCK : 0;
-        EXPECT_EQ(Level_getTile(&server.world->level, k.x, k.y, k.z), before);
-        EXPECT_EQ(Level_getTile(&b->level, k.x, k.y, k.z), before);
-        EXPECT_EQ(Level_getTile(&a->level, k.x, k.y, k.z), before);  // put right
+        EXPECT_EQ(Level_getTile(&server.world->level, k.x, k.y, k.z), before[i]);
+        EXPECT_EQ(Level_getTile(&b->level, k.x, k.y, k.z), before[i]);  // not broadcast
+        EXPECT_EQ(Level_getTile(&a->level, k.x, k.y, k.z), before[i]);  // put right
     }
     EXPECT_TRUE(a->connected());
+    EXPECT_EQ(memcmp(a->level.blocks, server.world->level.blocks, 32 * 32 * 16), 0);
+}
 
-    // Accepted edits reach everyone.
-    place(a, 4, 8, 4, 1, BLOCK_GLASS);
-    place(a, 6, 7, 6, 0, BLOCK_STONE);
-    ASSERT_TRUE(runUntil(
-        [&] { return Level_getTile(&b->level, 4, 8, 4) == BLOCK_GLASS && Level_getTile(&b->level, 6, 7, 6) == 0; }));
-    EXPECT_EQ(Level_getTile(&server.world->level, 4, 8, 4), BLOCK_GLASS);
+TEST_F(SetBlocks, ADestroyIsTakenWhateverBlockIdItCarries)
+{
+    TestClient* a = joinAndPlay("alice");
+    TestClient* b = joinAndPlay("bob");
+    // The game sends the hotbar's id with a destroy: an empty slot, anything.
+    const EditCase accepted[] = {
+        {"destroyed with id 0", 4, 6, 4, 0, 0},
+        {"destroyed with id -1", 6, 6, 4, 0, 255},
+        {"destroyed with an id without a block", 8, 6, 4, 0, 60},
+        {"destroyed with base rock's id", 10, 6, 4, 0, BLOCK_BASE_ROCK},
+        {"destroyed with TNT's id", 12, 6, 4, 0, BLOCK_TNT},
+        {"glass placed into water", WATER_X + 2, LIQUID_Y, LIQUID_Z, 1, BLOCK_GLASS},
+        {"glass placed into the air", 4, 8, 4, 1, BLOCK_GLASS},
+    };
+    for (const EditCase& k : accepted) place(a, k.x, k.y, k.z, k.mode, k.id);
+    ASSERT_TRUE(runUntil([&] {
+        for (const EditCase& k : accepted)
+            if (Level_getTile(&b->level, k.x, k.y, k.z) != (k.mode ? k.id : 0)) return false;
+        return true;
+    }));
+    for (const EditCase& k : accepted) {
+        SCOPED_TRACE(k.what);
+        EXPECT_EQ(Level_getTile(&server.world->level, k.x, k.y, k.z), k.mode ? k.id : 0);
+    }
+    EXPECT_EQ(memcmp(a->level.blocks, server.world->level.blocks, 32 * 32 * 16), 0);
 }
 
 // A behaviour of the test's own: a scheduled tick of a sponge puts glass on it.

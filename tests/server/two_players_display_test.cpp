@@ -4,7 +4,7 @@
 // there). They face each other and see each other's name tag, one places a
 // block the other sees, and a line typed in one shows in the other's chat.
 // A headless client in the test watches where the players stand.
-#include "server_fixture.h"
+#include "two_games.h"
 
 #include <cmath>
 #include <csignal>
@@ -18,126 +18,6 @@
 #include "support/xdo.h"
 
 namespace {
-
-const char* const kGameAsan = "ASAN_OPTIONS=detect_leaks=0";
-const int kRedCloth = 21;
-
-// A 32 x 32 x 16 grass level, the spawn at (16.5, 16.5) looking along -z, with
-// red walls six and ten blocks away either way: behind whoever a player looks
-// at, so that a name tag shows white on red rather than on clouds.
-void writeLevel(const std::string& path)
-{
-    auto world = std::make_unique<WorldSim>();
-    WorldSim_init(world.get(), nullptr);
-    Level& level = world->level;
-    FlatLevel_make(&level);
-    for (int x = 8; x <= 24; x++)
-        for (int y = 8; y <= 13; y++) {
-            level.blocks[(y * level.height + 6) * level.width + x] = kRedCloth;
-            level.blocks[(y * level.height + 26) * level.width + x] = kRedCloth;
-        }
-    Level_calcLightDepths(&level, 0, 0, level.width, level.height);
-    Level_setSpawn(&level, 16, 10, 16, 0.0f);
-    WorldSim_levelIn(world.get(), WORLD_LEVEL_LOADED, nullptr);
-    SaveContext ctx = SaveContext_of(world.get());
-    ASSERT_TRUE(LevelFile_save(&ctx, path.c_str()));
-    WorldSim_destroy(world.get());
-}
-
-// A second Xvfb on a free display number.
-struct SecondDisplay {
-    ChildProcess proc;
-    std::string name;
-
-    bool start()
-    {
-        const char* xvfb = "/usr/bin/Xvfb";
-        if (access(xvfb, X_OK) != 0) return false;
-        int tried = 0;
-        for (int n = 141; n < 200 && tried < 5; n++) {
-            std::string lock = "/tmp/.X" + std::to_string(n) + "-lock";
-            std::string sock = "/tmp/.X11-unix/X" + std::to_string(n);
-            if (access(lock.c_str(), F_OK) == 0 || access(sock.c_str(), F_OK) == 0) continue;
-            tried++;
-            proc = Process_start(xvfb, {":" + std::to_string(n), "-screen", "0", "1280x800x24", "-nolisten", "tcp"});
-            for (int i = 0; i < 100 && access(sock.c_str(), F_OK) != 0; i++) usleep(100000);
-            if (access(sock.c_str(), F_OK) == 0) {
-                name = ":" + std::to_string(n);
-                return true;
-            }
-            stop();  // lost a race for the number: the next one
-        }
-        return false;
-    }
-    void stop()
-    {
-        if (proc.pid < 0) return;
-        Process_signal(proc, SIGTERM);
-        Process_wait(proc, 30000);
-        proc = ChildProcess{};
-    }
-    ~SecondDisplay() { stop(); }
-};
-
-// One of the two games: its process, its window and the display it is on.
-struct Game {
-    ChildProcess proc;
-    unsigned long window = 0;
-    std::string display;
-
-    X11Capture capture()
-    {
-        ScopedDisplay on(display);
-        X11Capture cap;
-        GameWindow_capture(window, &cap);
-        return cap;
-    }
-    bool waitFor(const std::function<bool(const X11Capture&)>& matches, X11Capture* cap, int millis = 30000)
-    {
-        ScopedDisplay on(display);
-        return GameWindow_waitFor(window, matches, millis, cap);
-    }
-    bool xdo(const std::string& args)
-    {
-        ScopedDisplay on(display);
-        return Xdo(args);
-    }
-    void look(int dx, int dy)
-    {
-        ScopedDisplay on(display);
-        Xdo_look(dx, dy);
-    }
-    bool type(const std::string& text)
-    {
-        ScopedDisplay on(display);
-        return Xdo_type(text);
-    }
-};
-
-// The remote player of that name as the watching client knows it, or null.
-NetworkPlayer* playerNamed(TestClient& c, const char* name)
-{
-    for (int id = 0; id < 128; id++) {
-        NetworkPlayer* p = c.remote(id);
-        if (p && strcmp(p->name, name) == 0) return p;
-    }
-    return nullptr;
-}
-
-// Side by side, for the picture in the docs.
-X11Capture sideBySide(const X11Capture& a, const X11Capture& b)
-{
-    X11Capture both;
-    both.width = a.width + b.width;
-    both.height = std::max(a.height, b.height);
-    both.rgb.assign((size_t)both.width * both.height * 3, 0);
-    for (int y = 0; y < both.height; y++) {
-        if (y < a.height) std::copy_n(&a.rgb[(size_t)y * a.width * 3], a.width * 3, &both.rgb[(size_t)y * both.width * 3]);
-        if (y < b.height)
-            std::copy_n(&b.rgb[(size_t)y * b.width * 3], b.width * 3, &both.rgb[((size_t)y * both.width + a.width) * 3]);
-    }
-    return both;
-}
 
 // Red (the placed TNT) under the crosshair's row in the middle of the view,
 // below the walls and above the hotbar.
@@ -251,6 +131,12 @@ TEST(TwoPlayers, FaceEachOtherSeeTheOthersNameTagBlockAndChat)
     NetworkPlayer* annSeen = playerNamed(watcher, "Ann");
     ASSERT_TRUE(bobSeen && annSeen);
     EXPECT_NEAR(bobSeen->lastX / 32.0f, annSeen->lastX / 32.0f, 0.2f) << "Bob drifted sideways";
+    // Both on their feet as a client sees them through the server: the box,
+    // and the body drawn from 1.62 under the eye, on the grass top at y = 8.
+    for (NetworkPlayer* p : {annSeen, bobSeen}) {
+        EXPECT_NEAR(p->e.bb.y0, 8.0f, 0.05f) << p->name;
+        EXPECT_NEAR(p->e.y - 1.62f, 8.0f, 0.05f) << p->name;
+    }
 
     auto tagged = [](const X11Capture& c) { return GameWindow_nameTagPixels(c) > 40; };
     bool annSeesBob = ann.waitFor(tagged, &annView);

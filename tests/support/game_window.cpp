@@ -65,22 +65,11 @@ bool GameWindow_isWhite(const uint8_t* px) { return px[0] > 200 && px[1] > 200 &
 
 int GameWindow_nameTagPixels(const X11Capture& cap, double* meanX)
 {
-    // Scaled from a 480-pixel-high window: the tag is some 45 pixels high
-    // three blocks away, the crosshair 20 pixels across.
+    // Scaled from a 480-pixel-high window: three blocks away the tag is some
+    // 45 pixels high, its middle 55 above the crosshair (0.8 blocks over the eye).
     int cx = cap.width / 2, cy = cap.height / 2, unit = std::max(cap.height / 480, 1);
-    double above = 0, below = 0;
-    int nAbove = GameWindow_countPixels(cap, {cx - 160 * unit, cy - 30 * unit, cx + 160 * unit, cy - 12 * unit},
-                                        GameWindow_isWhite, &above);
-    int nBelow = GameWindow_countPixels(cap, {cx - 160 * unit, cy + 13 * unit, cx + 160 * unit, cy + 35 * unit},
-                                        GameWindow_isWhite, &below);
-    double left = 0, right = 0;
-    int nLeft = GameWindow_countPixels(cap, {cx - 160 * unit, cy - 12 * unit, cx - 12 * unit, cy + 13 * unit},
-                                       GameWindow_isWhite, &left);
-    int nRight = GameWindow_countPixels(cap, {cx + 13 * unit, cy - 12 * unit, cx + 160 * unit, cy + 13 * unit},
-                                        GameWindow_isWhite, &right);
-    int n = nAbove + nBelow + nLeft + nRight;
-    if (meanX) *meanX = n ? (above * nAbove + below * nBelow + left * nLeft + right * nRight) / n : 0.0;
-    return n;
+    return GameWindow_countPixels(cap, {cx - 100 * unit, cy - 110 * unit, cx + 100 * unit, cy - 25 * unit},
+                                  GameWindow_isWhite, meanX);
 }
 
 int GameWindow_chatLinePixels(const X11Capture& cap)

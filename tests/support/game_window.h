@@ -27,8 +27,9 @@ int GameWindow_countPixels(const X11Capture& cap, PixelRegion region, bool (*mat
                            double* meanX = nullptr);
 bool GameWindow_isRed(const uint8_t* rgb);    // red cloth, TNT
 bool GameWindow_isWhite(const uint8_t* rgb);  // white text
-// The white of a name tag floating about the crosshair, as a remote player's
-// does a few blocks straight ahead (the crosshair itself left out).
+// The white of a name tag over the crosshair, as a remote player's shows a
+// few blocks straight ahead standing on the same ground, its head under the
+// crosshair (the crosshair and the head's eyes left out).
 int GameWindow_nameTagPixels(const X11Capture& cap, double* meanX = nullptr);
 // The white of the newest chat line at the bottom of the HUD (GUI y 212 to
 // 220 of 240), left of the hotbar (182 GUI pixels wide in the middle).

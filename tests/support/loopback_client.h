@@ -16,6 +16,7 @@ struct Shown {
     int levelTicksEnabled = 0;
     std::vector<std::string> chat;
     int installs = 0;
+    int blockSets = 0;  // set-block packets from the server
     std::string title, text;
     std::vector<int> percents;
 };
@@ -30,6 +31,7 @@ inline NetworkHooks Loopback_hooks(Shown* shown)
     h.enableLevelTicks = [](void* c) { ((Shown*)c)->levelTicksEnabled++; };
     h.addChatLine = [](void* c, const char* text) { ((Shown*)c)->chat.push_back(text); };
     h.levelInstalled = [](void* c) { ((Shown*)c)->installs++; };
+    h.blockSet = [](void* c, int, int, int, int) { ((Shown*)c)->blockSets++; };
     h.progress.context = shown;
     h.progress.setTitle = [](void* c, const char* t) { ((Shown*)c)->title = t; };
     h.progress.setText = [](void* c, const char* t) { ((Shown*)c)->text = t; };

@@ -7,6 +7,8 @@
 
 #include "base/random.h"
 #include "platform/clock.h"
+#include "platform/heap.h"
+#include "platform/signals.h"
 #include "server/server.h"
 
 static void usage()
@@ -87,6 +89,10 @@ static bool parse(int argc, char** argv, ServerOptions* o)
 
 int main(int argc, char** argv)
 {
+    // A stop asked for at any moment from here on ends the server the orderly way.
+    Platform_installQuitSignals();
+    // Each connection's queues are given back to the system when it ends.
+    Heap_keepLargeBlocksApart();
     Math_seedRandom(Platform_seedTime());
     ServerOptions options = ServerOptions_defaults();
     if (!parse(argc, argv, &options)) {
