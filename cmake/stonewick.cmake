@@ -11,6 +11,12 @@ function(stonewick_library name)
   foreach(f ${L_EXCLUDE})
     list(REMOVE_ITEM sources ${CMAKE_CURRENT_SOURCE_DIR}/${f})
   endforeach()
+  # A module with two halves, x_posix.cpp and x_win32.cpp: the build's own half only.
+  if(WIN32)
+    list(FILTER sources EXCLUDE REGEX "_posix\\.cpp$")
+  else()
+    list(FILTER sources EXCLUDE REGEX "_win32\\.cpp$")
+  endif()
   set(root ${CMAKE_BINARY_DIR}/include/${name})
   file(MAKE_DIRECTORY ${root})
   file(CREATE_LINK ${CMAKE_CURRENT_SOURCE_DIR} ${root}/${name} SYMBOLIC)
@@ -48,6 +54,12 @@ function(stonewick_test name)
     # cannot attribute; address and UB checks stay on for these tests.
     target_sources(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests/support/display_sanitizer.cpp)
   endif()
+  if(WIN32)
+    # Cross-built: one CTest test per binary, run through Wine (the emulator).
+    add_test(NAME ${name} COMMAND ${name} WORKING_DIRECTORY ${PROJECT_SOURCE_DIR})
+    set_tests_properties(${name} PROPERTIES LABELS ${labels} TIMEOUT 900)
+    return()
+  endif()
   gtest_discover_tests(${name}
     WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}
     DISCOVERY_MODE PRE_TEST
@@ -74,6 +86,14 @@ function(stonewick_test_folder folder)
   set(headless ${all})
   if(display)
     list(REMOVE_ITEM headless ${display})
+  endif()
+  if(WIN32)
+    # The Windows build runs the headless suites; files that drive POSIX-only
+    # machinery are named in the folder's STONEWICK_POSIX_ONLY_TESTS.
+    set(display "")
+    foreach(f ${STONEWICK_POSIX_ONLY_TESTS})
+      list(REMOVE_ITEM headless ${CMAKE_CURRENT_SOURCE_DIR}/${f})
+    endforeach()
   endif()
   if(headless)
     stonewick_test(test_${folder} ${headless} LIBS ${T_LIBS})

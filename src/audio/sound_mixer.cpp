@@ -140,8 +140,14 @@ const uint32_t* rampFractions()
 }
 
 // The hottest loops of the game's audio: built twice, and the wider vectors
-// are taken where the processor has them.
-__attribute__((target_clones("avx2", "default"))) void mixVoice(SoundMixer* m, Voice* v)
+// are taken where the processor has them (the choice needs the ELF loader's
+// ifunc, so Windows builds have the default one only).
+#ifdef _WIN32
+#define MIX_CLONES
+#else
+#define MIX_CLONES __attribute__((target_clones("avx2", "default")))
+#endif
+MIX_CLONES void mixVoice(SoundMixer* m, Voice* v)
 {
     int32_t count = resample(v, m->scratch);
     float pan = clampPan(Sound_pan(v->x, v->z));

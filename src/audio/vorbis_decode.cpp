@@ -7,8 +7,10 @@
 
 #include <bit>
 #include <cstdio>
+#include <cstdint>
 #include <cstdlib>
-#include <sys/stat.h>
+
+#include "platform/file.h"
 
 #include "platform/resource_files.h"
 
@@ -111,13 +113,9 @@ bool Vorbis_decodeFile(const char* path, const DecodeLimits& limits, DecodeChann
     *out = DecodedSound{};
     if (limits.maxFrames == 0) return false;
     char found[512];
-    FILE* f = fopen(Resources_path(path, found, sizeof found), "rb");
-    if (!f) return false;
-    struct stat st{};
-    if (fstat(fileno(f), &st) != 0 || !S_ISREG(st.st_mode) || (uint64_t)st.st_size > limits.maxFileBytes) {
-        fclose(f);
-        return false;
-    }
+    FILE* f = nullptr;
+    int64_t most = limits.maxFileBytes > (uint64_t)INT64_MAX ? INT64_MAX : (int64_t)limits.maxFileBytes;
+    if (File_openRegular(Resources_path(path, found, sizeof found), most, &f) != FILE_REGULAR_OK) return false;
     CappedFile file{f, limits.maxFileBytes};
     ov_callbacks callbacks{readCapped, nullptr, nullptr, nullptr};
     OggVorbis_File vf;

@@ -13,11 +13,13 @@
 #include "game/game.h"
 #include "game/probe.h"
 #include "platform/clock.h"
+#include "platform/file.h"
 #include "platform/heap.h"
 #include "platform/signals.h"
 
 int main(int argc, char** argv)
 {
+    File_binaryStandardStreams();
     Platform_installQuitSignals();
     Heap_keepLargeBlocksApart();
     if (Probe_parseArgs(argc, argv)) {

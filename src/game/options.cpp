@@ -4,20 +4,18 @@
 // replaces the old one only once every byte of it is written.
 #include "game/options.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/file.h"
+
 void (*Options_anaglyphChanged)(bool on) = nullptr;
 
 // Far beyond any real options file: a larger one is not ours.
-static const off_t kMaxOptionsBytes = 64 * 1024;
+static const int64_t kMaxOptionsBytes = 64 * 1024;
 
 const KeyName keyTable[KEY_TABLE_ROWS] = {
     {256, 1, "ESCAPE"},
@@ -219,21 +217,11 @@ static void applyLine(Options* o, char* line)
 
 void Options_loadFrom(Options* o, const char* path)
 {
-    // Opened without blocking, so a FIFO in its place cannot hang start-up.
-    int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return;
-    struct stat st;
-    bool regular = fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
-    if (!regular || st.st_size > kMaxOptionsBytes) {
-        if (regular) fprintf(stderr, "Options: %s is too large to be an options file; using the defaults\n", path);
-        close(fd);
-        return;
-    }
-    FILE* f = fdopen(fd, "r");
-    if (!f) {
-        close(fd);
-        return;
-    }
+    FILE* f = nullptr;
+    FileOpenRegular opened = File_openRegular(path, kMaxOptionsBytes, &f);
+    if (opened == FILE_REGULAR_TOO_LARGE)
+        fprintf(stderr, "Options: %s is too large to be an options file; using the defaults\n", path);
+    if (opened != FILE_REGULAR_OK) return;
     // Lines of at most 127 characters; a longer one is read in pieces.
     char line[128];
     while (fgets(line, sizeof line, f)) applyLine(o, line);
@@ -268,18 +256,17 @@ bool Options_save(const Options* o)
 {
     char tmp[sizeof o->path + 8];
     snprintf(tmp, sizeof tmp, "%s.tmp", o->path);
-    FILE* f = fopen(tmp, "w");
+    FILE* f = File_open(tmp, "wb");
     if (!f) {
         fprintf(stderr, "Options: cannot write %s: %s\n", tmp, strerror(errno));
         return false;
     }
     bool ok = writeAll(f, o);
-    ok = (fflush(f) == 0) && ok;
-    ok = (fsync(fileno(f)) == 0) && ok;
+    ok = File_syncStream(f) && ok;
     ok = (fclose(f) == 0) && ok;
-    if (ok && rename(tmp, o->path) == 0) return true;
+    if (ok && File_replace(tmp, o->path)) return true;
     fprintf(stderr, "Options: could not save %s: %s\n", o->path, strerror(errno));
-    unlink(tmp);
+    File_remove(tmp);
     return false;
 }
 

@@ -11,12 +11,11 @@
 #include <cstring>
 #include <vector>
 
-#include <malloc.h>
-
 #include "base/math_tables.h"
 #include "entity/mob_kinds.h"
 #include "entity/world_sim.h"
 #include "platform/clock.h"
+#include "platform/heap.h"
 #include "render/chunk_renderer.h"
 
 // The seed of the probe's level.
@@ -137,15 +136,10 @@ static T median(std::vector<T> v)
     return v[v.size() / 2];
 }
 
-// Resident memory in MB, from /proc (0 where it cannot be read).
+// Resident memory in MB (0 where it cannot be read).
 static double residentMegabytes()
 {
-    FILE* f = fopen("/proc/self/statm", "r");
-    if (!f) return 0.0;
-    long pages = 0, resident = 0;
-    int n = fscanf(f, "%ld %ld", &pages, &resident);
-    fclose(f);
-    return n == 2 ? (double)resident * 4096.0 / (1024.0 * 1024.0) : 0.0;
+    return (double)Heap_residentBytes() / (1024.0 * 1024.0);
 }
 
 bool Probe_afterFrame(const ChunkRenderer* renderer)
@@ -177,14 +171,14 @@ bool Probe_afterFrame(const ChunkRenderer* renderer)
     printf("quads_median %d\nchunks_drawn_median %d\nresident_mb %.1f\n", median(p->quads), median(p->chunks),
            residentMegabytes());
     // Where the memory is: the heap in use and held by malloc, and the quads kept for every chunk.
-    struct mallinfo2 heap = mallinfo2();
+    HeapUse heap = Heap_use();
     long stored = 0;
     for (int i = 0; i < renderer->chunkCount; i++) {
         const Chunk* c = &renderer->chunks[i];
         stored += (c->skipPass[0] ? 0 : c->quads[0]) + (c->skipPass[1] ? 0 : c->quads[1]);
     }
-    printf("heap_in_use_mb %.1f\nheap_held_mb %.1f\nquads_stored %ld\n", (double)heap.uordblks / 1048576.0,
-           (double)(heap.arena + heap.hblkhd) / 1048576.0, stored);
+    printf("heap_in_use_mb %.1f\nheap_held_mb %.1f\nquads_stored %ld\n", (double)heap.inUseBytes / 1048576.0,
+           (double)heap.heldBytes / 1048576.0, stored);
     fflush(stdout);
     return true;
 }

@@ -2,9 +2,6 @@
 // frame read back and written as PNG.
 #include "game/screenshot.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -12,27 +9,24 @@
 
 #include <GL/glew.h>
 
+#include "platform/file.h"
+
 #define STB_IMAGE_WRITE_IMPLEMENTATION
 #define STB_IMAGE_WRITE_STATIC
+#define STBIW_WINDOWS_UTF8  // the path is UTF-8 on Windows too
 #include <stb_image_write.h>
-
-static bool exists(const char* path)
-{
-    struct stat st;
-    return lstat(path, &st) == 0;
-}
 
 bool Screenshot_choosePath(const char* dir, time_t when, char* out, size_t size)
 {
     struct tm t;
-    if (!localtime_r(&when, &t)) return false;
+    if (!Platform_localTime(when, &t)) return false;
     char stamp[32];
     strftime(stamp, sizeof stamp, "%Y-%m-%d_%H.%M.%S", &t);
     for (int n = 1; n <= 999; n++) {
         int len =
             n == 1 ? snprintf(out, size, "%s/%s.png", dir, stamp) : snprintf(out, size, "%s/%s-%d.png", dir, stamp, n);
         if (len < 0 || (size_t)len >= size) return false;
-        if (!exists(out)) return true;
+        if (!File_exists(out)) return true;
     }
     return false;
 }
@@ -49,7 +43,7 @@ bool Screenshot_write(const char* dir, time_t when, const uint8_t* rgb, int widt
         fail(message, size, "nothing is drawn");
         return false;
     }
-    if (mkdir(dir, 0755) != 0 && errno != EEXIST) {
+    if (!File_makeDirectory(dir)) {
         fail(message, size, strerror(errno));
         return false;
     }
@@ -66,7 +60,7 @@ bool Screenshot_write(const char* dir, time_t when, const uint8_t* rgb, int widt
     errno = 0;
     if (!stbi_write_png(path, width, height, 3, flipped.data(), (int)stride)) {
         int err = errno;
-        unlink(path);
+        File_remove(path);
         fail(message, size, err ? strerror(err) : "the file could not be written");
         return false;
     }

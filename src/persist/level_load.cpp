@@ -3,16 +3,15 @@
 #include "persist/level_load.h"
 
 #include <cstdio>
-#include <sys/stat.h>
 
 #include "persist/level_file.h"
 #include "persist/safe_file.h"
+#include "platform/file.h"
 
 // A file that is there but does not load is someone's world: never save over it.
 static void setAside(const char* path)
 {
-    struct stat st;
-    if (lstat(path, &st) != 0) return;  // no file: nothing to keep
+    if (!File_exists(path)) return;  // no file: nothing to keep
     char reason[256];
     snprintf(reason, sizeof reason, "%s", LevelFile_lastError());
     char kept[512], why[256];

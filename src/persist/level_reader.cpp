@@ -14,6 +14,7 @@
 #include "persist/level_classes.h"
 #include "persist/level_file.h"
 #include "persist/level_graph.h"
+#include "platform/file.h"
 
 static thread_local char lastError[256];
 
@@ -52,9 +53,15 @@ float LevelGraph_angle(float degrees)
 static uint8_t* readContent(const char* path, size_t* size)
 {
     errno = 0;
-    gzFile gz = gzopen(path, "rb");
+    int fd = File_openForRead(path);
+    if (fd < 0) {
+        LevelFile_setError("cannot open %s: %s", path, strerror(errno));
+        return nullptr;
+    }
+    gzFile gz = gzdopen(fd, "rb");  // closes fd when it is closed
     if (!gz) {
-        LevelFile_setError("cannot open %s: %s", path, errno ? strerror(errno) : "out of memory");
+        File_close(fd);
+        LevelFile_setError("cannot open %s: out of memory", path);
         return nullptr;
     }
     gzbuffer(gz, 1u << 17);

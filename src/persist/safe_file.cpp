@@ -7,46 +7,22 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <fcntl.h>
 #include <string>
-#include <sys/stat.h>
-#include <unistd.h>
 
-// The directory holding path ("." for a bare name).
-static std::string directoryOf(const char* path)
-{
-    const char* slash = strrchr(path, '/');
-    if (!slash) return ".";
-    if (slash == path) return "/";
-    return std::string(path, (size_t)(slash - path));
-}
-
-static bool syncDirectory(const char* path, char* why, size_t whySize)
-{
-    std::string dir = directoryOf(path);
-    int fd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) {
-        snprintf(why, whySize, "cannot open %s to sync it: %s", dir.c_str(), strerror(errno));
-        return false;
-    }
-    bool ok = fsync(fd) == 0;
-    if (!ok) snprintf(why, whySize, "cannot sync %s: %s", dir.c_str(), strerror(errno));
-    close(fd);
-    return ok;
-}
+#include "platform/file.h"
 
 // The gzip stream through a second descriptor of the file, so that the file can
 // be synced after zlib has closed its side.
 static bool writeCompressed(int fd, const char* tmp, const SafeFilePart* parts, int count, char* why, size_t whySize)
 {
-    int gzFd = dup(fd);
+    int gzFd = File_duplicate(fd);
     if (gzFd < 0) {
         snprintf(why, whySize, "cannot write %s: %s", tmp, strerror(errno));
         return false;
     }
     gzFile gz = gzdopen(gzFd, "wb");
     if (!gz) {
-        close(gzFd);
+        File_close(gzFd);
         snprintf(why, whySize, "cannot start compressing %s", tmp);
         return false;
     }
@@ -83,52 +59,51 @@ static bool writeCompressed(int fd, const char* tmp, const SafeFilePart* parts, 
 bool SafeFile_writeGzip(const char* path, const SafeFilePart* parts, int count, char* why, size_t whySize)
 {
     std::string tmp = std::string(path) + ".tmp";
-    int fd = open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    int fd = File_createForWrite(tmp.c_str());
     if (fd < 0) {
         snprintf(why, whySize, "cannot create %s: %s", tmp.c_str(), strerror(errno));
         return false;
     }
     bool ok = writeCompressed(fd, tmp.c_str(), parts, count, why, whySize);
-    if (ok && fsync(fd) != 0) {
+    if (ok && !File_sync(fd)) {
         snprintf(why, whySize, "cannot sync %s: %s", tmp.c_str(), strerror(errno));
         ok = false;
     }
-    if (close(fd) != 0 && ok) {
+    if (!File_close(fd) && ok) {
         snprintf(why, whySize, "cannot close %s: %s", tmp.c_str(), strerror(errno));
         ok = false;
     }
-    if (ok && rename(tmp.c_str(), path) != 0) {
+    if (ok && !File_replace(tmp.c_str(), path)) {
         snprintf(why, whySize, "cannot rename %s to %s: %s", tmp.c_str(), path, strerror(errno));
         ok = false;
     }
     if (!ok) {
-        unlink(tmp.c_str());
+        File_remove(tmp.c_str());
         return false;
     }
     // The new name is in place; a failed directory sync leaves it at risk only in a
     // crash, and the old contents are gone either way, so it still counts as saved.
     char ignored[160];
-    syncDirectory(path, ignored, sizeof ignored);
+    File_syncDirectoryOf(path, ignored, sizeof ignored);
     return true;
 }
 
 bool SafeFile_canReplace(const char* path, char* why, size_t whySize)
 {
     std::string tmp = std::string(path) + ".tmp";
-    int fd = open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    int fd = File_createForWrite(tmp.c_str());
     if (fd < 0) {
         snprintf(why, whySize, "cannot create %s: %s", tmp.c_str(), strerror(errno));
         return false;
     }
-    close(fd);
-    unlink(tmp.c_str());
+    File_close(fd);
+    File_remove(tmp.c_str());
     return true;
 }
 
 static bool exists(const std::string& path)
 {
-    struct stat st;
-    return lstat(path.c_str(), &st) == 0;
+    return File_exists(path.c_str());
 }
 
 bool SafeFile_setAside(const char* path, char* newName, size_t newNameSize, char* why, size_t whySize)
@@ -141,17 +116,17 @@ bool SafeFile_setAside(const char* path, char* newName, size_t newNameSize, char
         for (int k = top; k >= 0; k--) {
             std::string from = k == 0 ? bad : bad + "." + std::to_string(k);
             std::string to = bad + "." + std::to_string(k + 1);
-            if (rename(from.c_str(), to.c_str()) != 0) {
+            if (!File_replace(from.c_str(), to.c_str())) {
                 snprintf(why, whySize, "cannot rename %s to %s: %s", from.c_str(), to.c_str(), strerror(errno));
                 return false;
             }
         }
     }
-    if (rename(path, bad.c_str()) != 0) {
+    if (!File_replace(path, bad.c_str())) {
         snprintf(why, whySize, "cannot rename %s to %s: %s", path, bad.c_str(), strerror(errno));
         return false;
     }
     snprintf(newName, newNameSize, "%s", bad.c_str());
-    syncDirectory(path, why, whySize);
+    File_syncDirectoryOf(path, why, whySize);
     return true;
 }

@@ -1,47 +1,38 @@
 // Finding resources/ from the working directory or from the executable's own
-// folder (/proc/self/exe, so a copied or linked binary still finds its own).
+// folder; the same on both builds (the folders come from platform/file.h).
 #include "platform/resource_files.h"
 
 #include <cstdio>
 #include <cstring>
 #include <string>
-#include <sys/stat.h>
-#include <unistd.h>
+
+#include "platform/file.h"
 
 static std::string folder = "resources";
 static bool located;
 static bool found;
 static std::string tried;
 
-static bool isFolder(const std::string& path)
-{
-    struct stat st;
-    return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
-
 static std::string executableFolder()
 {
     char buf[4096];
-    ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
-    if (n <= 0) return "";
-    buf[n] = '\0';
-    char* slash = strrchr(buf, '/');
-    if (!slash) return "";
-    *slash = '\0';
-    return buf[0] ? buf : "/";
+    return Platform_executableFolder(buf, sizeof buf) ? std::string(buf) : std::string();
 }
 
 static std::string workingFolder()
 {
     char buf[4096];
-    return getcwd(buf, sizeof buf) ? std::string(buf) : std::string(".");
+    return Platform_workingFolder(buf, sizeof buf) ? std::string(buf) : std::string(".");
 }
 
 // "a/b/../c" as "a/c", so the folders are named as a player would write them.
 static std::string tidy(const std::string& path)
 {
+    // A Windows drive ("C:") stays in front; the names after it are tidied.
+    std::string drive;
+    if (path.size() >= 2 && path[1] == ':') drive = path.substr(0, 2);
     std::string out;
-    size_t i = 0;
+    size_t i = drive.size();
     while (i < path.size()) {
         size_t j = path.find('/', i);
         if (j == std::string::npos) j = path.size();
@@ -54,7 +45,7 @@ static std::string tidy(const std::string& path)
         }
         i = j + 1;
     }
-    return out.empty() ? "/" : out;
+    return drive + (out.empty() ? "/" : out);
 }
 
 // Each folder is tried (and listed) once.
@@ -63,7 +54,7 @@ static bool tryFolder(const std::string& path, std::string* tidied)
     *tidied = tidy(path);
     if (("\n" + tried).find("\n" + *tidied + "\n") != std::string::npos) return false;
     tried += *tidied + "\n";
-    return isFolder(*tidied);
+    return File_isFolder(tidied->c_str());
 }
 
 bool Resources_locate(char* looked, size_t lookedSize)

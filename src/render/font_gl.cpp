@@ -7,6 +7,7 @@
 #include <GL/glew.h>
 
 #include "mesh/image.h"
+#include "platform/file.h"
 #include "mesh/tessellator.h"
 #include "platform/resource_files.h"
 #include "render/textures.h"
@@ -15,7 +16,7 @@ void Font_init(Font* font, const char* path)
 {
     memset(font, 0, sizeof *font);
     char found[512];
-    FILE* f = fopen(Resources_path(path, found, sizeof found), "rb");
+    FILE* f = File_open(Resources_path(path, found, sizeof found), "rb");
     uint8_t* pixels = nullptr;
     int w = 0, h = 0;
     if (f) {

@@ -10,6 +10,7 @@
 #include "mesh/anaglyph.h"
 #include "mesh/animated_texture.h"
 #include "mesh/image.h"
+#include "platform/file.h"
 #include "platform/resource_files.h"
 
 static TextureCache cache;
@@ -17,7 +18,7 @@ static TextureCache cache;
 bool Textures_loadInto(const char* path, uint32_t id, int* outW, int* outH)
 {
     char found[512];
-    FILE* f = fopen(Resources_path(path, found, sizeof found), "rb");
+    FILE* f = File_open(Resources_path(path, found, sizeof found), "rb");
     if (!f) {
         fprintf(stderr, "Failed to load texture %s\n", path);
         return false;

@@ -12,6 +12,7 @@
 #include "entity/player.h"
 #include "persist/level_file.h"
 #include "platform/clock.h"
+#include "platform/file.h"
 #include "platform/signals.h"
 #include "platform/tcp_listener.h"
 #include "platform/tcp_socket.h"
@@ -119,7 +120,7 @@ void Server_openWith(Server* s, const ServerOptions* options, Level* level)
 static bool loadLevel(Server* s, char* error, size_t errorSize)
 {
     const char* path = s->options.levelPath;
-    FILE* f = fopen(path, "rb");
+    FILE* f = File_open(path, "rb");
     if (!f && errno != ENOENT) {
         snprintf(error, errorSize, "cannot read level file %s: %s", path, strerror(errno));
         return false;

@@ -2,7 +2,6 @@
 // Optionally in a scratch working directory for sound and music files.
 #pragma once
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -14,6 +13,7 @@
 #include "audio/sound_mixer.h"
 #include "audio/sound_output.h"
 #include "entity/entity.h"
+#include "support/process.h"
 
 inline bool HeadlessOutput_open(AudioFillFn, AudioFailFn)
 {
@@ -47,7 +47,7 @@ protected:
         Sound_shutdown();
         soundOutput = savedOutput;
         if (!scratchDir.empty()) {
-            EXPECT_EQ(chdir(oldDir.c_str()), 0);
+            std::filesystem::current_path(oldDir);
             std::filesystem::remove_all(scratchDir);
         }
     }
@@ -55,13 +55,11 @@ protected:
     // Moves into a fresh directory with resources/sound/step and resources/music.
     void enterScratchDir()
     {
-        char tmpl[] = "/tmp/stonewick-audio-XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        scratchDir = tmpl;
+        scratchDir = Test_tempDir("audio");
         oldDir = std::filesystem::current_path().string();
         std::filesystem::create_directories(scratchDir + "/resources/sound/step");
         std::filesystem::create_directories(scratchDir + "/resources/music");
-        ASSERT_EQ(chdir(scratchDir.c_str()), 0);
+        std::filesystem::current_path(scratchDir);
     }
 
     SoundOutput savedOutput{};

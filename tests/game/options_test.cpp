@@ -1,10 +1,12 @@
 // options.txt: the exact file the defaults make, every row read back, the
 // rules for odd lines, and saving that never leaves a broken file behind.
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#ifndef _WIN32
+#include <sys/stat.h>  // mkfifo
+#endif
 
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -138,12 +140,14 @@ TEST(OptionsFile, LongLinesAreReadInPieces)
 TEST(OptionsFile, NotAFileOrTooLargeGivesDefaults)
 {
     std::string dir = Test_tempDir("options-odd");
-    std::string fifo = dir + "/fifo.txt";
-    ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
     Options o;
     Options_setDefaults(&o);
+#ifndef _WIN32
+    std::string fifo = dir + "/fifo.txt";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
     Options_loadFrom(&o, fifo.c_str());  // must not wait for a writer
     EXPECT_EQ(o.music, 1);
+#endif
     Options_loadFrom(&o, dir.c_str());  // a directory
     EXPECT_EQ(o.music, 1);
     std::string big = dir + "/big.txt";
@@ -160,7 +164,7 @@ TEST(OptionsFile, FailedWriteKeepsTheOldFileAndTheNewValue)
     Options o = at(dir);
     ASSERT_TRUE(Options_save(&o));
     // The temporary's name is taken by a directory: the write fails before anything is renamed.
-    ASSERT_EQ(mkdir((dir + "/options.txt.tmp").c_str(), 0755), 0);
+    ASSERT_TRUE(std::filesystem::create_directory(dir + "/options.txt.tmp"));
     EXPECT_FALSE(Options_change(&o, OPTION_MUSIC, 1));
     EXPECT_EQ(o.music, 0);  // the running game has the change
     EXPECT_EQ(readFile(o.path), kDefaultFile);

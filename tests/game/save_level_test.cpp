@@ -1,6 +1,8 @@
 // "Save level.." from the game menu: a save now, in the background, and a line
 // in the chat history saying how it went; saves that fail say why, each time.
-#include <sys/resource.h>
+#ifndef _WIN32
+#include <sys/resource.h>  // the file-size limit standing in for a full disk
+#endif
 #include <unistd.h>
 
 #include <csignal>
@@ -79,6 +81,9 @@ protected:
 // so, and so does every "Save level.." after it, until a save goes through.
 TEST_F(SaveFailures, AFolderThatCannotBeWrittenSaysSoOnEachSave)
 {
+#ifdef _WIN32
+    GTEST_SKIP() << "Wine keeps no Windows permissions on the folders it maps";
+#endif
     ASSERT_TRUE(Test_makeReadOnly(dir));
     Game_saveNewLevel();
     awaitChatLine();
@@ -104,6 +109,7 @@ TEST_F(SaveFailures, AFolderThatCannotBeWrittenSaysSoOnEachSave)
     EXPECT_EQ(access("level.dat", F_OK), 0);
 }
 
+#ifndef _WIN32
 // A full disk (a file-size limit) during an autosave, which otherwise saves
 // silently: the chat says why, and the next good save clears the warning.
 TEST_F(SaveFailures, AFullDiskDuringAnAutosaveSaysSo)
@@ -128,3 +134,4 @@ TEST_F(SaveFailures, AFullDiskDuringAnAutosaveSaysSo)
     EXPECT_EQ(newest(), "Level saved");
     EXPECT_EQ(Game_levelSaveProblem(), nullptr);
 }
+#endif  // POSIX file-size limits

@@ -4,10 +4,10 @@
 #include "net_fixture.h"
 
 #include <cmath>
-#include <netinet/in.h>
-#include <sys/socket.h>
 
+#include "platform/tcp_listener.h"
 #include "platform/tcp_socket.h"
+#include "support/test_socket.h"
 
 namespace {
 
@@ -42,7 +42,7 @@ TEST_F(Connection, AServerThatNeverCompletesTheHandshakeFailsAfterEightSeconds)
     EXPECT_EQ(shown.errors[0], kFailedToConnect);
     EXPECT_GE(waited, 7900);
     EXPECT_LT(waited, 14000);
-    for (int fd : held) close(fd);
+    for (int fd : held) TestSocket_close(fd);
 }
 
 TEST_F(Connection, AcceptedButSilentSendsTheHandshakeAndWaits)
@@ -235,7 +235,7 @@ TEST_F(Connection, QueuedBytesWaitWhileTheSocketIsFullAndLeaveWholeAndInOrder)
     ASSERT_TRUE(server.listen(4096));
     ASSERT_TRUE(connectTo(server));
     int small = 4096;
-    setsockopt(client->socket, SOL_SOCKET, SO_SNDBUF, &small, sizeof small);
+    TcpSocket_setSendBuffer(client->socket, small);
     server.setReading(false);
     // Far more than the socket buffers hold: the queue fills and some packets are dropped whole.
     int sent = 0;
@@ -245,7 +245,11 @@ TEST_F(Connection, QueuedBytesWaitWhileTheSocketIsFullAndLeaveWholeAndInOrder)
     }
     EXPECT_TRUE(client->connected);
     EXPECT_GT(client->sendCount, 0);   // the socket would not take it all
+#ifndef _WIN32
+    // Linux takes each of these small writes whole or not at all; Winsock (Wine's
+    // at least) may take part of one, and the queue keeps the rest for later.
     EXPECT_EQ(client->sendCount % 9, 0);
+#endif
     server.setReading(true);
     tickUntil([&] { return client->sendCount == 0; }, &server);
     ASSERT_EQ(client->sendCount, 0);

@@ -2,13 +2,17 @@
 // so once, a save killed at any moment leaves a loadable file, a file that does
 // not load is kept aside, and background saves write what was there when asked.
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#ifndef _WIN32
+#include <sys/stat.h>  // chmod
+#include <unistd.h>    // geteuid
+#endif
 
 #include <csignal>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <random>
+#include <thread>
 
 #include "level_fixture.h"
 #include "persist/background_save.h"
@@ -32,8 +36,8 @@ int lineCount(const std::string& text)
 
 bool exists(const std::string& p)
 {
-    struct stat st;
-    return lstat(p.c_str(), &st) == 0;
+    std::error_code e;
+    return std::filesystem::exists(std::filesystem::symlink_status(p, e));
 }
 
 // The CRC-32 of the blocks of a level file, or 0 when it does not load.
@@ -62,13 +66,17 @@ TEST_F(LevelSaveTest, AFailedSaveKeepsTheOldFileAndSaysSoOnce)
         std::string target;
         std::function<void()> prepare;
     } cases[] = {
-        {"the temporary name is taken by a directory", path, [&] { mkdir((path + ".tmp").c_str(), 0755); }},
+        {"the temporary name is taken by a directory", path, [&] { std::filesystem::create_directory(path + ".tmp"); }},
         {"no such directory", dir + "/missing/level.dat", [] {}},
+#ifndef _WIN32
         {"read-only directory", path, [&] { chmod(dir.c_str(), 0555); }},
+#endif
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
+#ifndef _WIN32
         if (std::string(c.what) == "read-only directory" && geteuid() == 0) continue;  // root writes anyway
+#endif
         c.prepare();
         testing::internal::CaptureStderr();
         EXPECT_FALSE(LevelFile_save(&ctx, c.target.c_str()));
@@ -76,12 +84,16 @@ TEST_F(LevelSaveTest, AFailedSaveKeepsTheOldFileAndSaysSoOnce)
         EXPECT_EQ(lineCount(err), 1) << err;
         EXPECT_NE(err.find("Could not save"), std::string::npos) << err;
         EXPECT_EQ(readFile(path), before);
+#ifndef _WIN32
         chmod(dir.c_str(), 0755);
-        rmdir((path + ".tmp").c_str());
+#endif
+        std::error_code e;
+        std::filesystem::remove(path + ".tmp", e);
     }
     EXPECT_FALSE(exists(path + ".tmp"));
 }
 
+#ifndef _WIN32
 // The write itself fails part-way (the file size limit stands in for a full disk).
 TEST_F(LevelSaveTest, AWriteFailingMidwayKeepsTheOldFile)
 {
@@ -106,6 +118,7 @@ TEST_F(LevelSaveTest, AWriteFailingMidwayKeepsTheOldFile)
     EXPECT_EQ(readFile(path), before);
     EXPECT_FALSE(exists(path + ".tmp"));
 }
+#endif  // needs a POSIX shell and its ulimit
 
 // The level tool re-saves through the game's writer; killed at a random moment,
 // it must leave either the old level or the new one, whole.
@@ -135,7 +148,7 @@ TEST_F(LevelSaveTest, KilledMidSaveTheFileStillLoads)
     for (int round = 0; round < 30; round++) {
         SCOPED_TRACE(round);
         ChildProcess p = Process_start(tool, {"resave", sources[round % 2], path}, {"ASAN_OPTIONS=detect_leaks=0"});
-        usleep((useconds_t)(rng() % (uint64_t)(micros * 6 / 5 + 1)));
+        std::this_thread::sleep_for(std::chrono::microseconds(rng() % (uint64_t)(micros * 6 / 5 + 1)));
         Process_signal(p, SIGKILL);
         int status = Process_wait(p, 120000);
         interrupted += status == 128 + SIGKILL;
@@ -192,7 +205,7 @@ std::string finish(BackgroundSave* s)
     char message[300];
     for (int i = 0; i < 6000; i++) {
         if (BackgroundSave_poll(s, message, sizeof message)) return message;
-        usleep(10000);
+        Platform_sleepMillis(10);
     }
     return "still running";
 }

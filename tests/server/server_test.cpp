@@ -4,8 +4,6 @@
 #include "server_fixture.h"
 
 #include <cstring>
-#include <netinet/in.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
 #include "net/packet.h"

@@ -1,13 +1,19 @@
 // Runs a real program for a test: arguments, extra environment, captured
 // output, a time limit, and signals while it runs.
 #pragma once
+#include <csignal>
 #include <string>
 #include <vector>
 
+#ifndef SIGKILL
+#define SIGKILL 9  // Windows has no such signal; Process_signal knows it
+#endif
+
 struct ChildProcess {
     int pid = -1;
-    int stdoutFd = -1;
+    int stdoutFd = -1;  // C runtime descriptors of the pipes (Windows too)
     int stderrFd = -1;
+    void* handle = nullptr;  // Windows: the process handle
 };
 
 // Starts program with args. env entries "NAME=value" are added; "NAME=" alone removes NAME.
@@ -17,6 +23,8 @@ ChildProcess Process_start(const std::string& program, const std::vector<std::st
 // Waits up to timeoutMillis; returns the exit code, 128+signal if killed by a
 // signal, or -1 on time-out (the child is then killed). Output is collected.
 int Process_wait(ChildProcess& p, int timeoutMillis, std::string* out = nullptr, std::string* err = nullptr);
+// POSIX: sends sig. Windows: SIGKILL ends the child at once, any other signal
+// is a Ctrl-Break to its console group (the child's quit request).
 void Process_signal(const ChildProcess& p, int sig);
 // Waits up to timeoutMillis, collecting output, until the child's standard
 // error holds needle (true) or the time is up (false); the child keeps running.
@@ -26,7 +34,7 @@ bool Process_waitForError(ChildProcess& p, const std::string& needle, int timeou
 std::string Test_binPath(const std::string& name);
 // The repository root.
 std::string Test_sourceDir();
-// A fresh empty directory for this test (under /tmp).
+// A fresh empty directory for this test (under /tmp, or the Windows temporary folder).
 std::string Test_tempDir(const std::string& tag);
 // A fresh directory to run the game in: empty but for a link to the repository's resources/.
 std::string Test_gameDir(const std::string& tag);

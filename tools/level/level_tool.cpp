@@ -18,6 +18,7 @@
 #include "entity/world_sim.h"
 #include "persist/level_file.h"
 #include "platform/clock.h"
+#include "platform/file.h"
 #include "world/block.h"
 #include "world/level.h"
 
@@ -327,6 +328,7 @@ static int resave(const char* in, const char* out)
 
 int main(int argc, char** argv)
 {
+    File_binaryStandardStreams();
     if (argc < 2) usage();
     Math_initTables();
     Math_seedRandom(Platform_seedTime());

@@ -6,11 +6,13 @@
 #include <zlib.h>
 
 #include "object_dump.h"
+#include "platform/file.h"
 
 static const size_t maxContent = (size_t)1 << 30;  // refuse to inflate more than 1 GiB
 
 int main(int argc, char** argv)
 {
+    File_binaryStandardStreams();
     DumpOptions options;
     const char* path = nullptr;
     for (int i = 1; i < argc; i++) {

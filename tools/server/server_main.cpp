@@ -7,6 +7,7 @@
 
 #include "base/random.h"
 #include "platform/clock.h"
+#include "platform/file.h"
 #include "platform/heap.h"
 #include "platform/signals.h"
 #include "server/server.h"
@@ -89,6 +90,7 @@ static bool parse(int argc, char** argv, ServerOptions* o)
 
 int main(int argc, char** argv)
 {
+    File_binaryStandardStreams();
     // A stop asked for at any moment from here on ends the server the orderly way.
     Platform_installQuitSignals();
     // Each connection's queues are given back to the system when it ends.

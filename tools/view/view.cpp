@@ -43,6 +43,7 @@
 #include "platform/resource_files.h"
 #include "mesh/block_shapes.h"
 #include "platform/clock.h"
+#include "platform/file.h"
 #include "render/frame.h"
 #include "render/tessellator_gl.h"
 #include "render/textures.h"
@@ -208,6 +209,7 @@ static bool save(const char* path)
 
 int main(int argc, char** argv)
 {
+    File_binaryStandardStreams();
     if (argc < 2) usage();
     const char* out = argv[1];
     int64_t seed = 20260101;

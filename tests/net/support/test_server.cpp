@@ -1,65 +1,32 @@
-// Loopback test server over plain POSIX sockets.
+// Loopback test server over the tests' socket helper.
 #include "test_server.h"
 
-#include <arpa/inet.h>
-#include <cerrno>
-#include <fcntl.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
+#include <algorithm>
 
 #include "platform/clock.h"
-
-static void nonBlocking(int fd)
-{
-    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL, 0) | O_NONBLOCK);
-}
-
-static sockaddr_in loopback(int port)
-{
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_port = htons((uint16_t)port);
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    return a;
-}
-
-static int boundPort(int fd)
-{
-    sockaddr_in a{};
-    socklen_t len = sizeof a;
-    getsockname(fd, (sockaddr*)&a, &len);
-    return ntohs(a.sin_port);
-}
+#include "platform/tcp_socket.h"
+#include "support/test_socket.h"
 
 TestServer::~TestServer()
 {
     stopPumping();
     closeClient();
-    if (listen_ >= 0) close(listen_);
+    TestSocket_close(listen_);
 }
 
 bool TestServer::listen(int receiveBuffer)
 {
-    listen_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    listen_ = TestSocket_listen(8, receiveBuffer);
     if (listen_ < 0) return false;
-    int on = 1;
-    setsockopt(listen_, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
-    if (receiveBuffer > 0) setsockopt(listen_, SOL_SOCKET, SO_RCVBUF, &receiveBuffer, sizeof receiveBuffer);
-    sockaddr_in a = loopback(0);
-    if (bind(listen_, (sockaddr*)&a, sizeof a) != 0 || ::listen(listen_, 8) != 0) return false;
-    port_ = boundPort(listen_);
+    port_ = TestSocket_port(listen_);
     return true;
 }
 
 bool TestServer::accept(int timeoutMillis)
 {
-    pollfd p{listen_, POLLIN, 0};
-    if (poll(&p, 1, timeoutMillis) <= 0) return false;
-    int fd = ::accept(listen_, nullptr, nullptr);
+    if (!TestSocket_waitReadable(listen_, timeoutMillis)) return false;
+    int fd = TestSocket_accept(listen_);
     if (fd < 0) return false;
-    nonBlocking(fd);
     std::lock_guard<std::recursive_mutex> g(lock_);
     client_ = fd;
     return true;
@@ -79,7 +46,7 @@ void TestServer::closeAfterSending()
 
 void TestServer::closeClient()
 {
-    if (client_ >= 0) close(client_);
+    TestSocket_close(client_);
     client_ = -1;
 }
 
@@ -89,7 +56,7 @@ void TestServer::pump()
     if (client_ < 0) return;
     while (outPos_ < out_.size()) {
         size_t n = std::min(out_.size() - outPos_, (size_t)maxPerWrite_);
-        ssize_t w = ::send(client_, out_.data() + outPos_, n, MSG_NOSIGNAL);
+        int w = TcpSocket_send(client_, out_.data() + outPos_, (int)n);
         if (w <= 0) break;
         outPos_ += (size_t)w;
         if (maxPerWrite_ < (1 << 20)) break;   // one small piece per pump
@@ -100,12 +67,12 @@ void TestServer::pump()
     }
     while (reading_) {
         uint8_t buf[65536];
-        ssize_t r = recv(client_, buf, sizeof buf, 0);
+        int r = TcpSocket_receive(client_, buf, (int)sizeof buf);
         if (r > 0) {
             in_.insert(in_.end(), buf, buf + r);
             continue;
         }
-        if (r == 0) peerClosed_ = true;
+        if (r == TCP_CLOSED) peerClosed_ = true;
         break;
     }
     if (closeWhenSent_ && out_.empty()) closeClient();
@@ -117,7 +84,7 @@ void TestServer::startPumping()
     pumper_ = std::thread([this] {
         while (pumping_) {
             pump();
-            usleep(1000);
+            Platform_sleepMillis(1);
         }
     });
 }
@@ -153,7 +120,7 @@ bool TestServer::waitReceived(size_t n, int timeoutMillis)
     while (Clock_millis() < until) {
         if (!pumping_) pump();
         if (received().size() >= n) return true;
-        usleep(1000);
+        Platform_sleepMillis(1);
     }
     return received().size() >= n;
 }
@@ -164,27 +131,23 @@ bool TestServer::waitClosed(int timeoutMillis)
     while (Clock_millis() < until) {
         if (!pumping_) pump();
         if (clientClosed()) return true;
-        usleep(1000);
+        Platform_sleepMillis(1);
     }
     return clientClosed();
 }
 
 int TestServer_unansweringPort(std::vector<int>* descriptors)
 {
-    int l = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in a = loopback(0);
-    if (l < 0 || bind(l, (sockaddr*)&a, sizeof a) != 0 || listen(l, 0) != 0) return -1;
+    int l = TestSocket_listen(0);
+    if (l < 0) return -1;
     descriptors->push_back(l);
-    int port = boundPort(l);
-    sockaddr_in to = loopback(port);
+    int port = TestSocket_port(l);
     // Connect until one handshake is left hanging: from then on the queue is full.
     for (int i = 0; i < 16; i++) {
-        int s = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        nonBlocking(s);
+        int s = TestSocket_startConnect(port);
+        if (s < 0) return -1;
         descriptors->push_back(s);
-        connect(s, (sockaddr*)&to, sizeof to);
-        pollfd p{s, POLLOUT, 0};
-        if (poll(&p, 1, 300) == 0) return port;
+        if (!TestSocket_waitWritable(s, 300)) return port;
     }
     return -1;
 }

@@ -68,5 +68,5 @@ private:
 
 // A port whose listener never completes another handshake: its accept queue
 // is full, so a connect to it waits until its own time-out. Close the
-// returned descriptors afterwards.
+// returned sockets afterwards (TestSocket_close).
 int TestServer_unansweringPort(std::vector<int>* descriptors);

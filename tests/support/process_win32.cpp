@@ -1,0 +1,244 @@
+// CreateProcessW with pipes for standard output and error; the wait polls the
+// pipes with PeekNamedPipe while the child runs.
+#include "support/process.h"
+
+#define WIN32_LEAN_AND_MEAN
+#include <windows.h>
+
+#include <fcntl.h>
+#include <io.h>
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+
+#include "platform/clock.h"
+
+static std::wstring widen(const std::string& s)
+{
+    int n = MultiByteToWideChar(CP_UTF8, 0, s.c_str(), -1, nullptr, 0);
+    std::wstring w(n > 0 ? (size_t)n : 1, L'\0');
+    if (n > 0) MultiByteToWideChar(CP_UTF8, 0, s.c_str(), -1, w.data(), n);
+    w.resize(w.size() - 1);
+    return w;
+}
+
+// One argument quoted the way the C runtime splits a command line again.
+static void appendQuoted(std::wstring& line, const std::wstring& arg)
+{
+    if (!line.empty()) line += L' ';
+    if (!arg.empty() && arg.find_first_of(L" \t\n\v\"") == std::wstring::npos) {
+        line += arg;
+        return;
+    }
+    line += L'"';
+    size_t slashes = 0;
+    for (wchar_t c : arg) {
+        if (c == L'\\') {
+            slashes++;
+            continue;
+        }
+        if (c == L'"') line.append(slashes * 2 + 1, L'\\');
+        else line.append(slashes, L'\\');
+        slashes = 0;
+        line += c;
+    }
+    line.append(slashes * 2, L'\\');
+    line += L'"';
+}
+
+// This process's environment with the entries changed as asked, as a block.
+static std::wstring environmentWith(const std::vector<std::string>& changes)
+{
+    std::vector<std::wstring> entries;
+    wchar_t* block = GetEnvironmentStringsW();
+    for (const wchar_t* p = block; *p; p += wcslen(p) + 1) entries.emplace_back(p);
+    FreeEnvironmentStringsW(block);
+    for (const std::string& c : changes) {
+        size_t eq = c.find('=');
+        if (eq == std::string::npos) continue;
+        std::wstring name = widen(c.substr(0, eq)) + L"=";
+        for (size_t i = 0; i < entries.size();) {
+            if (_wcsnicmp(entries[i].c_str(), name.c_str(), name.size()) == 0) entries.erase(entries.begin() + (long)i);
+            else i++;
+        }
+        if (eq + 1 < c.size()) entries.push_back(widen(c));
+    }
+    std::wstring out;
+    for (const std::wstring& e : entries) {
+        out += e;
+        out += L'\0';
+    }
+    out += L'\0';
+    return out;
+}
+
+ChildProcess Process_start(const std::string& program, const std::vector<std::string>& args,
+                           const std::vector<std::string>& env, const std::string& cwd)
+{
+    ChildProcess c;
+    SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+    HANDLE outRead, outWrite, errRead, errWrite;
+    if (!CreatePipe(&outRead, &outWrite, &inherit, 0)) return c;
+    if (!CreatePipe(&errRead, &errWrite, &inherit, 0)) {
+        CloseHandle(outRead);
+        CloseHandle(outWrite);
+        return c;
+    }
+    SetHandleInformation(outRead, HANDLE_FLAG_INHERIT, 0);
+    SetHandleInformation(errRead, HANDLE_FLAG_INHERIT, 0);
+    STARTUPINFOW si{};
+    si.cb = sizeof si;
+    si.dwFlags = STARTF_USESTDHANDLES;
+    si.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
+    si.hStdOutput = outWrite;
+    si.hStdError = errWrite;
+    std::wstring line;
+    appendQuoted(line, widen(program));
+    for (const std::string& a : args) appendQuoted(line, widen(a));
+    std::wstring environment = environmentWith(env);
+    std::wstring dir = widen(cwd);
+    PROCESS_INFORMATION pi{};
+    BOOL started = CreateProcessW(widen(program).c_str(), line.data(), nullptr, nullptr, TRUE,
+                                  CREATE_UNICODE_ENVIRONMENT | CREATE_NEW_PROCESS_GROUP, environment.data(),
+                                  cwd.empty() ? nullptr : dir.c_str(), &si, &pi);
+    CloseHandle(outWrite);
+    CloseHandle(errWrite);
+    if (!started) {
+        CloseHandle(outRead);
+        CloseHandle(errRead);
+        return c;
+    }
+    CloseHandle(pi.hThread);
+    c.pid = (int)pi.dwProcessId;
+    c.handle = pi.hProcess;
+    c.stdoutFd = _open_osfhandle((intptr_t)outRead, _O_RDONLY | _O_BINARY);
+    c.stderrFd = _open_osfhandle((intptr_t)errRead, _O_RDONLY | _O_BINARY);
+    return c;
+}
+
+// Reads what is waiting in the pipe without blocking; closes it at its end.
+static bool drain(int& fd, std::string* sink)
+{
+    if (fd < 0) return false;
+    HANDLE h = (HANDLE)_get_osfhandle(fd);
+    DWORD waiting = 0;
+    if (!PeekNamedPipe(h, nullptr, 0, nullptr, &waiting, nullptr)) {
+        _close(fd);  // broken pipe: the child closed its end
+        fd = -1;
+        return false;
+    }
+    if (waiting == 0) return false;
+    char buf[4096];
+    DWORD n = 0;
+    if (!ReadFile(h, buf, waiting < sizeof buf ? waiting : (DWORD)sizeof buf, &n, nullptr) || n == 0) {
+        _close(fd);
+        fd = -1;
+        return false;
+    }
+    if (sink) sink->append(buf, n);
+    return true;
+}
+
+static void closePipes(ChildProcess& p)
+{
+    if (p.stdoutFd >= 0) _close(p.stdoutFd);
+    if (p.stderrFd >= 0) _close(p.stderrFd);
+    p.stdoutFd = p.stderrFd = -1;
+}
+
+int Process_wait(ChildProcess& p, int timeoutMillis, std::string* out, std::string* err)
+{
+    if (!p.handle) return -1;
+    int64_t until = Clock_millis() + timeoutMillis;
+    bool exited = false;
+    while (true) {
+        bool got = drain(p.stdoutFd, out);
+        got = drain(p.stderrFd, err) || got;
+        if (!exited) exited = WaitForSingleObject((HANDLE)p.handle, got ? 0 : 20) == WAIT_OBJECT_0;
+        else if (!got) Sleep(1);
+        if (exited && p.stdoutFd < 0 && p.stderrFd < 0) break;
+        if (Clock_millis() > until) {
+            if (!exited) {
+                TerminateProcess((HANDLE)p.handle, 137);
+                WaitForSingleObject((HANDLE)p.handle, INFINITE);
+            }
+            closePipes(p);
+            CloseHandle((HANDLE)p.handle);
+            p.handle = nullptr;
+            p.pid = -1;
+            return -1;
+        }
+    }
+    DWORD code = 0;
+    GetExitCodeProcess((HANDLE)p.handle, &code);
+    CloseHandle((HANDLE)p.handle);
+    p.handle = nullptr;
+    p.pid = -1;
+    return (int)code;
+}
+
+bool Process_waitForError(ChildProcess& p, const std::string& needle, int timeoutMillis, std::string* err)
+{
+    int64_t until = Clock_millis() + timeoutMillis;
+    while (err->find(needle) == std::string::npos) {
+        if (Clock_millis() > until || p.stderrFd < 0) return false;
+        if (!drain(p.stderrFd, err)) Sleep(10);
+    }
+    return true;
+}
+
+void Process_signal(const ChildProcess& p, int sig)
+{
+    if (!p.handle) return;
+    if (sig == SIGKILL) TerminateProcess((HANDLE)p.handle, 128 + SIGKILL);
+    else GenerateConsoleCtrlEvent(CTRL_BREAK_EVENT, (DWORD)p.pid);
+}
+
+std::string Test_tempDir(const std::string& tag)
+{
+    wchar_t base[MAX_PATH + 1];
+    DWORD n = GetTempPathW(MAX_PATH + 1, base);
+    std::wstring root = n ? std::wstring(base, n) : std::wstring(L".\\");
+    for (unsigned attempt = 0; attempt < 1000; attempt++) {
+        wchar_t name[64];
+        swprintf(name, 64, L"stonewick-%08lx%04x", (unsigned long)GetCurrentProcessId() ^ GetTickCount(), attempt);
+        std::wstring dir = root + widen(tag) + L"-" + name;
+        if (CreateDirectoryW(dir.c_str(), nullptr)) {
+            int size = WideCharToMultiByte(CP_UTF8, 0, dir.c_str(), -1, nullptr, 0, nullptr, nullptr);
+            std::string utf8((size_t)size, '\0');
+            WideCharToMultiByte(CP_UTF8, 0, dir.c_str(), -1, utf8.data(), size, nullptr, nullptr);
+            utf8.resize(utf8.size() - 1);
+            for (char& ch : utf8)
+                if (ch == '\\') ch = '/';
+            return utf8;
+        }
+    }
+    return ".";
+}
+
+std::string Test_gameDir(const std::string& tag)
+{
+    // Windows links need a privilege; the resources are copied in instead.
+    std::string dir = Test_tempDir(tag);
+    std::wstring from = widen(Test_sourceDir() + "/resources");
+    for (wchar_t& ch : from)
+        if (ch == L'/') ch = L'\\';
+    std::wstring to = widen(dir + "/resources");
+    for (wchar_t& ch : to)
+        if (ch == L'/') ch = L'\\';
+    std::wstring command = L"xcopy /e /i /q /y \"" + from + L"\" \"" + to + L"\" >nul";
+    if (_wsystem(command.c_str()) != 0) fprintf(stderr, "could not copy the resources into %s\n", dir.c_str());
+    return dir;
+}
+
+bool Test_makeReadOnly(const std::string&)
+{
+    // Wine keeps no Windows permissions on the Unix folders it maps.
+    return false;
+}
+
+bool Test_makeWritable(const std::string&)
+{
+    return true;
+}
