@@ -27,6 +27,7 @@
 static GLFWwindow* window;
 static WorldSim world{};
 static std::vector<Mob> mobs;
+static MobRendering rendering;
 
 static bool setUp()
 {
@@ -40,6 +41,7 @@ static bool setUp()
     glfwMakeContextCurrent(window);
     glewInit();
     glGetError();
+    MobRendering_init(&rendering);
     Math_initTables();
     BlockTypes_init();
     WorldSim_init(&world, nullptr);
@@ -84,10 +86,10 @@ static void drawMobs(benchmark::State& state, bool batched)
         glTranslatef(-30.0f, -30.0f, -70.0f);
         Render_enableLighting();
         if (batched) {
-            for (const Mob& m : mobs) MobRenderer_add(&m, 0.5f);
-            MobRenderer_drawBatch();
+            for (const Mob& m : mobs) MobRenderer_add(&rendering, &m, 0.5f);
+            MobRenderer_drawBatch(&rendering);
         } else {
-            for (const Mob& m : mobs) MobRenderer_render(&m, 0.5f);
+            for (const Mob& m : mobs) MobRenderer_render(&rendering, &m, 0.5f);
         }
         glDisable(GL_LIGHTING);
         glFinish();

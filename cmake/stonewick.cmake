@@ -1,12 +1,14 @@
 # Helpers shared by the subsystem folders.
 
-# stonewick_library(NAME [DEPS libs...] [EXCLUDE files...]): the folder src/NAME
-# as the static library stonewick_NAME, from every .cpp in it. Its headers are
-# reached as "NAME/x.h", but only by the library itself and by what links it:
-# each library exports an include root of its own holding one link, NAME ->
-# src/NAME, so an include from a layer that is not linked does not compile.
+# stonewick_library(NAME [DEPS libs...] [PRIVATE_DEPS libs...] [EXCLUDE files...]):
+# the folder src/NAME as the static library stonewick_NAME, from every .cpp in
+# it. Its headers are reached as "NAME/x.h", but only by the library itself and
+# by what links it: each library exports an include root of its own holding one
+# link, NAME -> src/NAME, so an include from a layer that is not linked does not
+# compile. PRIVATE_DEPS are linked into the programs but their headers are the
+# library's own business (OpenGL is render's alone).
 function(stonewick_library name)
-  cmake_parse_arguments(L "" "" "DEPS;EXCLUDE" ${ARGN})
+  cmake_parse_arguments(L "" "" "DEPS;PRIVATE_DEPS;EXCLUDE" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   foreach(f ${L_EXCLUDE})
     list(REMOVE_ITEM sources ${CMAKE_CURRENT_SOURCE_DIR}/${f})
@@ -23,7 +25,7 @@ function(stonewick_library name)
   if(sources)
     add_library(stonewick_${name} STATIC ${sources})
     target_include_directories(stonewick_${name} PUBLIC ${root})
-    target_link_libraries(stonewick_${name} PUBLIC ${L_DEPS})
+    target_link_libraries(stonewick_${name} PUBLIC ${L_DEPS} PRIVATE ${L_PRIVATE_DEPS})
   else()
     # Nothing built here yet: the headers and the layers below still carry through.
     add_library(stonewick_${name} INTERFACE)

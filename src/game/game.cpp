@@ -16,8 +16,6 @@
 #include <cstdlib>
 #include <cstring>
 
-#include <GL/glew.h>
-#include <GL/glu.h>
 #include <GLFW/glfw3.h>
 
 #include "audio/music.h"
@@ -32,9 +30,11 @@
 #include "platform/heap.h"
 #include "platform/resource_files.h"
 #include "platform/signals.h"
-#include "render/chunk_renderer.h"
 #include "render/font.h"
 #include "render/frame.h"
+#include "render/gl_context.h"
+#include "render/gui_draw.h"
+#include "render/renderer.h"
 #include "render/tessellator_gl.h"
 #include "render/textures.h"
 #include "ui/gui.h"
@@ -44,20 +44,6 @@
 #include "world/block.h"
 
 Game game;
-
-unsigned Gl_checkError(const char* label)
-{
-    GLenum err = glGetError();
-    if (err != GL_NO_ERROR) {
-        // A broken renderer is a failure: scripts and launchers must see it as one.
-        fprintf(stderr, "########## GL ERROR ##########\n");
-        fprintf(stderr, "@ %s\n", label);
-        fprintf(stderr, "%d: %s\n", (int)err, (const char*)gluErrorString(err));
-        fflush(stderr);
-        exit(1);
-    }
-    return GL_NO_ERROR;
-}
 
 // Start-up failed before any level existed: report, release what was made, exit 1.
 [[noreturn]] static void failStartup(const char* message)
@@ -87,10 +73,7 @@ unsigned Gl_checkError(const char* label)
         if (fbw > 0 && fbh > 0) {
             int w = Gui_width(fbw, fbh);
             Screen_relayout(s, w);
-            glViewport(0, 0, fbw, fbh);
-            glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
-            glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-            glEnable(GL_TEXTURE_2D);
+            Gui_beginBlackPage(fbw, fbh);
             Gui_setupProjection(w);
             s->render(s, 0, 0);
             // One folder a line under the text.
@@ -112,21 +95,6 @@ unsigned Gl_checkError(const char* label)
     game.window = nullptr;
     glfwTerminate();
     exit(1);
-}
-
-void Game_setFixedGlState()
-{
-    glEnable(GL_TEXTURE_2D);
-    glShadeModel(GL_SMOOTH);
-    glDisable(GL_LIGHTING);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    glClearColor(0.5f, 0.8f, 1.0f, 0.0f);
-    glEnable(GL_DEPTH_TEST);
-    glDepthFunc(GL_LEQUAL);
-    glCullFace(GL_BACK);
-    glFrontFace(GL_CCW);
-    glEnable(GL_ALPHA_TEST);
-    glAlphaFunc(GL_GREATER, 0.0f);
 }
 
 void Game_loadTextures()
@@ -178,9 +146,17 @@ static bool startServices(char* looked, size_t lookedSize)
 }
 
 // GLFW, the 854 x 480 window with an OpenGL 2.0 context, no vertical sync, the
-// GL entry points and the fixed GL state.
+// GL entry points, the fixed GL state and the renderer (with what the
+// frame-rate probe leaves out).
 static void openWindow()
 {
+    RendererSettings drawing = RendererSettings_defaults();
+    if (Probe_running()) {
+        const ProbeOptions* o = Probe_options();
+        drawing.cullBackFaces = (o->cull & 1) != 0;
+        drawing.cullHidden = (o->cull & 2) != 0;
+        drawing.geometry = o->geometry;
+    }
     if (!glfwInit()) failStartup("Failed to initialize GLFW\n");
     glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 2);
     glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 0);
@@ -191,18 +167,18 @@ static void openWindow()
         failStartup("Failed to create GLFW window\n");
     }
     glfwMakeContextCurrent(game.window);
-    glHint(GL_PERSPECTIVE_CORRECTION_HINT, GL_NICEST);
     glfwSwapInterval(0);
-    GLenum glewErr = glewInit();
-    if (glewErr != GLEW_OK) {
+    char glError[200];
+    if (!GlContext_load(glError, sizeof glError)) {
         char msg[256];
-        snprintf(msg, sizeof msg, "GLEW init failed: %s\n", (const char*)glewGetErrorString(glewErr));
+        snprintf(msg, sizeof msg, "GLEW init failed: %s\n", glError);
         failStartup(msg);
     }
-    glGetError();  // whatever GLEW left behind
-    Gl_checkError("Pre startup");
-    Game_setFixedGlState();
-    Gl_checkError("Startup");
+    // Nothing left over from loading the entry points.
+    GlContext_checkError("Pre startup");
+    GlContext_setFixedState();
+    Render_init(&game.renderer, &drawing);
+    GlContext_checkError("Startup");
 }
 
 // Fullscreen when it was left so, the mouse grabbed (the frame-rate probe keeps
@@ -256,12 +232,11 @@ static void makeWorld()
     }
     // Every way to a level above leaves its light depths computed.
     WorldSim_levelIn(&game.world, source, &game.levelGen.progress);
-    ChunkRenderer_init(&game.chunkRenderer, &game.world.level, (int)game.textureTerrain);
-    game.chunkRenderer.viewDistance = game.options.viewDistance;
-    if (Probe_running()) Probe_setUpView(&game.world, &game.chunkRenderer);
+    Render_attachLevel(&game.renderer, &game.world.level, game.textureTerrain);
+    if (Probe_running()) Probe_setUpView(&game.world);
     bool restored = Game_restoreEntities(&levelGraph);
     // The player may have been put back where they stood.
-    ChunkRenderer_buildAll(&game.chunkRenderer, game.world.player.e.x, game.world.player.e.y, game.world.player.e.z);
+    Render_buildAll(&game.renderer, game.world.player.e.x, game.world.player.e.y, game.world.player.e.z);
     Game_releaseMemorySoon();
     // Ten TNT in the last slot, unless the file gave the player (a generated
     // level's player has them already).
@@ -278,7 +253,7 @@ static void startPlaying()
 {
     Timer_init(&game.timer, 20.0f);
     if (game.cmd.host[0]) NetPlay_showConnecting();
-    Gl_checkError("Post startup");
+    GlContext_checkError("Post startup");
     // The pointer moved into the grabbed window while the level was made: take
     // those events now and centre again, so the first frame's mouse look is still.
     if (!Probe_running()) {
@@ -306,7 +281,6 @@ void Game_renderFrame(float pt)
     // Clicks on the open screen, and the game menu when the window loses focus.
     Game_screenPreamble();
     Sound_setListener(&game.world.player.e);
-    game.chunkRenderer.viewDistance = game.options.viewDistance;
     Sound_setOptions(game.options.music != 0, game.options.sound != 0);
     Input_mouseLook();
     game.noHit =
@@ -316,7 +290,6 @@ void Game_renderFrame(float pt)
     FrameView view{};
     view.player = &game.world.player;
     view.level = &game.world.level;
-    view.chunks = &game.chunkRenderer;
     view.entities = &game.world.entities;
     view.particles = &game.world.particles;
     view.partialTick = pt;
@@ -346,12 +319,11 @@ void Game_renderFrame(float pt)
     view.textureTerrain = game.textureTerrain;
     view.textureRock = game.textureRock;
     view.textureWater = game.textureWater;
-    FrameResult drawn = Frame_render(&view);
+    FrameResult drawn = Frame_render(&game.renderer, &view);
     game.fogRed = drawn.fogRed;
     game.fogGreen = drawn.fogGreen;
     game.fogBlue = drawn.fogBlue;
     game.chunkUpdates += drawn.chunkUpdates;
-    Probe_countFrame(drawn.quadsDrawn, drawn.chunksDrawn);
 }
 
 // The frame just drawn, saved before it is shown; the chat history says where.
@@ -376,7 +348,7 @@ void Game_releaseMemorySoon()
 static void releaseMemoryWhenDue()
 {
     if (game.releaseMemoryAtMillis == 0 || Clock_millis() < game.releaseMemoryAtMillis) return;
-    if (!ChunkRenderer_allBuilt(&game.chunkRenderer)) return;  // a server's level still being compiled
+    if (!Render_allBuilt(&game.renderer)) return;  // a server's level still being compiled
     Heap_releaseFreePages();
     game.releaseMemoryAtMillis = 0;
 }
@@ -397,10 +369,9 @@ static void mainLoop()
         // Timer and the due ticks.
         Timer_advance(&game.timer);
         for (int i = 0; i < game.timer.ticks; i++) Game_tick();
-        Gl_checkError("Pre render");
+        GlContext_checkError("Pre render");
         // A dead player sees the game-over screen.
         if (!game.currentScreen && game.world.player.e.health <= 0) Game_openScreen(nullptr);
-        glEnable(GL_TEXTURE_2D);
         // The frame, unless a connection is being set up or the window is
         // minimised (a framebuffer of 0 x 0 has nothing to draw into).
         int fbw = 0, fbh = 0;
@@ -412,11 +383,11 @@ static void mainLoop()
             if (game.screenshotRequested) takeScreenshot(fbw, fbh);
             glfwSwapBuffers(game.window);
             if (game.options.limitFramerate) Platform_sleepMillis(5);
-            Gl_checkError("Post render");
+            GlContext_checkError("Post render");
         } else if (game.screenshotRequested) {
             takeScreenshot(0, 0);
         }
-        if (Probe_running() && Probe_afterFrame(&game.chunkRenderer)) glfwSetWindowShouldClose(game.window, GLFW_TRUE);
+        if (Probe_running() && Probe_afterFrame(&game.renderer)) glfwSetWindowShouldClose(game.window, GLFW_TRUE);
         releaseMemoryWhenDue();
         // Frame-rate line, once a second.
         frames++;
@@ -432,16 +403,15 @@ static void mainLoop()
 void Game_newLevel(int sizeIndex)
 {
     // A new level of 128, 256 or 512 blocks square, 64 high.
-    ChunkRenderer_destroy(&game.chunkRenderer);
+    Render_detachLevel(&game.renderer);
     int size = 128 << sizeIndex;
     Level_generateNew(&game.world.level, size, size, 64, &game.levelGen);
     // The old entities and particles go; its mobs come behind "Spawning..",
     // and a new player stands at the new spawn with ten TNT.
     WorldSim_levelIn(&game.world, WORLD_LEVEL_GENERATED, &game.levelGen.progress);
     // What draws it, built around the player.
-    ChunkRenderer_init(&game.chunkRenderer, &game.world.level, (int)game.textureTerrain);
-    game.chunkRenderer.viewDistance = game.options.viewDistance;
-    ChunkRenderer_buildAll(&game.chunkRenderer, game.world.player.e.x, game.world.player.e.y, game.world.player.e.z);
+    Render_attachLevel(&game.renderer, &game.world.level, game.textureTerrain);
+    Render_buildAll(&game.renderer, game.world.player.e.x, game.world.player.e.y, game.world.player.e.z);
     Game_releaseMemorySoon();
     // On disk at once, in the background.
     Game_saveNewLevel();
@@ -453,8 +423,10 @@ void Game_shutdown()
     Game_saveAtShutdown();
     // Close the connection.
     NetPlay_shutdown();
-    // Free the level and what draws it.
-    ChunkRenderer_destroy(&game.chunkRenderer);
+    // What draws (every GL object and texture, while the context is
+    // current), then the world.
+    Render_shutdown(&game.renderer);
+    Textures_releaseAll();
     WorldSim_destroy(&game.world);
     // Audio: the loader and the output stopped, every sound freed.
     Sound_shutdown();

@@ -14,8 +14,8 @@
 #include "game/timer.h"
 #include "mesh/animated_texture.h"
 #include "net/network_client.h"
-#include "render/chunk_renderer.h"
 #include "render/font.h"
+#include "render/renderer.h"
 #include "ui/chat.h"
 #include "ui/hud.h"
 #include "ui/screen.h"
@@ -38,7 +38,7 @@ struct Game {
 
     // The world being played: level, player, entities, particles, rules.
     WorldSim world;
-    ChunkRenderer chunkRenderer;
+    Renderer renderer;  // written only by render/'s own calls
 
     // The open screen, or null: at most one is open. While one is open the
     // cursor is free and the player's movement keys are released.
@@ -141,15 +141,11 @@ void Game_newLevel(int sizeIndex);
 // heap's free pages go back to the system (once).
 void Game_releaseMemorySoon();
 // Pieces of start-up that tools drawing with the game's renderer share:
-// the fixed GL state, the start-up textures and font (and the progress screen
-// pointed at them), the lava and water tiles.
-void Game_setFixedGlState();
+// the start-up textures and font (and the progress screen pointed at them),
+// the lava and water tiles.
 void Game_loadTextures();
 void Game_initAnimatedTextures();
 // The world part of one frame: mouse look, the pick under the crosshair, then
 // the renderer with what it needs; its fog colour and chunk updates come back here.
 void Game_renderFrame(float pt);
 
-// Reports a pending OpenGL error on standard error and ends the process with
-// exit code 1; otherwise returns GL_NO_ERROR.
-unsigned Gl_checkError(const char* label);

@@ -54,9 +54,7 @@ static void blockSet(void*, int x, int y, int z, int id)
 // draws it, forget the digs the old level's server never answered, and show the world.
 static void levelInstalled(void*)
 {
-    ChunkRenderer_destroy(&game.chunkRenderer);
-    ChunkRenderer_init(&game.chunkRenderer, &game.world.level, (int)game.textureTerrain);
-    game.chunkRenderer.viewDistance = game.options.viewDistance;
+    Render_attachLevel(&game.renderer, &game.world.level, game.textureTerrain);
     Game_forgetPendingDigs();
     Game_releaseMemorySoon();
     game.connecting = false;

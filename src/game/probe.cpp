@@ -16,7 +16,7 @@
 #include "entity/world_sim.h"
 #include "platform/clock.h"
 #include "platform/heap.h"
-#include "render/chunk_renderer.h"
+#include "render/renderer.h"
 
 // The seed of the probe's level.
 static const int64_t kProbeSeed = 20260101;
@@ -25,7 +25,6 @@ static const int64_t kProbeSeed = 20260101;
 struct FrameProbe {
     ProbeOptions options;
     int64_t launchNanos;
-    int32_t quadsDrawn, chunksDrawn;  // by the last frame
     bool measuring;
     int64_t start;
     int64_t last;
@@ -102,7 +101,7 @@ void Probe_generateLevel(WorldSim* world, const LevelGenConfig* config)
     Level_generateNew(&world->level, size, size, 64, &fixed);
 }
 
-void Probe_setUpView(WorldSim* world, ChunkRenderer* chunks)
+void Probe_setUpView(WorldSim* world)
 {
     const ProbeOptions* o = &probe.options;
     Entity* eye = &world->player.e;
@@ -117,15 +116,6 @@ void Probe_setUpView(WorldSim* world, ChunkRenderer* chunks)
     // The --bench-mobs crowd stands still, and no mob comes to join it.
     world->rules.mobsFrozen = o->mobs >= 0;
     if (o->mobs > 0) Probe_placeMobs(world, o->mobs);
-    chunks->cullBackFaces = (o->cull & 1) != 0;
-    chunks->cullHidden = (o->cull & 2) != 0;
-    if (o->geometry >= 0) ChunkRenderer_setBuffers(chunks, o->geometry == 1);
-}
-
-void Probe_countFrame(int32_t quadsDrawn, int32_t chunksDrawn)
-{
-    probe.quadsDrawn = quadsDrawn;
-    probe.chunksDrawn = chunksDrawn;
 }
 
 template <typename T>
@@ -142,13 +132,13 @@ static double residentMegabytes()
     return (double)Heap_residentBytes() / (1024.0 * 1024.0);
 }
 
-bool Probe_afterFrame(const ChunkRenderer* renderer)
+bool Probe_afterFrame(const Renderer* renderer)
 {
     FrameProbe* p = &probe;
     const int32_t seconds = p->options.frameSeconds;
     int64_t now = Clock_nanos();
     if (!p->measuring) {
-        if (!ChunkRenderer_allBuilt(renderer)) return false;
+        if (!Render_allBuilt(renderer)) return false;
         printf("launch to fully drawn %.3f s\n", (double)(now - p->launchNanos) / 1.0e9);
         p->measuring = true;
         p->start = p->last = now;
@@ -158,8 +148,9 @@ bool Probe_afterFrame(const ChunkRenderer* renderer)
         return false;
     }
     p->millis.push_back((double)(now - p->last) / 1.0e6);
-    p->quads.push_back(p->quadsDrawn);
-    p->chunks.push_back(p->chunksDrawn);
+    const RenderCounts counts = Render_counts(renderer);
+    p->quads.push_back(counts.quadsDrawn);
+    p->chunks.push_back(counts.chunksDrawn);
     p->last = now;
     if (now - p->start < (int64_t)seconds * 1000000000LL) return false;
     std::vector<double> sorted = p->millis;
@@ -172,13 +163,8 @@ bool Probe_afterFrame(const ChunkRenderer* renderer)
            residentMegabytes());
     // Where the memory is: the heap in use and held by malloc, and the quads kept for every chunk.
     HeapUse heap = Heap_use();
-    long stored = 0;
-    for (int i = 0; i < renderer->chunkCount; i++) {
-        const Chunk* c = &renderer->chunks[i];
-        stored += (c->skipPass[0] ? 0 : c->quads[0]) + (c->skipPass[1] ? 0 : c->quads[1]);
-    }
     printf("heap_in_use_mb %.1f\nheap_held_mb %.1f\nquads_stored %ld\n", (double)heap.inUseBytes / 1048576.0,
-           (double)heap.heldBytes / 1048576.0, stored);
+           (double)heap.heldBytes / 1048576.0, (long)counts.quadsStored);
     fflush(stdout);
     return true;
 }

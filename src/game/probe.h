@@ -5,8 +5,8 @@
 #pragma once
 #include <cstdint>
 
-struct ChunkRenderer;
 struct LevelGenConfig;
+struct Renderer;
 struct WorldSim;
 
 struct ProbeOptions {
@@ -32,13 +32,13 @@ const ProbeOptions* Probe_options();
 void Probe_markLaunch();
 // The probe's level: always the same seed, 64 high, 256 square unless --bench-size says otherwise.
 void Probe_generateLevel(WorldSim* world, const LevelGenConfig* config);
-// The fixed view (or the --bench-at one), the frozen crowd and what the
-// renderer leaves out, once the level and the player are in.
-void Probe_setUpView(WorldSim* world, ChunkRenderer* chunks);
+// The fixed view (or the --bench-at one) and the frozen crowd, once the level
+// and the player are in. What the renderer leaves out is given to Render_init
+// from the options.
+void Probe_setUpView(WorldSim* world);
 // The --bench-mobs crowd: fixed kinds, places and poses in front of the player.
 void Probe_placeMobs(WorldSim* world, int32_t count);
-// The counts of the frame just drawn (kept for the probe's medians).
-void Probe_countFrame(int32_t quadsDrawn, int32_t chunksDrawn);
-// After each frame: waits until every chunk is built, then times the frames;
-// true once the figures are printed and the game should close.
-bool Probe_afterFrame(const ChunkRenderer* chunks);
+// After each frame: waits until every chunk is built, then times the frames
+// and takes the renderer's counts; true once the figures are printed and the
+// game should close.
+bool Probe_afterFrame(const Renderer* renderer);

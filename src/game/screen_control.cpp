@@ -1,7 +1,6 @@
 // Opening and closing the one screen the game shows over the world, with the
 // cursor grab that goes with it; the keys and clicks screens take, the hooks
 // the screens call back through, and the HUD and screen drawn over the world.
-#include <GL/glew.h>
 #include <GLFW/glfw3.h>
 
 #include <cstdio>
@@ -12,6 +11,7 @@
 #include "game/net_play.h"
 #include "game/screen_control.h"
 #include "game/screenshot.h"
+#include "render/gui_draw.h"
 #include "render/textures.h"
 #include "ui/block_select.h"
 #include "ui/chat_screen.h"
@@ -173,7 +173,7 @@ void Game_drawOverlay(float pt)
     Hud_render(&hud);
     if (game.currentScreen && game.currentScreen->render) {
         // The screen lies over the whole HUD.
-        glClear(GL_DEPTH_BUFFER_BIT);
+        Gui_clearDepth();
         game.currentScreen->render(game.currentScreen, mx, my);
     }
 }

@@ -7,7 +7,7 @@
 #include <cstring>
 #include <vector>
 
-#include <GL/glew.h>
+#include "render/gl_context.h"
 
 #include "platform/file.h"
 
@@ -76,8 +76,6 @@ bool Screenshot_takeFrame(const char* dir, int width, int height, char* message,
         return false;
     }
     std::vector<uint8_t> rgb((size_t)width * (size_t)height * 3);
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadBuffer(GL_BACK);
-    glReadPixels(0, 0, width, height, GL_RGB, GL_UNSIGNED_BYTE, rgb.data());
+    GlContext_readFrame(width, height, rgb.data());
     return Screenshot_write(dir, time(nullptr), rgb.data(), width, height, message, size);
 }

@@ -70,7 +70,6 @@ static void hotbarAndFogKeys(int key)
     if (key == game.options.keyBindings[KEY_TOGGLE_FOG].key) {
         int step = game.shiftHeld ? -1 : 1;
         game.options.viewDistance = (game.options.viewDistance + step) & 3;
-        game.chunkRenderer.viewDistance = game.options.viewDistance;
         Options_save(&game.options);
     }
 }
@@ -229,7 +228,7 @@ void Game_tick()
 
     rainSplashes();
 
-    ChunkRenderer_tick(&game.chunkRenderer);
+    Render_tick(&game.renderer);
 
     // The world: mob spawning, every entity, the level's block ticks, the particles.
     WorldSim_tick(&game.world);

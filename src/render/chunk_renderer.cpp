@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <initializer_list>
+#include <vector>
 
 #include <GL/glew.h>
 
@@ -27,8 +28,6 @@
 #include "world/level.h"
 
 // Immediate drawing goes through the shared batch.
-static Tessellator& tess = *Tessellator_shared();
-static Tessellator compiler;  // chunk geometry, compiled into display lists
 
 // Back-face slack in blocks. A list holds the groups facing an eye within
 // kCompileMargin of where it was built; it is rebuilt in the background once the
@@ -132,7 +131,7 @@ static void fillBuffer(Chunk* c, int pass, const float* positions, const float* 
     glBindBuffer(GL_ARRAY_BUFFER, 0);
 }
 
-void Chunk_rebuild(Chunk* c, float eyeX, float eyeY, float eyeZ, bool backFaces)
+void Chunk_rebuild(Chunk* c, Tessellator* compiler, float eyeX, float eyeY, float eyeZ, bool backFaces)
 {
     c->built = 1;
     c->waiting = 0;
@@ -140,22 +139,22 @@ void Chunk_rebuild(Chunk* c, float eyeX, float eyeY, float eyeZ, bool backFaces)
     bool layerOneSeen = false;
     for (int pass = 0; pass < 2; pass++) {
         if (!c->inBuffers) glNewList(c->lists + (uint32_t)pass, GL_COMPILE);
-        Tessellator_begin(&compiler);
+        Tessellator_begin(compiler);
         bool other = false;
         bool emitted =
-            BlockShapes_tessellateRange(c->level, &compiler, c->x0, c->y0, c->z0, c->x1, c->y1, c->z1, pass, &other);
+            BlockShapes_tessellateRange(c->level, compiler, c->x0, c->y0, c->z0, c->x1, c->y1, c->z1, pass, &other);
         // The quads stay in the order they were made, so what is drawn is what
         // the whole list draws with back faces culled.
         const float eye[3] = {eyeX, eyeY, eyeZ};
         unsigned groups = 0;
-        c->quads[pass] = Chunk_keepFacing(&compiler, c->groupPlane[pass], &c->bounds[pass], eye, backFaces, &groups);
+        c->quads[pass] = Chunk_keepFacing(compiler, c->groupPlane[pass], &c->bounds[pass], eye, backFaces, &groups);
         c->groups[pass] = (uint8_t)groups;
         if (c->inBuffers) {
-            fillBuffer(c, pass, compiler.vertexBuffer, compiler.texCoordBuffer, compiler.colorBuffer,
-                       compiler.vertices);
-            Tessellator_clear(&compiler);
+            fillBuffer(c, pass, compiler->vertexBuffer, compiler->texCoordBuffer, compiler->colorBuffer,
+                       compiler->vertices);
+            Tessellator_clear(compiler);
         } else {
-            Tessellator_end(&compiler);
+            Tessellator_end(compiler);
             glEndList();
         }
         if (emitted) c->skipPass[pass] = 0;
@@ -319,18 +318,9 @@ static void mergeSort(Chunk** src, Chunk** dest, int low, int high, ChunkCompara
     }
 }
 
-void Sort_chunks(Chunk** array, int count, ChunkComparator cmp, const Entity* player)
+void Sort_chunks(Chunk** array, int count, ChunkComparator cmp, const Entity* player, Chunk** scratch)
 {
     if (count < 2) return;
-    // One scratch buffer, grown when a longer list comes: no allocation per frame.
-    static Chunk** scratch = nullptr;
-    static int scratchCapacity = 0;
-    if (count > scratchCapacity) {
-        Chunk** grown = (Chunk**)realloc(scratch, sizeof(Chunk*) * (size_t)count);
-        if (!grown) return;
-        scratch = grown;
-        scratchCapacity = count;
-    }
     memcpy(scratch, array, sizeof(Chunk*) * (size_t)count);
     mergeSort(scratch, array, 0, count, cmp, player);
 }
@@ -407,7 +397,9 @@ void ChunkRenderer_init(ChunkRenderer* r, Level* level, int terrainTexture)
     r->chunks = (Chunk*)calloc((size_t)n, sizeof(Chunk));
     r->sortedChunks = (Chunk**)calloc((size_t)n, sizeof(Chunk*));
     r->dirtyChunks = (Chunk**)calloc((size_t)n, sizeof(Chunk*));
-    if (!r->chunks || !r->sortedChunks || !r->dirtyChunks) {
+    r->sortScratch = (Chunk**)calloc((size_t)n, sizeof(Chunk*));
+    r->compiler = (Tessellator*)calloc(1, sizeof(Tessellator));
+    if (!r->chunks || !r->sortedChunks || !r->dirtyChunks || !r->sortScratch || !r->compiler) {
         fprintf(stderr, "Failed to allocate chunks\n");
         exit(1);
     }
@@ -421,7 +413,6 @@ void ChunkRenderer_init(ChunkRenderer* r, Level* level, int terrainTexture)
             }
         }
     }
-    r->viewDistance = 0;
     r->cullBackFaces = true;
     // Occlusion queries are OpenGL 1.5: without them every chunk in view is drawn.
     r->cullHidden = glGenQueries && glBeginQuery && glEndQuery && glGetQueryObjectuiv;
@@ -442,7 +433,7 @@ void ChunkRenderer_setBuffers(ChunkRenderer* r, bool buffers)
     buffers = buffers && glGenBuffers && glBindBuffer && glBufferData && glBufferSubData && glDrawRangeElements;
     if (buffers && !r->quadIndices) {
         // Every quad has four vertices of its own: one index list serves them all.
-        static uint16_t indices[kQuadsPerDraw * 6];
+        std::vector<uint16_t> indices(kQuadsPerDraw * 6);
         for (int q = 0; q < kQuadsPerDraw; q++) {
             uint16_t a = (uint16_t)(q * 4);
             uint16_t* i = &indices[q * 6];
@@ -451,7 +442,8 @@ void ChunkRenderer_setBuffers(ChunkRenderer* r, bool buffers)
         }
         glGenBuffers(1, &r->quadIndices);
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, r->quadIndices);
-        glBufferData(GL_ELEMENT_ARRAY_BUFFER, sizeof indices, indices, GL_STATIC_DRAW);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, (GLsizeiptr)(indices.size() * sizeof indices[0]), indices.data(),
+                     GL_STATIC_DRAW);
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
     }
     r->useBuffers = buffers;
@@ -481,6 +473,8 @@ void ChunkRenderer_destroy(ChunkRenderer* r)
     free(r->chunks);
     free(r->sortedChunks);
     free(r->dirtyChunks);
+    free(r->sortScratch);
+    free(r->compiler);
     if (r->level && r->level->renderer == &r->listener) r->level->renderer = nullptr;
     memset(r, 0, sizeof *r);
 }
@@ -562,7 +556,7 @@ int ChunkRenderer_updateFaceGroups(ChunkRenderer* r)
         }
         if (lacking) {
             // A dirty chunk stays listed (and marked) for its own rebuild.
-            Chunk_rebuild(c, x, y, z, true);
+            Chunk_rebuild(c, r->compiler, x, y, z, true);
             rebuilt++;
         } else if ((soon || spare) && !c->dirty) {
             Chunk_setDirty(c);
@@ -656,7 +650,7 @@ void ChunkRenderer_buildAll(ChunkRenderer* r, float eyeX, float eyeY, float eyeZ
             }
         }
         Chunk* c = r->dirtyChunks[--r->dirtyCount];
-        Chunk_rebuild(c, eyeX, eyeY, eyeZ, r->cullBackFaces);
+        Chunk_rebuild(c, r->compiler, eyeX, eyeY, eyeZ, r->cullBackFaces);
         c->dirty = 0;
     }
     ChunkWorkers_releaseBuffers(r->workers);
@@ -680,14 +674,14 @@ int ChunkRenderer_updateDirtyChunks(ChunkRenderer* r, const Entity* player)
         Chunk* c = r->dirtyChunks[i];
         c->waiting = c->built && !mayShow(c);
     }
-    Sort_chunks(r->dirtyChunks, r->dirtyCount, Chunk_compareDirtyOrder, player);
+    Sort_chunks(r->dirtyChunks, r->dirtyCount, Chunk_compareDirtyOrder, player, r->sortScratch);
     int k = 0;
     for (int i = r->dirtyCount - 1; i >= 0 && k < 3; i--) {
         Chunk* c = r->dirtyChunks[i];
         if (c->waiting) continue;
         memmove(&r->dirtyChunks[i], &r->dirtyChunks[i + 1], sizeof(Chunk*) * (size_t)(r->dirtyCount - 1 - i));
         r->dirtyCount--;
-        Chunk_rebuild(c, r->eyeX, r->eyeY, r->eyeZ, r->cullBackFaces);
+        Chunk_rebuild(c, r->compiler, r->eyeX, r->eyeY, r->eyeZ, r->cullBackFaces);
         c->dirty = 0;
         k++;
     }
@@ -704,7 +698,7 @@ void ChunkRenderer_render(ChunkRenderer* r, const Entity* player, int pass)
         r->lastSortX = player->x;
         r->lastSortY = player->y;
         r->lastSortZ = player->z;
-        Sort_chunks(r->sortedChunks, r->chunkCount, Chunk_compareDistance, player);
+        Sort_chunks(r->sortedChunks, r->chunkCount, Chunk_compareDistance, player, r->sortScratch);
     }
     bool any = false;
     for (int i = 0; i < r->chunkCount && !any; i++) {
@@ -860,7 +854,7 @@ void ChunkRenderer_tick(ChunkRenderer* r)
     r->cloudTicks += 1;
 }
 
-float ChunkRenderer_getViewDistance(const ChunkRenderer* r)
+float ChunkRenderer_viewDistanceBlocks(int32_t viewDistance)
 {
-    return (float)(512 >> (2 * r->viewDistance));
+    return (float)(512 >> (2 * (viewDistance & 3)));
 }

@@ -66,7 +66,6 @@ struct ChunkRenderer {
     int32_t chunkCount;  // xChunks * yChunks * zChunks; 0 for a level under 16 in some direction
     Level* level;
     int32_t terrainTexture;
-    int32_t viewDistance;  // 0 FAR .. 3 TINY
     float lastSortX, lastSortY, lastSortZ;
     uint32_t lists;  // outside ground, outside sea
     // Chunk geometry in buffer objects drawn as indexed triangles (else
@@ -89,6 +88,10 @@ struct ChunkRenderer {
     int32_t buildingCount;  // chunks on the workers
     // Counted per frame (reset by ChunkRenderer_beginFrame).
     int32_t quadsDrawn, chunksDrawn;
+    // The batch chunks are tessellated into on this thread, and the sorts'
+    // scratch list (chunkCount entries): made with the renderer, no allocation per frame.
+    Tessellator* compiler;
+    Chunk** sortScratch;
 };
 
 void ChunkRenderer_init(ChunkRenderer* r, Level* level, int terrainTexture);
@@ -129,13 +132,13 @@ int ChunkRenderer_updateDirtyChunks(ChunkRenderer* r, const Entity* player);
 bool ChunkRenderer_allBuilt(const ChunkRenderer* r);
 void ChunkRenderer_render(ChunkRenderer* r, const Entity* player, int pass);
 void ChunkRenderer_tick(ChunkRenderer* r);
-// 512, 128, 32 or 8 blocks: the far plane and the fog end.
-float ChunkRenderer_getViewDistance(const ChunkRenderer* r);
+// 512, 128, 32 or 8 blocks for view distance 0 FAR .. 3 TINY: the far plane and the fog end.
+float ChunkRenderer_viewDistanceBlocks(int32_t viewDistance);
 
 void Chunk_init(Chunk* c, Level* level, int x0, int y0, int z0, int x1, int y1, int z1);
-// Tessellates the chunk and compiles the face groups that can face a camera
-// near (eyeX, eyeY, eyeZ) (every group when backFaces is false).
-void Chunk_rebuild(Chunk* c, float eyeX, float eyeY, float eyeZ, bool backFaces);
+// Tessellates the chunk into compiler and compiles the face groups that can
+// face a camera near (eyeX, eyeY, eyeZ) (every group when backFaces is false).
+void Chunk_rebuild(Chunk* c, Tessellator* compiler, float eyeX, float eyeY, float eyeZ, bool backFaces);
 // The face groups of a pass that can face the eye at (x, y, z) with `margin`
 // blocks of slack.
 unsigned Chunk_groupsFacing(const Chunk* c, int pass, float x, float y, float z, float margin);
@@ -163,6 +166,6 @@ float Chunk_distanceSq(const Chunk* c, const Entity* player);
 typedef int (*ChunkComparator)(const Chunk* a, const Chunk* b, const Entity* player);
 int Chunk_compareDirtyOrder(const Chunk* a, const Chunk* b, const Entity* player);
 int Chunk_compareDistance(const Chunk* a, const Chunk* b, const Entity* player);
-// Stable merge sort of chunk pointers (insertion sort below 7 entries); left
-// unsorted when no scratch memory can be had.
-void Sort_chunks(Chunk** array, int count, ChunkComparator cmp, const Entity* player);
+// Stable merge sort of chunk pointers (insertion sort below 7 entries);
+// scratch holds at least count entries.
+void Sort_chunks(Chunk** array, int count, ChunkComparator cmp, const Entity* player, Chunk** scratch);

@@ -25,11 +25,16 @@ static float brightnessAt(const Entity* e)
 }
 
 // The atlas the game loaded at start-up (the cache hands back its id).
-static uint32_t terrainTexture()
+static uint32_t terrainTexture(EntityDrawing* d)
 {
-    static uint32_t id;
-    if (id == 0) id = Textures_get("resources/terrain.png");
-    return id;
+    if (d->terrainTexture == 0) d->terrainTexture = Textures_get("resources/terrain.png");
+    return d->terrainTexture;
+}
+
+void EntityDrawing_release(EntityDrawing* d)
+{
+    if (d->itemCubes) glDeleteLists(d->itemCubes, 256);
+    *d = EntityDrawing{};
 }
 
 // ---- Arrows ----
@@ -47,12 +52,11 @@ static void arrowQuad(Tessellator* t, float nx, float ny, float nz, const ArrowV
     Tessellator_end(t);
 }
 
-void ArrowRenderer_render(const Arrow* arrow, float pt)
+void ArrowRenderer_render(EntityDrawing* d, const Arrow* arrow, float pt)
 {
-    static uint32_t texture;
-    if (texture == 0) texture = Textures_get("resources/item/arrows.png");
+    if (d->arrowTexture == 0) d->arrowTexture = Textures_get("resources/item/arrows.png");
     const Entity* e = &arrow->e;
-    glBindTexture(GL_TEXTURE_2D, texture);
+    glBindTexture(GL_TEXTURE_2D, d->arrowTexture);
     float b = brightnessAt(e);
     glPushMatrix();
     glColor4f(b, b, b, 1.0f);
@@ -118,29 +122,27 @@ static void compileItemCube(int tile)
 }
 
 // One display list per atlas tile, compiled the first time it is drawn.
-static void callItemCube(int tile)
+static void callItemCube(EntityDrawing* d, int tile)
 {
-    static uint32_t lists;
-    static bool built[256];
-    if (lists == 0) lists = glGenLists(256);
-    if (lists == 0 || tile < 0 || tile > 255) return;
-    if (!built[tile]) {
-        glNewList(lists + (uint32_t)tile, GL_COMPILE);
+    if (d->itemCubes == 0) d->itemCubes = glGenLists(256);
+    if (d->itemCubes == 0 || tile < 0 || tile > 255) return;
+    if (!d->cubeCompiled[tile]) {
+        glNewList(d->itemCubes + (uint32_t)tile, GL_COMPILE);
         compileItemCube(tile);
         glEndList();
-        built[tile] = true;
+        d->cubeCompiled[tile] = true;
     }
-    glCallList(lists + (uint32_t)tile);
+    glCallList(d->itemCubes + (uint32_t)tile);
 }
 
-void ItemRenderer_render(const Item* item, float pt)
+void ItemRenderer_render(EntityDrawing* d, const Item* item, float pt)
 {
     const Entity* e = &item->e;
     // Items come from files and servers: an id without a block draws nothing.
     const BlockType* type = (item->resource > 0 && item->resource < 256) ? blockTypes[item->resource] : nullptr;
     if (!type) return;
     int tile = (int)type->textureId;
-    glBindTexture(GL_TEXTURE_2D, terrainTexture());
+    glBindTexture(GL_TEXTURE_2D, terrainTexture(d));
     float b = brightnessAt(e);
     glPushMatrix();
     glColor4f(b, b, b, 1.0f);
@@ -148,7 +150,7 @@ void ItemRenderer_render(const Item* item, float pt)
     float s = Math_sin(spin / 10.0f);
     glTranslatef(lerp(e->xo, e->x, pt), lerp(e->yo, e->y, pt) + s * 0.1f + 0.1f, lerp(e->zo, e->z, pt));
     glRotatef(spin, 0.0f, 1.0f, 0.0f);
-    callItemCube(tile);
+    callItemCube(d, tile);
     float g = s * 0.5f + 0.5f;
     g = g * g;
     g = g * g;
@@ -157,7 +159,7 @@ void ItemRenderer_render(const Item* item, float pt)
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE);
     glDisable(GL_ALPHA_TEST);
-    callItemCube(tile);
+    callItemCube(d, tile);
     glEnable(GL_ALPHA_TEST);
     glDisable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
@@ -168,13 +170,13 @@ void ItemRenderer_render(const Item* item, float pt)
 
 // ---- Primed TNT ----
 
-void PrimedTntRenderer_render(const PrimedTnt* tnt, float pt)
+void PrimedTntRenderer_render(EntityDrawing* d, const PrimedTnt* tnt, float pt)
 {
     const Entity* e = &tnt->e;
     const BlockType* type = blockTypes[BLOCK_TNT];
     const BlockShape* shape = BlockShape_of(type);
     if (!shape || !shape->renderAsEntity) return;
-    glBindTexture(GL_TEXTURE_2D, terrainTexture());
+    glBindTexture(GL_TEXTURE_2D, terrainTexture(d));
     float b = brightnessAt(e);
     glPushMatrix();
     glColor4f(b, b, b, 1.0f);

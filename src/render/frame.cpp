@@ -22,6 +22,7 @@
 #include "render/mob_renderer.h"
 #include "render/model_render.h"
 #include "render/particle_draw.h"
+#include "render/renderer.h"
 #include "render/selection.h"
 #include "render/sky.h"
 #include "render/tessellator_gl.h"
@@ -32,22 +33,23 @@
 
 // Immediate drawing goes through the shared batch.
 static Tessellator& tess = *Tessellator_shared();
-static Frustum frustum;
-// The frame being drawn and what it reports back.
-static const FrameView* view;
-static FrameResult result;
-static uint32_t textureRain;  // loaded the first time it rains
-// The bare first-person arm, built and its skin loaded on first use.
-static ModelPart handModel;
-static bool handBuilt;
-static Skin handSkin{"resources/char.png", 0, 0};
+
+// One pass of a frame: what it draws with, and the camera it places.
+struct Pass {
+    Renderer* r;
+    const FrameView* view;
+    FrameResult* result;
+    int index;  // 0, or 1 for the second anaglyph eye
+    float pt;
+    float cx, cy, cz;  // the interpolated camera
+};
 
 static float lerp(float old, float now, float pt)
 {
     return old + (now - old) * pt;
 }
 
-static int liquidAtEye()
+static int liquidAtEye(const FrameView* view)
 {
     const Entity* p = &view->player->e;
     int id = Level_getTile(view->level, (int)p->x, (int)(p->y + 0.12f), (int)p->z);
@@ -57,14 +59,17 @@ static int liquidAtEye()
 
 // ---- Fog and light ----
 
-void Render_setupFog()
+// Fog colour, mode and ambient light for what is drawn next.
+static void Render_setupFog(const Pass* pass)
 {
-    float fog[4] = {result.fogRed, result.fogGreen, result.fogBlue, 1.0f};
+    const FrameView* view = pass->view;
+    const FrameResult* result = pass->result;
+    float fog[4] = {result->fogRed, result->fogGreen, result->fogBlue, 1.0f};
     glFogfv(GL_FOG_COLOR, fog);
     glNormal3f(0.0f, -1.0f, 0.0f);
     glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
     float ambient[4] = {1.0f, 1.0f, 1.0f, 1.0f};
-    int liquid = liquidAtEye();
+    int liquid = liquidAtEye(view);
     if (liquid != 0) {
         glFogi(GL_FOG_MODE, GL_EXP);
         if (liquid == LIQUID_WATER) {
@@ -82,7 +87,7 @@ void Render_setupFog()
     } else {
         glFogi(GL_FOG_MODE, GL_LINEAR);
         glFogf(GL_FOG_START, 0.0f);
-        glFogf(GL_FOG_END, ChunkRenderer_getViewDistance(view->chunks));
+        glFogf(GL_FOG_END, ChunkRenderer_viewDistanceBlocks(view->viewDistance));
     }
     glLightModelfv(GL_LIGHT_MODEL_AMBIENT, ambient);
     glEnable(GL_COLOR_MATERIAL);
@@ -109,7 +114,8 @@ void Render_enableLighting()
 
 // ---- Camera ----
 
-void Render_hurtTilt(float pt)
+// The camera roll of a hurt or dead player.
+static void Render_hurtTilt(const FrameView* view, float pt)
 {
     const Entity* p = &view->player->e;
     if (p->health <= 0) glRotatef(40.0f - 8000.0f / ((float)p->deathTime + pt + 200.0f), 0.0f, 0.0f, 1.0f);
@@ -123,7 +129,8 @@ void Render_hurtTilt(float pt)
     }
 }
 
-void Render_bobView(float pt)
+// The walking bob.
+static void Render_bobView(const FrameView* view, float pt)
 {
     const Player* pl = view->player;
     float bob = lerp(pl->oBob, pl->bob, pt);
@@ -149,8 +156,9 @@ bool Render_isEntityVisible(const Frustum* f, const Entity* e, float cx, float c
 
 // ---- The passes ----
 
-static void setFogColour(int pass)
+static void setFogColour(const Pass* pass)
 {
+    const FrameView* view = pass->view;
     const Level* level = view->level;
     float f = (float)(1.0 - std::pow(1.0 / (4 - view->viewDistance), 0.25));
     int sky = level->skyColor, fog = level->fogColor;
@@ -161,7 +169,7 @@ static void setFogColour(int pass)
         float F = (float)((fog >> shift) & 255) / 255.0f;
         rgb[c] = F + (S - F) * f;
     }
-    int liquid = liquidAtEye();
+    int liquid = liquidAtEye(view);
     if (liquid == LIQUID_WATER) {
         rgb[0] = 0.02f;
         rgb[1] = 0.02f;
@@ -172,20 +180,23 @@ static void setFogColour(int pass)
         rgb[2] = 0.0f;
     }
     if (view->anaglyph) Anaglyph_convertFloat(&rgb[0], &rgb[1], &rgb[2]);
-    result.fogRed = rgb[0];
-    result.fogGreen = rgb[1];
-    result.fogBlue = rgb[2];
+    pass->result->fogRed = rgb[0];
+    pass->result->fogGreen = rgb[1];
+    pass->result->fogBlue = rgb[2];
 }
 
-static void drawRain(float pt)
+static void drawRain(const Pass* pass)
 {
-    if (textureRain == 0) textureRain = Textures_get("resources/rain.png");
+    const FrameView* view = pass->view;
+    const float pt = pass->pt;
+    uint32_t& texture = pass->r->rainTexture;
+    if (texture == 0) texture = Textures_get("resources/rain.png");
     const Entity* p = &view->player->e;
     glDisable(GL_CULL_FACE);
     glNormal3f(0.0f, 1.0f, 0.0f);
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    glBindTexture(GL_TEXTURE_2D, textureRain);
+    glBindTexture(GL_TEXTURE_2D, texture);
     int px = (int)p->x, py = (int)p->y, pz = (int)p->z;
     for (int x = px - 5; x <= px + 5; x++) {
         for (int z = pz - 5; z <= pz + 5; z++) {
@@ -215,16 +226,18 @@ static void drawRain(float pt)
     glDisable(GL_BLEND);
 }
 
-static void drawHand(float pt, int pass)
+static void drawHand(const Pass* pass)
 {
+    const FrameView* view = pass->view;
+    const float pt = pass->pt;
     const Entity* p = &view->player->e;
     glClear(GL_DEPTH_BUFFER_BIT);
     float h = lerp(view->itemHeightO, view->itemHeight, pt);
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
-    if (view->anaglyph) glTranslatef((float)(2 * pass - 1) * 0.1f, 0.0f, 0.0f);
-    Render_hurtTilt(pt);
-    if (view->bobView) Render_bobView(pt);
+    if (view->anaglyph) glTranslatef((float)(2 * pass->index - 1) * 0.1f, 0.0f, 0.0f);
+    Render_hurtTilt(view, pt);
+    if (view->bobView) Render_bobView(view, pt);
     glPushMatrix();
     glRotatef(lerp(p->xRotO, p->xRot, pt), 1.0f, 0.0f, 0.0f);
     glRotatef(lerp(p->yRotO, p->yRot, pt), 0.0f, 1.0f, 0.0f);
@@ -256,16 +269,12 @@ static void drawHand(float pt, int pass)
         const BlockShape* shape = BlockShape_of(type);
         if (shape && shape->renderAsEntity) shape->renderAsEntity(type, &tess);
     } else {
-        if (!handBuilt) {
-            Model_buildHand(&handModel);
-            handBuilt = true;
-        }
-        Skin_bind(&handSkin);
+        Skin_bind(&pass->r->handSkin);
         glScalef(1.0f, -1.0f, -1.0f);
         glTranslatef(0.0f, 0.2f, 0.0f);
         glRotatef(-120.0f, 0.0f, 0.0f, 1.0f);
         glScalef(0.0625f, 0.0625f, 0.0625f);
-        ModelPart_render(&handModel);
+        ModelPart_render(&pass->r->hand);
     }
     glDisable(GL_RESCALE_NORMAL);
     glPopMatrix();
@@ -274,177 +283,232 @@ static void drawHand(float pt, int pass)
 }
 
 // Arrows, dropped items and primed TNT that the camera can see.
-static void drawSimpleEntities(float pt, float cx, float cy, float cz)
+static void drawSimpleEntities(const Pass* pass)
 {
-    const EntityTables* t = view->entities;
-    if (!t) return;
+    const EntityTables* t = pass->view->entities;
+    const Frustum* f = &pass->r->frustum;
+    EntityDrawing* d = &pass->r->entities;
+    const float pt = pass->pt, cx = pass->cx, cy = pass->cy, cz = pass->cz;
     for (int32_t i = 0; i < t->arrowCount; i++)
-        if (Render_isEntityVisible(&frustum, &t->arrows[i].e, cx, cy, cz)) ArrowRenderer_render(&t->arrows[i], pt);
+        if (Render_isEntityVisible(f, &t->arrows[i].e, cx, cy, cz)) ArrowRenderer_render(d, &t->arrows[i], pt);
     for (int32_t i = 0; i < t->itemCount; i++)
-        if (Render_isEntityVisible(&frustum, &t->items[i].e, cx, cy, cz)) ItemRenderer_render(&t->items[i], pt);
+        if (Render_isEntityVisible(f, &t->items[i].e, cx, cy, cz)) ItemRenderer_render(d, &t->items[i], pt);
     for (int32_t i = 0; i < t->primedTntCount; i++)
-        if (Render_isEntityVisible(&frustum, &t->primedTnt[i].e, cx, cy, cz))
-            PrimedTntRenderer_render(&t->primedTnt[i], pt);
+        if (Render_isEntityVisible(f, &t->primedTnt[i].e, cx, cy, cz))
+            PrimedTntRenderer_render(d, &t->primedTnt[i], pt);
 }
 
 // Mobs, remote players, then the simple entities, each only when the camera can see it.
-static void drawEntities(float pt, float cx, float cy, float cz)
+static void drawEntities(const Pass* pass)
 {
-    EntityTables* t = view->entities;
+    EntityTables* t = pass->view->entities;
     if (!t) return;
+    const Frustum* f = &pass->r->frustum;
+    MobRendering* m = &pass->r->mobs;
+    const float pt = pass->pt, cx = pass->cx, cy = pass->cy, cz = pass->cz;
     for (int32_t i = 0; i < t->mobCount; i++) {
         const Mob* mob = &t->mobs[i];
-        if (Render_isEntityVisible(&frustum, &mob->e, cx, cy, cz)) MobRenderer_add(mob, pt);
+        if (Render_isEntityVisible(f, &mob->e, cx, cy, cz)) MobRenderer_add(m, mob, pt);
     }
-    MobRenderer_drawBatch();
+    MobRenderer_drawBatch(m);
     for (int32_t i = 0; i < t->networkPlayerCount; i++) {
         const Entity* e = t->networkPlayers[i];
-        if (e && Render_isEntityVisible(&frustum, e, cx, cy, cz)) NetworkPlayerRenderer_render(e, pt);
+        if (e && Render_isEntityVisible(f, e, cx, cy, cz)) NetworkPlayerRenderer_render(m, e, pt);
     }
-    drawSimpleEntities(pt, cx, cy, cz);
+    drawSimpleEntities(pass);
 }
 
-static void drawPass(float pt, int pass, int fbw, int fbh)
-{
-    Entity* p = &view->player->e;
-    ChunkRenderer* cr = view->chunks;
-    const bool anaglyph = view->anaglyph != 0;
+// ---- The phases of a pass ----
 
-    // 1-2. Fog colour and clear.
+static void clearToFog(const Pass* pass)
+{
     setFogColour(pass);
-    glClearColor(result.fogRed, result.fogGreen, result.fogBlue, 0.0f);
+    const FrameResult* result = pass->result;
+    glClearColor(result->fogRed, result->fogGreen, result->fogBlue, 0.0f);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     glEnable(GL_CULL_FACE);
+}
 
-    // 3. Projection.
+// The perspective narrows as a dead player's view fades; each anaglyph eye is shifted.
+static void setProjection(const Pass* pass)
+{
+    const FrameView* view = pass->view;
+    const Entity* p = &view->player->e;
+    const float pt = pass->pt;
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
-    if (anaglyph) glTranslatef((float)(2 * pass - 1) * -0.07f, 0.0f, 0.0f);
+    if (view->anaglyph) glTranslatef((float)(2 * pass->index - 1) * -0.07f, 0.0f, 0.0f);
     double fov = 70.0;
     if (p->health <= 0) fov = 70.0 / ((1.0 - 500.0 / ((double)p->deathTime + pt + 500.0)) * 2.0 + 1.0);
-    gluPerspective(fov, (double)fbw / (double)(fbh > 0 ? fbh : 1), 0.05, ChunkRenderer_getViewDistance(cr));
+    int fbw = view->framebufferWidth, fbh = view->framebufferHeight;
+    gluPerspective(fov, (double)fbw / (double)(fbh > 0 ? fbh : 1), 0.05,
+                   ChunkRenderer_viewDistanceBlocks(view->viewDistance));
+}
 
-    // 4. Camera.
+static void placeCamera(Pass* pass)
+{
+    const FrameView* view = pass->view;
+    const Entity* p = &view->player->e;
+    const float pt = pass->pt;
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
-    if (anaglyph) glTranslatef((float)(2 * pass - 1) * 0.1f, 0.0f, 0.0f);
-    Render_hurtTilt(pt);
-    if (view->bobView) Render_bobView(pt);
+    if (view->anaglyph) glTranslatef((float)(2 * pass->index - 1) * 0.1f, 0.0f, 0.0f);
+    Render_hurtTilt(view, pt);
+    if (view->bobView) Render_bobView(view, pt);
     glTranslatef(0.0f, 0.0f, -0.1f);
     glRotatef(lerp(p->xRotO, p->xRot, pt), 1.0f, 0.0f, 0.0f);
     glRotatef(lerp(p->yRotO, p->yRot, pt), 0.0f, 1.0f, 0.0f);
-    float cx = lerp(p->xo, p->x, pt), cy = lerp(p->yo, p->y, pt), cz = lerp(p->zo, p->z, pt);
-    glTranslated(-(double)cx, -(double)cy, -(double)cz);
+    pass->cx = lerp(p->xo, p->x, pt);
+    pass->cy = lerp(p->yo, p->y, pt);
+    pass->cz = lerp(p->zo, p->z, pt);
+    glTranslated(-(double)pass->cx, -(double)pass->cy, -(double)pass->cz);
+}
 
-    // 5. Visibility and the chunk rebuilds of this frame.
-    Frustum_calculate(&frustum);
+// What is in view, and the chunk rebuilds of this frame.
+static void cullAndRebuild(const Pass* pass)
+{
+    ChunkRenderer* cr = &pass->r->chunks;
+    const Entity* p = &pass->view->player->e;
+    Frustum_calculate(&pass->r->frustum);
     float eye[3];
     Frustum_eyeFromModelView(eye);  // in level coordinates
-    ChunkRenderer_beginFrame(cr, eye[0], eye[1], eye[2], !anaglyph);
-    ChunkRenderer_cull(cr, &frustum);
+    ChunkRenderer_beginFrame(cr, eye[0], eye[1], eye[2], !pass->view->anaglyph);
+    ChunkRenderer_cull(cr, &pass->r->frustum);
     // (Lists finished elsewhere come first: the face groups are checked on them too.)
-    result.chunkUpdates += ChunkRenderer_updateDirtyChunks(cr, p);
-    result.chunkUpdates += ChunkRenderer_updateFaceGroups(cr);
+    pass->result->chunkUpdates += ChunkRenderer_updateDirtyChunks(cr, p);
+    pass->result->chunkUpdates += ChunkRenderer_updateFaceGroups(cr);
+}
 
-    // 6. Opaque blocks, then which chunks they hide (the two anaglyph eyes
-    //    see different things: every chunk in view is drawn for them).
-    Render_setupFog();
+// Opaque blocks, then which chunks they hide (the two anaglyph eyes see
+// different things: every chunk in view is drawn for them).
+static void drawOpaqueChunks(const Pass* pass)
+{
+    Render_setupFog(pass);
     glEnable(GL_FOG);
-    ChunkRenderer_render(cr, p, 0);
-    ChunkRenderer_queryHidden(cr);
+    ChunkRenderer_render(&pass->r->chunks, &pass->view->player->e, 0);
+    ChunkRenderer_queryHidden(&pass->r->chunks);
+}
 
-    // 7. A camera inside a solid block sees the blocks around it dark, from inside.
+// A camera inside a solid block sees the blocks around it dark, from inside.
+static void darkenInsideBlock(const Pass* pass)
+{
+    const Entity* p = &pass->view->player->e;
     for (int i = 0; i < 8; i++) {
         float tx = p->x + ((i & 4) ? 0.1f : -0.1f);
         float ty = p->y + ((i & 2) ? 0.1f : -0.1f);
         float tz = p->z + ((i & 1) ? 0.1f : -0.1f);
-        if (!Level_isSolidTile(view->level, (int)tx, (int)ty, (int)tz)) continue;
+        if (!Level_isSolidTile(pass->view->level, (int)tx, (int)ty, (int)tz)) continue;
         int bx = (int)p->x, by = (int)p->y, bz = (int)p->z;
         for (int x = bx - 1; x <= bx + 1; x++) {
             for (int y = by - 1; y <= by + 1; y++) {
-                for (int z = bz - 1; z <= bz + 1; z++) ChunkRenderer_renderDarkBlock(cr, x, y, z);
+                for (int z = bz - 1; z <= bz + 1; z++) Selection_renderDarkBlock(&pass->r->chunks, x, y, z);
             }
         }
         break;
     }
+}
 
-    // 8. Entities.
+static void drawEntitiesAndParticles(const Pass* pass)
+{
     Render_enableLighting();
-    drawEntities(pt, cx, cy, cz);
-    // 9. Particles.
+    drawEntities(pass);
     glDisable(GL_LIGHTING);
     glDisable(GL_LIGHT0);
-    Render_setupFog();
-    ParticleEngine_render(view->particles, p, pt);
+    Render_setupFog(pass);
+    ParticleEngine_render(pass->view->particles, &pass->view->player->e, pass->pt, &pass->r->particleSheet);
+}
 
-    // 10. The ground around the level, clouds and sky.
-    glBindTexture(GL_TEXTURE_2D, view->textureRock);
+// The ground around the level, clouds and sky.
+static void drawSurroundings(const Pass* pass)
+{
+    glBindTexture(GL_TEXTURE_2D, pass->view->textureRock);
     glEnable(GL_TEXTURE_2D);
-    ChunkRenderer_renderGround(cr);
-    Render_setupFog();
-    ChunkRenderer_renderClouds(cr, pt, anaglyph);
-    Render_setupFog();
+    Sky_renderGround(&pass->r->chunks);
+    Render_setupFog(pass);
+    Sky_renderClouds(&pass->r->chunks, pass->pt, pass->view->anaglyph);
+    Render_setupFog(pass);
+}
 
-    // 11. The block under the crosshair.
-    if (!view->noHit && view->hit->kind == HIT_BLOCK) {
-        glDisable(GL_ALPHA_TEST);
-        bool digging = view->breakProgress > 0 && view->breakHardness > 0;
-        float progress = digging ? ((float)view->breakProgress + pt - 1.0f) / (float)view->breakHardness : 0.0f;
-        ChunkRenderer_renderHit(cr, view->hit, progress);
-        ChunkRenderer_renderHitOutline(view->level, view->hit);
-        glEnable(GL_ALPHA_TEST);
-    }
+// The block under the crosshair, cracking while it is dug.
+static void drawSelection(const Pass* pass)
+{
+    const FrameView* view = pass->view;
+    if (view->noHit || view->hit->kind != HIT_BLOCK) return;
+    glDisable(GL_ALPHA_TEST);
+    bool digging = view->breakProgress > 0 && view->breakHardness > 0;
+    float progress = digging ? ((float)view->breakProgress + pass->pt - 1.0f) / (float)view->breakHardness : 0.0f;
+    Selection_renderHit(&pass->r->chunks, view->hit, progress);
+    Selection_renderOutline(view->level, view->hit);
+    glEnable(GL_ALPHA_TEST);
+}
 
-    // 12. The sea around the level.
+// The sea around the level, then the water: depth first, then colour
+// against it, so only the nearest surface shows.
+static void drawWater(const Pass* pass)
+{
+    ChunkRenderer* cr = &pass->r->chunks;
+    const Entity* p = &pass->view->player->e;
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    Render_setupFog();
+    Render_setupFog(pass);
     glEnable(GL_TEXTURE_2D);
     glEnable(GL_BLEND);
-    glBindTexture(GL_TEXTURE_2D, view->textureWater);
-    ChunkRenderer_renderOuterWater(cr);
+    glBindTexture(GL_TEXTURE_2D, pass->view->textureWater);
+    Sky_renderOuterWater(cr);
     glDisable(GL_BLEND);
 
-    // 13. Water: depth first, then colour against it, so only the nearest surface shows.
     glEnable(GL_BLEND);
     glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
     ChunkRenderer_render(cr, p, 1);
-    if (!anaglyph) glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-    else if (pass == 0) glColorMask(GL_FALSE, GL_TRUE, GL_TRUE, GL_FALSE);
+    if (!pass->view->anaglyph) glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    else if (pass->index == 0) glColorMask(GL_FALSE, GL_TRUE, GL_TRUE, GL_FALSE);
     else glColorMask(GL_TRUE, GL_FALSE, GL_FALSE, GL_FALSE);
     ChunkRenderer_render(cr, p, 1);
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);
     glDisable(GL_FOG);
-
-    // 14. Rain.
-    if (view->raining) drawRain(pt);
-    // 15. The name tag of the remote player under the crosshair.
-    if (view->pickedPlayer && view->pickedPlayerName && view->font) {
-        NetworkPlayerRenderer_renderName(view->pickedPlayer, view->pickedPlayerName, pt, p->yRot, view->font);
-    }
-    // 16. The hand.
-    drawHand(pt, pass);
 }
 
-FrameResult Frame_render(const FrameView* v)
+// The name tag of the remote player under the crosshair.
+static void drawNameTag(const Pass* pass)
 {
-    view = v;
-    result = FrameResult{};
-    const float pt = v->partialTick;
-    int fbw = v->framebufferWidth, fbh = v->framebufferHeight;
-    glViewport(0, 0, fbw, fbh);
+    const FrameView* view = pass->view;
+    if (!view->pickedPlayer || !view->pickedPlayerName || !view->font) return;
+    NetworkPlayerRenderer_renderName(view->pickedPlayer, view->pickedPlayerName, pass->pt, view->player->e.yRot,
+                                     view->font);
+}
+
+static void drawPass(Pass* pass)
+{
+    clearToFog(pass);
+    setProjection(pass);
+    placeCamera(pass);
+    cullAndRebuild(pass);
+    drawOpaqueChunks(pass);
+    darkenInsideBlock(pass);
+    drawEntitiesAndParticles(pass);
+    drawSurroundings(pass);
+    drawSelection(pass);
+    drawWater(pass);
+    if (pass->view->raining) drawRain(pass);
+    drawNameTag(pass);
+    drawHand(pass);
+}
+
+FrameResult Frame_render(Renderer* r, const FrameView* view)
+{
+    FrameResult result{};
+    glEnable(GL_TEXTURE_2D);
+    glViewport(0, 0, view->framebufferWidth, view->framebufferHeight);
 
     int passCount = view->anaglyph ? 2 : 1;
     if (view->anaglyph) glColorMask(GL_FALSE, GL_TRUE, GL_TRUE, GL_FALSE);
-    for (int pass = 0; pass < passCount; pass++) {
-        drawPass(pt, pass, fbw, fbh);
-        if (pass + 1 < passCount) glColorMask(GL_TRUE, GL_FALSE, GL_FALSE, GL_FALSE);
+    for (int index = 0; index < passCount; index++) {
+        Pass pass{r, view, &result, index, view->partialTick, 0.0f, 0.0f, 0.0f};
+        drawPass(&pass);
+        if (index + 1 < passCount) glColorMask(GL_TRUE, GL_FALSE, GL_FALSE, GL_FALSE);
     }
     if (view->anaglyph) glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_FALSE);
     glClear(GL_DEPTH_BUFFER_BIT);
     glDisable(GL_FOG);
-    result.quadsDrawn = v->chunks->quadsDrawn;
-    result.chunksDrawn = v->chunks->chunksDrawn;
-    view = nullptr;
     return result;
 }

@@ -1,13 +1,13 @@
 // One drawn frame of the world: one pass (two with anaglyph 3D, one per eye)
 // of camera, fog, blocks, the world around the level, selection, water, rain
 // and the hand. The shell hands in what the frame shows and takes back what
-// the frame found out; the renderer never writes the game's state.
+// the frame found out; the renderer never writes the game's state, and the
+// game never writes the renderer's.
 #pragma once
 #include <cstdint>
 
 #include "world/hit_result.h"
 
-struct ChunkRenderer;
 struct Entity;
 struct EntityTables;
 struct Font;
@@ -15,12 +15,12 @@ struct Frustum;
 struct Level;
 struct ParticleEngine;
 struct Player;
+struct Renderer;
 
 // Everything one frame draws.
 struct FrameView {
     Player* player;  // the camera
-    Level* level;
-    ChunkRenderer* chunks;
+    Level* level;  // the level attached to the renderer
     EntityTables* entities;
     const ParticleEngine* particles;  // null: none drawn
     float partialTick;
@@ -54,19 +54,12 @@ struct FrameView {
 struct FrameResult {
     float fogRed, fogGreen, fogBlue;  // the clear colour of the last pass
     int32_t chunkUpdates;             // chunks recompiled this frame
-    int32_t quadsDrawn;               // quads handed to OpenGL by the chunk passes
-    int32_t chunksDrawn;              // chunks with a list called
 };
 
-FrameResult Frame_render(const FrameView* view);
+FrameResult Frame_render(Renderer* r, const FrameView* view);
 
-// Fog colour, mode and ambient light for what is drawn next.
-void Render_setupFog();
 // The fixed directional light for entities and the hand.
 void Render_enableLighting();
-// The camera roll of a hurt or dead player, and the walking bob.
-void Render_hurtTilt(float pt);
-void Render_bobView(float pt);
 
 // Frustum and distance test of one entity seen from (cx, cy, cz).
 bool Render_isEntityVisible(const Frustum* frustum, const Entity* e, float cx, float cy, float cz);

@@ -1,5 +1,5 @@
-// The common mob renderer and the per-kind looks. Models and skins are made on
-// the first draw of their kind and kept for the run.
+// The common mob renderer and the per-kind looks. Models are made with the
+// MobRendering record and their display lists compiled on their first draw.
 #include "render/mob_renderer.h"
 
 #include <cmath>
@@ -29,15 +29,12 @@ static const float kPi = 3.1415927f;
 struct BodyDraw;
 typedef void (*BodyDrawFn)(const BodyDraw* d, const ModelPose* pose);
 
-struct PartOpacity;
-
 struct BodyDraw {
-    Skin* skin;
-    Model* model;
-    BodyDrawFn draw;  // the model and any layers over it
-    const Mob* mob;   // null for remote players
+    MobBody* body;
+    BodyDrawFn draw;      // the model and any layers over it
+    const Mob* mob;       // null for remote players
     float pt;
-    PartOpacity* opacity;  // of the model's parts in the skin (batches only)
+    MobRendering* rendering;  // the layers' models and the batch
 };
 
 static float lerp(float old, float now, float pt)
@@ -131,7 +128,7 @@ static void renderBody(const Entity* e, float pt, float brightness, float bobStr
     if (mobCulling) glDisable(GL_CULL_FACE);
     else glDisable(GL_ALPHA_TEST);
 
-    Skin_bind(d->skin);
+    Skin_bind(&d->body->skin);
     d->draw(d, &m.pose);
     if (e->invulnerableTime > 10) {
         // The flash: the same draw again, added on top in white. A layer may
@@ -139,7 +136,7 @@ static void renderBody(const Entity* e, float pt, float brightness, float bobStr
         glColor4f(1.0f, 1.0f, 1.0f, 0.75f);
         glEnable(GL_BLEND);
         glBlendFunc(GL_SRC_ALPHA, GL_ONE);
-        Skin_bind(d->skin);
+        Skin_bind(&d->body->skin);
         d->draw(d, &m.pose);
         glDisable(GL_BLEND);
         glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
@@ -152,38 +149,15 @@ static void renderBody(const Entity* e, float pt, float brightness, float bobStr
 
 // ---- The batch: posed models as vertex arrays, one per skin ----
 
-struct SkinBatch {
-    Skin* skin;
-    std::vector<BatchVertex> vertices;  // kept between frames: grown, never shrunk
-};
-
-// One vertex array per skin, in the order the skins were first met; eight
-// skins in all.
-struct SkinBatches {
-    SkinBatch skins[8];
-    int count;
-};
-
-// The bodies, and the hurt flashes drawn over them once they are all in.
-static SkinBatches bodyBatch, flashBatch;
-static SkinBatches* batchTarget = &bodyBatch;
-
-static std::vector<BatchVertex>* verticesFor(Skin* skin)
+static std::vector<BatchVertex>* verticesFor(MobRendering* m, Skin* skin)
 {
-    SkinBatches* b = batchTarget;
+    SkinBatches* b = m->batchTarget;
     for (int i = 0; i < b->count; i++)
         if (b->skins[i].skin == skin) return &b->skins[i].vertices;
     if (b->count == 8) return nullptr;
     b->skins[b->count].skin = skin;
     return &b->skins[b->count++].vertices;
 }
-
-// Which parts of a model show only opaque texels of its skin: their far
-// faces can be left out. Worked out from the skin's pixels on first use.
-struct PartOpacity {
-    bool known;
-    bool opaque[MODEL_MAX_PARTS];
-};
 
 static void learnOpacity(PartOpacity* o, Skin* skin, const Model* model)
 {
@@ -211,29 +185,29 @@ static bool allOpaque(const PartOpacity* o, const Model* model)
 
 // The eye in the coordinates of the batch (those of the model-view matrix
 // the mobs are added under), taken from that matrix once per batch.
-static bool eyeKnown;
-static float eye[3];
-
-static const float* batchEye()
+static const float* batchEye(MobRendering* m)
 {
-    if (!eyeKnown) {
-        Frustum_eyeFromModelView(eye);
-        eyeKnown = true;
+    if (!m->eyeKnown) {
+        Frustum_eyeFromModelView(m->eye);
+        m->eyeKnown = true;
     }
-    return eye;
+    return m->eye;
 }
 
 // The colour of the flash, for the vertices of the flash batch.
 static const float kFlashColour[4] = {1.0f, 1.0f, 1.0f, 0.75f};
 
-static void batchParts(Skin* skin, const Model* model, PartOpacity* opacity, const Matrix4* place, float brightness)
+static void batchParts(MobRendering* m, MobBody* body, const Matrix4* place, float brightness)
 {
+    Skin* skin = &body->skin;
+    const Model* model = &body->model;
+    PartOpacity* opacity = &body->opacity;
     if (!opacity->known) learnOpacity(opacity, skin, model);
-    std::vector<BatchVertex>* out = verticesFor(skin);
+    std::vector<BatchVertex>* out = verticesFor(m, skin);
     if (!out) return;
-    const float* at = batchEye();
+    const float* at = batchEye(m);
     const float lit[4] = {brightness, brightness, brightness, 1.0f};
-    const float* colour = batchTarget == &flashBatch ? kFlashColour : lit;
+    const float* colour = m->batchTarget == &m->flashBatch ? kFlashColour : lit;
     for (int i = 0; i < model->partCount; i++)
         ModelBatch_addPart(out, &model->parts[i], place, opacity->opaque[i] ? at : nullptr, colour);
 }
@@ -242,8 +216,8 @@ static void batchParts(Skin* skin, const Model* model, PartOpacity* opacity, con
 
 static void drawModel(const BodyDraw* d, const ModelPose* pose)
 {
-    Model_pose(d->model, pose);
-    Model_render(d->model);
+    Model_pose(&d->body->model, pose);
+    Model_render(&d->body->model);
 }
 
 // A body and its layers into the batch, placed by `place`, in the body's light.
@@ -251,21 +225,8 @@ typedef void (*BodyBatchFn)(const BodyDraw* d, const ModelPose* pose, const Matr
 
 static void batchModel(const BodyDraw* d, const ModelPose* pose, const Matrix4* place, float brightness)
 {
-    Model_pose(d->model, pose);
-    batchParts(d->skin, d->model, d->opacity, place, brightness);
-}
-
-static Model armourModel;
-static bool armourBuilt;
-static Skin armourSkin{"resources/armor/plate.png", 0, 0};
-static PartOpacity armourOpacity;
-
-static void buildArmour()
-{
-    if (!armourBuilt) {
-        Model_buildArmour(&armourModel);
-        armourBuilt = true;
-    }
+    Model_pose(&d->body->model, pose);
+    batchParts(d->rendering, d->body, place, brightness);
 }
 
 static void batchArmoured(const BodyDraw* d, const ModelPose* pose, const Matrix4* place, float brightness)
@@ -273,39 +234,26 @@ static void batchArmoured(const BodyDraw* d, const ModelPose* pose, const Matrix
     batchModel(d, pose, place, brightness);
     const bool helmet = d->mob->helmet != 0, armour = d->mob->armor != 0;
     if (!helmet && !armour) return;
-    buildArmour();
-    ArmourModel_copyPose(&armourModel, d->model, helmet, armour);
-    batchParts(&armourSkin, &armourModel, &armourOpacity, place, brightness);
+    MobBody* layer = &d->rendering->armour;
+    ArmourModel_copyPose(&layer->model, &d->body->model, helmet, armour);
+    batchParts(d->rendering, layer, place, brightness);
 }
 
 static void drawArmoured(const BodyDraw* d, const ModelPose* pose)
 {
     drawModel(d, pose);
-    buildArmour();
+    MobBody* layer = &d->rendering->armour;
     const bool helmet = d->mob->helmet != 0, armour = d->mob->armor != 0;
     glEnable(GL_ALPHA_TEST);
     glEnable(GL_CULL_FACE);
     if (helmet || armour) {
-        ArmourModel_copyPose(&armourModel, d->model, helmet, armour);
-        Skin_bind(&armourSkin);
+        ArmourModel_copyPose(&layer->model, &d->body->model, helmet, armour);
+        Skin_bind(&layer->skin);
         glDisable(GL_CULL_FACE);
-        Model_render(&armourModel);
+        Model_render(&layer->model);
         glEnable(GL_CULL_FACE);
     }
     glDisable(GL_ALPHA_TEST);
-}
-
-static Model woolModel;
-static bool woolBuilt;
-static Skin woolSkin{"resources/mob/sheep_fur.png", 0, 0};
-static PartOpacity woolOpacity;
-
-static void buildWool()
-{
-    if (!woolBuilt) {
-        Model_buildSheepWool(&woolModel);
-        woolBuilt = true;
-    }
 }
 
 // The head lowered toward the grass while grazing.
@@ -313,7 +261,7 @@ static void lowerSheepHead(const BodyDraw* d)
 {
     const Mob* sheep = d->mob;
     const float g = lerp(sheep->grazeO, sheep->graze, d->pt);
-    ModelPart_setPos(&d->model->parts[QUADRUPED_HEAD], 0.0f, 6.0f + 8.0f * g, -8.0f - g);
+    ModelPart_setPos(&d->body->model.parts[QUADRUPED_HEAD], 0.0f, 6.0f + 8.0f * g, -8.0f - g);
 }
 
 static void batchSheep(const BodyDraw* d, const ModelPose* pose, const Matrix4* place, float brightness)
@@ -321,25 +269,25 @@ static void batchSheep(const BodyDraw* d, const ModelPose* pose, const Matrix4* 
     lowerSheepHead(d);
     batchModel(d, pose, place, brightness);
     if (d->mob->hasFur) {
-        buildWool();
-        SheepWoolModel_copyPose(&woolModel, d->model);
-        batchParts(&woolSkin, &woolModel, &woolOpacity, place, brightness);
+        MobBody* wool = &d->rendering->wool;
+        SheepWoolModel_copyPose(&wool->model, &d->body->model);
+        batchParts(d->rendering, wool, place, brightness);
     }
-    ModelPart_setPos(&d->model->parts[QUADRUPED_HEAD], 0.0f, 6.0f, -8.0f);
+    ModelPart_setPos(&d->body->model.parts[QUADRUPED_HEAD], 0.0f, 6.0f, -8.0f);
 }
 
 static void drawSheep(const BodyDraw* d, const ModelPose* pose)
 {
     const Mob* sheep = d->mob;
-    ModelPart* head = &d->model->parts[QUADRUPED_HEAD];
+    ModelPart* head = &d->body->model.parts[QUADRUPED_HEAD];
     lowerSheepHead(d);
     drawModel(d, pose);
     if (sheep->hasFur) {
-        buildWool();
-        Skin_bind(&woolSkin);
+        MobBody* wool = &d->rendering->wool;
+        Skin_bind(&wool->skin);
         glDisable(GL_CULL_FACE);
-        SheepWoolModel_copyPose(&woolModel, d->model);
-        Model_render(&woolModel);
+        SheepWoolModel_copyPose(&wool->model, &d->body->model);
+        Model_render(&wool->model);
     }
     ModelPart_setPos(head, 0.0f, 6.0f, -8.0f);
 }
@@ -359,41 +307,79 @@ static float creeperBrightness(const Mob* creeper, float pt, float brightness)
 
 // How each kind looks, by mob kind.
 struct MobLook {
-    Skin skin;
+    const char* skin;
     void (*build)(Model* m);
     BodyDrawFn draw;
     BodyBatchFn batch;
     float (*brightness)(const Mob* mob, float pt, float brightness);  // null: as lit
-    Model model;
-    bool built;
-    PartOpacity opacity;
     // The flash draws in the body's own state (the armour layer of zombies
     // and skeletons leaves culling on and the alpha test off for theirs).
     bool flashAsBody;
 };
 
 // clang-format off
-static MobLook looks[MOB_KIND_COUNT] = {
-    {{"resources/mob/zombie.png", 0, 0}, Model_buildZombie, drawArmoured, batchArmoured, nullptr, {}, false, {}, false},
-    {{"resources/mob/skeleton.png", 0, 0}, Model_buildSkeleton, drawArmoured, batchArmoured, nullptr, {}, false, {}, false},
-    {{"resources/mob/creeper.png", 0, 0}, Model_buildCreeper, drawModel, batchModel, creeperBrightness, {}, false, {}, true},
-    {{"resources/mob/pig.png", 0, 0}, buildPig, drawModel, batchModel, nullptr, {}, false, {}, true},
-    {{"resources/mob/spider.png", 0, 0}, Model_buildSpider, drawModel, batchModel, nullptr, {}, false, {}, true},
-    {{"resources/mob/sheep.png", 0, 0}, Model_buildSheep, drawSheep, batchSheep, nullptr, {}, false, {}, true},
+static const MobLook looks[MOB_KIND_COUNT] = {
+    {"resources/mob/zombie.png", Model_buildZombie, drawArmoured, batchArmoured, nullptr, false},
+    {"resources/mob/skeleton.png", Model_buildSkeleton, drawArmoured, batchArmoured, nullptr, false},
+    {"resources/mob/creeper.png", Model_buildCreeper, drawModel, batchModel, creeperBrightness, true},
+    {"resources/mob/pig.png", buildPig, drawModel, batchModel, nullptr, true},
+    {"resources/mob/spider.png", Model_buildSpider, drawModel, batchModel, nullptr, true},
+    {"resources/mob/sheep.png", Model_buildSheep, drawSheep, batchSheep, nullptr, true},
 };
 // clang-format on
 
-// The mob's look, built on first use; null for a kind outside the table
-// (read from a file or left by a bug: never an index).
-static MobLook* lookOf(const Mob* mob)
+static void initBody(MobBody* body, const char* skin, void (*build)(Model* m))
+{
+    body->skin = Skin{skin, 0, 0};
+    body->model = Model{};
+    build(&body->model);
+    body->opacity = PartOpacity{};
+}
+
+static void releaseBody(MobBody* body)
+{
+    for (int i = 0; i < body->model.partCount; i++) {
+        ModelPart* part = &body->model.parts[i];
+        if (part->compiled) glDeleteLists(part->list, 1);
+        part->list = 0;
+        part->compiled = 0;
+    }
+}
+
+static void releaseBatches(SkinBatches* b)
+{
+    for (SkinBatch& skin : b->skins) std::vector<BatchVertex>().swap(skin.vertices);
+    b->count = 0;
+}
+
+void MobRendering_init(MobRendering* m)
+{
+    for (int k = 0; k < MOB_KIND_COUNT; k++) initBody(&m->kinds[k], looks[k].skin, looks[k].build);
+    initBody(&m->armour, "resources/armor/plate.png", Model_buildArmour);
+    initBody(&m->wool, "resources/mob/sheep_fur.png", Model_buildSheepWool);
+    initBody(&m->player, "resources/char.png", Model_buildHumanoid);
+    m->bodyBatch.count = m->flashBatch.count = 0;
+    m->batchTarget = &m->bodyBatch;
+    m->eyeKnown = false;
+}
+
+void MobRendering_release(MobRendering* m)
+{
+    for (MobBody& body : m->kinds) releaseBody(&body);
+    releaseBody(&m->armour);
+    releaseBody(&m->wool);
+    releaseBody(&m->player);
+    releaseBatches(&m->bodyBatch);
+    releaseBatches(&m->flashBatch);
+    std::vector<uint32_t>().swap(m->quadIndices);
+}
+
+// The mob's look; null for a kind outside the table (read from a file or
+// left by a bug: never an index).
+static const MobLook* lookOf(const Mob* mob)
 {
     if (mob->mobKind < 0 || mob->mobKind >= MOB_KIND_COUNT) return nullptr;
-    MobLook* look = &looks[mob->mobKind];
-    if (!look->built) {
-        look->build(&look->model);
-        look->built = true;
-    }
-    return look;
+    return &looks[mob->mobKind];
 }
 
 static float mobBrightness(const MobLook* look, const Mob* mob, float pt)
@@ -403,42 +389,43 @@ static float mobBrightness(const MobLook* look, const Mob* mob, float pt)
     return brightness;
 }
 
-void MobRenderer_render(const Mob* mob, float pt)
+void MobRenderer_render(MobRendering* m, const Mob* mob, float pt)
 {
-    MobLook* look = lookOf(mob);
+    const MobLook* look = lookOf(mob);
     if (!look) return;
-    BodyDraw d{&look->skin, &look->model, look->draw, mob, pt, nullptr};
+    BodyDraw d{&m->kinds[mob->mobKind], look->draw, mob, pt, m};
     renderBody(&mob->e, pt, mobBrightness(look, mob, pt), mob->bobStrength, true, &d);
 }
 
-void MobRenderer_add(const Mob* mob, float pt)
+void MobRenderer_add(MobRendering* m, const Mob* mob, float pt)
 {
-    MobLook* look = lookOf(mob);
+    const MobLook* look = lookOf(mob);
     if (!look) return;
+    MobBody* body = &m->kinds[mob->mobKind];
     const bool flashing = mob->e.invulnerableTime > 10;
     if (flashing && !look->flashAsBody) {
         // This flash is drawn in its own state, so the mob is drawn now, as it
         // always was. The batch so far may wait unless the flash goes over a
         // see-through skin without the alpha test: then it leaves depth that
         // must hide exactly the mobs drawn after it.
-        if (!look->opacity.known) learnOpacity(&look->opacity, &look->skin, &look->model);
-        if (!allOpaque(&look->opacity, &look->model)) MobRenderer_drawBatch();
-        MobRenderer_render(mob, pt);
+        if (!body->opacity.known) learnOpacity(&body->opacity, &body->skin, &body->model);
+        if (!allOpaque(&body->opacity, &body->model)) MobRenderer_drawBatch(m);
+        MobRenderer_render(m, mob, pt);
         return;
     }
-    const BodyMoment m = bodyMoment(&mob->e, pt);
+    const BodyMoment moment = bodyMoment(&mob->e, pt);
     CpuSteps steps;
     Matrix4_identity(&steps.m);
-    placeBody(steps, &mob->e, pt, &m, mob->bobStrength);
-    BodyDraw d{&look->skin, &look->model, look->draw, mob, pt, &look->opacity};
-    look->batch(&d, &m.pose, &steps.m, mobBrightness(look, mob, pt));
+    placeBody(steps, &mob->e, pt, &moment, mob->bobStrength);
+    BodyDraw d{body, look->draw, mob, pt, m};
+    look->batch(&d, &moment.pose, &steps.m, mobBrightness(look, mob, pt));
     if (flashing) {
         // Drawn as the body is, a flash adds to the body's own pixels and leaves
         // the depth as it was: it may come after every body. The same vertices
         // again, so that it meets the body's depth exactly.
-        batchTarget = &flashBatch;
-        look->batch(&d, &m.pose, &steps.m, 0.0f);
-        batchTarget = &bodyBatch;
+        m->batchTarget = &m->flashBatch;
+        look->batch(&d, &moment.pose, &steps.m, 0.0f);
+        m->batchTarget = &m->bodyBatch;
     }
 }
 
@@ -452,21 +439,19 @@ static bool isEmpty(const SkinBatches* b)
 // Each face as two triangles split the same way in every draw: a quad left
 // to the driver may be split along either diagonal, and then a flash would
 // not meet its body's depth exactly.
-static std::vector<uint32_t> quadIndices;
-
-static const uint32_t* indicesFor(size_t vertices)
+static const uint32_t* indicesFor(std::vector<uint32_t>* indices, size_t vertices)
 {
     size_t quads = vertices / 4;
-    for (size_t q = quadIndices.size() / 6; q < quads; q++) {
+    for (size_t q = indices->size() / 6; q < quads; q++) {
         const uint32_t v = (uint32_t)(q * 4);
-        for (uint32_t k : {v, v + 1, v + 2, v, v + 2, v + 3}) quadIndices.push_back(k);
+        for (uint32_t k : {v, v + 1, v + 2, v, v + 2, v + 3}) indices->push_back(k);
     }
-    return quadIndices.data();
+    return indices->data();
 }
 
 // Each skin's array in one call, then emptied. Both batches carry colours:
 // drawn with the same arrays, the flash gets exactly the body's depth.
-static void drawArrays(SkinBatches* b)
+static void drawArrays(MobRendering* m, SkinBatches* b)
 {
     const GLsizei stride = sizeof(BatchVertex);
     for (int i = 0; i < b->count; i++) {
@@ -477,15 +462,15 @@ static void drawArrays(SkinBatches* b)
         glNormalPointer(GL_FLOAT, stride, &v[0].nx);
         glTexCoordPointer(2, GL_FLOAT, stride, &v[0].u);
         glColorPointer(4, GL_FLOAT, stride, &v[0].r);
-        glDrawElements(GL_TRIANGLES, (GLsizei)(v.size() / 4 * 6), GL_UNSIGNED_INT, indicesFor(v.size()));
+        glDrawElements(GL_TRIANGLES, (GLsizei)(v.size() / 4 * 6), GL_UNSIGNED_INT, indicesFor(&m->quadIndices, v.size()));
         v.clear();
     }
 }
 
-void MobRenderer_drawBatch()
+void MobRenderer_drawBatch(MobRendering* m)
 {
-    eyeKnown = false;
-    if (isEmpty(&bodyBatch) && isEmpty(&flashBatch)) return;
+    m->eyeKnown = false;
+    if (isEmpty(&m->bodyBatch) && isEmpty(&m->flashBatch)) return;
     // As every mob body and layer is drawn: from both sides, see-through texels left out.
     glDisable(GL_CULL_FACE);
     glEnable(GL_ALPHA_TEST);
@@ -493,12 +478,12 @@ void MobRenderer_drawBatch()
     glEnableClientState(GL_NORMAL_ARRAY);
     glEnableClientState(GL_TEXTURE_COORD_ARRAY);
     glEnableClientState(GL_COLOR_ARRAY);
-    drawArrays(&bodyBatch);
-    if (!isEmpty(&flashBatch)) {
+    drawArrays(m, &m->bodyBatch);
+    if (!isEmpty(&m->flashBatch)) {
         // The flash: added on top in white.
         glEnable(GL_BLEND);
         glBlendFunc(GL_SRC_ALPHA, GL_ONE);
-        drawArrays(&flashBatch);
+        drawArrays(m, &m->flashBatch);
         glDisable(GL_BLEND);
         glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     }
@@ -510,17 +495,9 @@ void MobRenderer_drawBatch()
     glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
 }
 
-static Model playerModel;
-static bool playerBuilt;
-static Skin playerSkin{"resources/char.png", 0, 0};
-
-void NetworkPlayerRenderer_render(const Entity* player, float pt)
+void NetworkPlayerRenderer_render(MobRendering* m, const Entity* player, float pt)
 {
-    if (!playerBuilt) {
-        Model_buildHumanoid(&playerModel);
-        playerBuilt = true;
-    }
-    BodyDraw d{&playerSkin, &playerModel, drawModel, nullptr, pt, nullptr};
+    BodyDraw d{&m->player, drawModel, nullptr, pt, m};
     renderBody(player, pt, Entity_getBrightness(player), 1.0f, false, &d);
 }
 

@@ -40,7 +40,7 @@ static void emit(Tessellator* t, const Particle* p, const Billboard& b, float pt
     Tessellator_vertexUV(t, x + b.xa * r - b.xa2 * r, y - b.ya * r, z + b.za * r - b.za2 * r, ub, vb);
 }
 
-void ParticleEngine_render(const ParticleEngine* engine, const Entity* viewer, float pt)
+void ParticleEngine_render(const ParticleEngine* engine, const Entity* viewer, float pt, uint32_t* sheet)
 {
     if (!engine) return;
     float yRot = viewer->yRot * kDegToRad, xRot = viewer->xRot * kDegToRad;
@@ -50,16 +50,14 @@ void ParticleEngine_render(const ParticleEngine* engine, const Entity* viewer, f
     b.ya = Math_cos(xRot);
     b.xa2 = Math_sin(yRot) * Math_sin(xRot);
     b.za2 = -Math_sin(xRot) * Math_cos(yRot);
-    // Loaded here when the engine was made without the sheet's id.
-    static uint32_t sheet;
     Tessellator* t = Tessellator_shared();
     for (int i = 0; i < PARTICLE_LAYER_COUNT; i++) {
         const ParticleLayer& layer = engine->layers[i];
         if (layer.count == 0) continue;
         uint32_t texture = layer.texture;
         if (texture == 0 && i == PARTICLE_LAYER_SHEET) {
-            if (sheet == 0) sheet = Textures_get("resources/particles.png");
-            texture = sheet;
+            if (*sheet == 0) *sheet = Textures_get("resources/particles.png");
+            texture = *sheet;
         }
         glBindTexture(GL_TEXTURE_2D, texture);
         Tessellator_begin(t);

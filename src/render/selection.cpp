@@ -20,7 +20,7 @@
 // Immediate drawing goes through the shared batch.
 static Tessellator& tess = *Tessellator_shared();
 
-void ChunkRenderer_renderHit(ChunkRenderer* r, const HitResult* hit, float progress)
+void Selection_renderHit(const ChunkRenderer* r, const HitResult* hit, float progress)
 {
     glEnable(GL_BLEND);
     glEnable(GL_ALPHA_TEST);
@@ -56,7 +56,7 @@ void ChunkRenderer_renderHit(ChunkRenderer* r, const HitResult* hit, float progr
     glDisable(GL_ALPHA_TEST);
 }
 
-void ChunkRenderer_renderHitOutline(Level* level, const HitResult* hit)
+void Selection_renderOutline(const Level* level, const HitResult* hit)
 {
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
@@ -95,7 +95,7 @@ void ChunkRenderer_renderHitOutline(Level* level, const HitResult* hit)
     glDisable(GL_BLEND);
 }
 
-void ChunkRenderer_renderDarkBlock(ChunkRenderer* r, int x, int y, int z)
+void Selection_renderDarkBlock(const ChunkRenderer* r, int x, int y, int z)
 {
     int id = Level_getTile(r->level, x, y, z);
     if (id <= 0) return;

@@ -6,6 +6,7 @@ struct HitResult;
 struct Level;
 
 // The pulsing highlight, with the crack overlay while digging (progress 0..1).
-void ChunkRenderer_renderHit(ChunkRenderer* r, const HitResult* hit, float progress);
-void ChunkRenderer_renderHitOutline(Level* level, const HitResult* hit);
-void ChunkRenderer_renderDarkBlock(ChunkRenderer* r, int x, int y, int z);
+void Selection_renderHit(const ChunkRenderer* r, const HitResult* hit, float progress);
+void Selection_renderOutline(const Level* level, const HitResult* hit);
+// A block around a camera inside a solid one, dark, with its inside faces.
+void Selection_renderDarkBlock(const ChunkRenderer* r, int x, int y, int z);

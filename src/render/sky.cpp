@@ -96,12 +96,12 @@ void Sky_compileOutsideLists(ChunkRenderer* r)
     glEndList();
 }
 
-void ChunkRenderer_renderGround(ChunkRenderer* r)
+void Sky_renderGround(const ChunkRenderer* r)
 {
     glCallList(r->lists);
 }
 
-void ChunkRenderer_renderOuterWater(ChunkRenderer* r)
+void Sky_renderOuterWater(const ChunkRenderer* r)
 {
     glCallList(r->lists + 1);
 }
@@ -114,9 +114,9 @@ static void splitColour(int32_t rgb, bool anaglyph, float* r, float* g, float* b
     if (anaglyph) Anaglyph_convertFloat(r, g, b);
 }
 
-void ChunkRenderer_renderClouds(ChunkRenderer* r, float partialTick, bool anaglyph)
+void Sky_renderClouds(const ChunkRenderer* r, float partialTick, bool anaglyph)
 {
-    Level* level = r->level;
+    const Level* level = r->level;
     glBindTexture(GL_TEXTURE_2D, (GLuint)r->cloudsTexture);
     glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
     float cr, cg, cb;

@@ -6,6 +6,7 @@ struct ChunkRenderer;
 
 // Compiles the ground and sea lists for the renderer's level (at init).
 void Sky_compileOutsideLists(ChunkRenderer* r);
-void ChunkRenderer_renderGround(ChunkRenderer* r);
-void ChunkRenderer_renderOuterWater(ChunkRenderer* r);
-void ChunkRenderer_renderClouds(ChunkRenderer* r, float partialTick, bool anaglyph);
+void Sky_renderGround(const ChunkRenderer* r);
+void Sky_renderOuterWater(const ChunkRenderer* r);
+// The clouds and the sky plane above them, drifting with the renderer's ticks.
+void Sky_renderClouds(const ChunkRenderer* r, float partialTick, bool anaglyph);

@@ -104,6 +104,15 @@ bool Textures_isAnaglyph()
     return cache.anaglyph != 0;
 }
 
+void Textures_releaseAll()
+{
+    for (int i = 0; i < cache.entryCount; i++) {
+        GLuint id = cache.entries[i].glTexture;
+        glDeleteTextures(1, &id);
+    }
+    cache.entryCount = 0;
+}
+
 const TextureCache* Textures_cache()
 {
     return &cache;

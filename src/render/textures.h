@@ -1,5 +1,5 @@
 // The texture cache: every image under resources/ is loaded once by path and
-// kept for the whole run, with nearest filtering and optional anaglyph colours.
+// kept until the game shuts down, with nearest filtering and optional anaglyph colours.
 #pragma once
 #include <cstdint>
 
@@ -29,6 +29,9 @@ bool Textures_size(uint32_t id, int* w, int* h);
 // Switches the anaglyph colours; a change reloads every cached image.
 void Textures_setAnaglyph(bool flag);
 bool Textures_isAnaglyph();
+// Deletes every cached texture and empties the cache (at shutdown, while the
+// context is still current).
+void Textures_releaseAll();
 // Read-only view of the cache (tests).
 const TextureCache* Textures_cache();
 

@@ -1,11 +1,8 @@
 // The block-selection grid and its previews.
 #include "ui/block_select.h"
 
-#include <GL/glew.h>
-
 #include "entity/player.h"
-#include "mesh/block_shapes.h"
-#include "render/tessellator_gl.h"
+#include "render/gui_draw.h"
 #include "ui/gui.h"
 #include "ui/ui_hooks.h"
 #include "world/block.h"
@@ -43,27 +40,6 @@ void BlockSelect_choose(Inventory* inv, int i)
     if (inv) Inventory_replaceSlot(inv, i);
 }
 
-static void drawPreview(int id, int cx, int cy, bool hovered)
-{
-    const BlockType* type = Block_type(id);
-    const BlockShape* shape = BlockShape_of(type);
-    if (!shape || !shape->renderPreview) return;
-    Tessellator* t = Tessellator_shared();
-    glPushMatrix();
-    glTranslatef((float)(cx - 108), (float)(cy - 60), 0.0f);
-    glScalef(10.0f, 10.0f, 10.0f);
-    glTranslatef(1.0f, 0.5f, 8.0f);
-    glRotatef(-30.0f, 1.0f, 0.0f, 0.0f);
-    glRotatef(45.0f, 0.0f, 1.0f, 0.0f);
-    if (hovered) glScalef(1.6f, 1.6f, 1.6f);
-    glTranslatef(-1.5f, 0.5f, 0.5f);
-    glScalef(-1.0f, -1.0f, -1.0f);
-    Tessellator_begin(t);
-    shape->renderPreview(type, t);
-    Tessellator_end(t);
-    glPopMatrix();
-}
-
 static void blockSelectRender(Screen* s, int mx, int my)
 {
     int w = s->width;
@@ -75,12 +51,11 @@ static void blockSelectRender(Screen* s, int mx, int my)
         Gui_fillGradient(cx - 111, cy - 68, cx - 85, cy - 42, 0x90FFFFFF, 0xC0FFFFFF);
     }
     Gui_drawCentredString(s, "Select block", w / 2, 40, 0xFFFFFF);
-    glBindTexture(GL_TEXTURE_2D, uiTextures.terrain);
-    glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
+    Gui_setColour(1.0f, 1.0f, 1.0f, 1.0f);
     for (int i = 0; i < SELECTABLE_BLOCK_COUNT; i++) {
         int cx, cy;
         BlockSelect_cellCentre(w, i, &cx, &cy);
-        drawPreview(selectableBlocks[i], cx, cy, i == hovered);
+        Gui_gridBlock(uiTextures.terrain, selectableBlocks[i], cx, cy, i == hovered);
     }
 }
 

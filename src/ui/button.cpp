@@ -2,10 +2,10 @@
 // the 200-unit button image.
 #include "ui/button.h"
 
-#include <GL/glew.h>
 #include <cstdio>
 
 #include "render/font.h"
+#include "render/gui_draw.h"
 #include "render/tessellator_gl.h"
 #include "ui/gui.h"
 #include "ui/screen.h"
@@ -60,7 +60,7 @@ void Gui_drawButtons(const Screen* screen, const Button* buttons, int count, int
         if (!b->visible) continue;
         bool hovered = Button_contains(b, mouseX, mouseY);
         int v = Button_textureRow(b, hovered);
-        glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
+        Gui_setColour(1.0f, 1.0f, 1.0f, 1.0f);
         int half = b->width / 2;
         Gui_blitTexture(uiTextures.gui, b->x, b->y, 0, v, half, b->height);
         Gui_blitTexture(uiTextures.gui, b->x + half, b->y, 200 - half, v, half, b->height);

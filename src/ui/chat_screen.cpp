@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "render/gui_draw.h"
 #include "ui/gui.h"
 #include "ui/ui_hooks.h"
 

@@ -1,7 +1,6 @@
 // The HUD: what the player carries, how they are, and what was said.
 #include "ui/hud.h"
 
-#include <GL/glew.h>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -10,6 +9,7 @@
 #include "entity/player.h"
 #include "mesh/block_shapes.h"
 #include "render/font.h"
+#include "render/gui_draw.h"
 #include "render/tessellator_gl.h"
 #include "ui/chat.h"
 #include "ui/gui.h"
@@ -65,27 +65,26 @@ static void drawHotbarFrame(const HudView* v, int cx)
     int selected = v->player->inventory.selected;
     if (selected < 0) selected = 0;
     if (selected > 8) selected = 8;
-    glBindTexture(GL_TEXTURE_2D, uiTextures.gui);
-    Gui_blit(cx - 91, 218, 0, 0, 182, 22);
-    Gui_blit(cx - 92 + selected * 20, 217, 0, 22, 24, 22);
+    Gui_blitTexture(uiTextures.gui, cx - 91, 218, 0, 0, 182, 22);
+    Gui_blitTexture(uiTextures.gui, cx - 92 + selected * 20, 217, 0, 22, 24, 22);
 }
 
 static void drawStatus(const HudView* v, int cx)
 {
     const Entity& e = v->player->e;
-    glBindTexture(GL_TEXTURE_2D, uiTextures.icons);
-    Gui_blit(cx - 7, 113, 0, 0, 16, 16);
+    const uint32_t icons = uiTextures.icons;
+    Gui_blitTexture(icons, cx - 7, 113, 0, 0, 16, 16);
     HudHeart hearts[10];
     Hud_hearts(e.health, e.lastHealth, e.invulnerableTime, v->hudTick, cx, hearts);
     for (const HudHeart& h : hearts) {
-        Gui_blit(h.x, h.y, h.backgroundU, 0, 9, 9);
-        if (h.flashU) Gui_blit(h.x, h.y, h.flashU, 0, 9, 9);
-        if (h.u) Gui_blit(h.x, h.y, h.u, 0, 9, 9);
+        Gui_blitTexture(icons, h.x, h.y, h.backgroundU, 0, 9, 9);
+        if (h.flashU) Gui_blitTexture(icons, h.x, h.y, h.flashU, 0, 9, 9);
+        if (h.u) Gui_blitTexture(icons, h.x, h.y, h.u, 0, 9, 9);
     }
     if (e.level && Entity_isUnderWater(&e)) {
         int n, whole;
         Hud_bubbles(e.airSupply, &n, &whole);
-        for (int k = 0; k < n; k++) Gui_blit(cx - 91 + 8 * k, 199, k < whole ? 16 : 25, 18, 9, 9);
+        for (int k = 0; k < n; k++) Gui_blitTexture(icons, cx - 91 + 8 * k, 199, k < whole ? 16 : 25, 18, 9, 9);
     }
 }
 
@@ -93,28 +92,9 @@ static void drawSlot(const HudView* v, int k, int id, int count, int popTime)
 {
     int x = v->width / 2 - 71 + 20 * k;
     Tessellator* t = Tessellator_shared();
-    glPushMatrix();
-    glTranslatef((float)(x - 19), 224.0f, -50.0f);
-    if (popTime > 0) {
-        float pt = ((float)popTime - v->partialTick) / 5.0f;
-        float a = pt * pt * 3.1415927f;
-        glTranslatef(10.0f, std::sin(a) * -8.0f + 10.0f, 0.0f);
-        glScalef(std::sin(a) + 1.0f, std::sin(pt * 3.1415927f) + 1.0f, 1.0f);
-        glTranslatef(-10.0f, -10.0f, 0.0f);
-    }
-    glScalef(10.0f, 10.0f, 10.0f);
-    glTranslatef(1.0f, 0.5f, 0.0f);
-    glRotatef(-30.0f, 1.0f, 0.0f, 0.0f);
-    glRotatef(45.0f, 0.0f, 1.0f, 0.0f);
-    glTranslatef(-1.5f, 0.5f, 0.5f);
-    glScalef(-1.0f, -1.0f, -1.0f);
-    glBindTexture(GL_TEXTURE_2D, uiTextures.terrain);
-    const BlockType* type = Block_type(id);
-    Tessellator_begin(t);
-    const BlockShape* shape = BlockShape_of(type);
-    if (shape && shape->renderPreview) shape->renderPreview(type, t);
-    Tessellator_end(t);
-    glPopMatrix();
+    // The pop-up after a pick-up runs over five ticks.
+    float pop = popTime > 0 ? ((float)popTime - v->partialTick) / 5.0f : -1.0f;
+    Gui_hotbarBlock(uiTextures.terrain, id, x, pop);
     if (count > 1 && v->font) {
         char text[12];
         snprintf(text, sizeof text, "%d", count);
@@ -142,18 +122,8 @@ static void drawTexts(const HudView* v, int cx)
 
 static void drawPlayerList(const HudView* v, int cx)
 {
-    glEnable(GL_BLEND);
-    glDisable(GL_TEXTURE_2D);
-    glBegin(GL_QUADS);
-    glColor4f(0.0f, 0.0f, 0.0f, 0.7f);
-    glVertex2f((float)(cx + 128), 40.0f);
-    glVertex2f((float)(cx - 128), 40.0f);
-    glColor4f(0.2f, 0.2f, 0.2f, 0.8f);
-    glVertex2f((float)(cx - 128), 188.0f);
-    glVertex2f((float)(cx + 128), 188.0f);
-    glEnd();
-    glDisable(GL_BLEND);
-    glEnable(GL_TEXTURE_2D);
+    const float top[4] = {0.0f, 0.0f, 0.0f, 0.7f}, bottom[4] = {0.2f, 0.2f, 0.2f, 0.8f};
+    Gui_panel(cx - 128, 40, cx + 128, 188, top, bottom);
     Tessellator* t = Tessellator_shared();
     const char* title = "Connected players:";
     Font_drawShadow(v->font, t, title, cx - Font_width(v->font, title) / 2, 44, 0xFFFFFF);
@@ -176,12 +146,11 @@ void Hud_render(const HudView* v)
     if (v->width <= 0 || !v->player) return;
     int cx = v->width / 2;
     Gui_setupProjection(v->width);
-    glEnable(GL_BLEND);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
+    Gui_setBlend(true);
+    Gui_setColour(1.0f, 1.0f, 1.0f, 1.0f);
     drawHotbarFrame(v, cx);
     drawStatus(v, cx);
-    glDisable(GL_BLEND);
+    Gui_setBlend(false);
     const Inventory& inv = v->player->inventory;
     for (int k = 0; k < INVENTORY_SLOTS; k++) {
         if (Hud_slotShown(inv.slots[k])) drawSlot(v, k, inv.slots[k], inv.count[k], inv.popTime[k]);

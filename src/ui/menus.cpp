@@ -2,10 +2,10 @@
 // starts a new level, returns at once: the record may have been rebuilt.
 #include "ui/menus.h"
 
-#include <GL/glew.h>
 #include <cstdio>
 #include <cstring>
 
+#include "render/gui_draw.h"
 #include "ui/gui.h"
 #include "ui/ui_hooks.h"
 
@@ -334,10 +334,9 @@ static void gameOverRender(Screen* s, int mx, int my)
 {
     GameOverScreen* m = (GameOverScreen*)s;
     Gui_fillGradient(0, 0, s->width, GUI_HEIGHT, 0x60500000, 0xA0803030);
-    glPushMatrix();
-    glScalef(2.0f, 2.0f, 2.0f);
+    Gui_beginScaled(2.0f);
     Gui_drawCentredString(s, "Game over!", s->width / 2 / 2, 30, 0xFFFFFF);
-    glPopMatrix();
+    Gui_endScaled();
     char score[48];
     snprintf(score, sizeof score, "Score: &e%d", m->score ? (int)*m->score : 0);
     Gui_drawCentredString(s, score, s->width / 2, 100, 0xFFFFFF);

@@ -3,11 +3,11 @@
 
 #include <cstdio>
 
-#include <GL/glew.h>
 #include <GLFW/glfw3.h>
 
 #include "platform/clock.h"
 #include "render/font.h"
+#include "render/gui_draw.h"
 #include "render/tessellator_gl.h"
 #include "ui/gui.h"
 
@@ -24,7 +24,7 @@ void Progress_setTitle(const char* title)
 {
     snprintf(progressScreen.title, sizeof progressScreen.title, "%s", title);
     if (!progressScreen.window) return;  // nowhere to draw yet
-    glClear(GL_DEPTH_BUFFER_BIT);
+    Gui_clearDepth();
     Gui_setupProjection(guiWidth());
 }
 
@@ -40,38 +40,11 @@ void Progress_setPercent(int percent)
     if (!progressScreen.window || now - progressScreen.lastDraw < 20) return;
     progressScreen.lastDraw = now;
     int w = guiWidth();
-    float fw = (float)w;
     Tessellator& tess = *Tessellator_shared();
 
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    glBindTexture(GL_TEXTURE_2D, progressScreen.textureDirt);
-    // The 16-pixel dirt tile repeats every 32 units, darkened to a quarter.
-    Tessellator_begin(&tess);
-    Tessellator_color(&tess, 64.0f / 255.0f, 64.0f / 255.0f, 64.0f / 255.0f);
-    Tessellator_vertexUV(&tess, 0.0f, 240.0f, 0.0f, 0.0f, 7.5f);
-    Tessellator_vertexUV(&tess, fw, 240.0f, 0.0f, fw / 32.0f, 7.5f);
-    Tessellator_vertexUV(&tess, fw, 0.0f, 0.0f, fw / 32.0f, 0.0f);
-    Tessellator_vertexUV(&tess, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f);
-    Tessellator_end(&tess);
-
-    if (percent >= 0) {
-        float x0 = (float)(w / 2 - 50);
-        float p = (float)percent;
-        glDisable(GL_TEXTURE_2D);
-        Tessellator_begin(&tess);
-        Tessellator_color(&tess, 128.0f / 255.0f, 128.0f / 255.0f, 128.0f / 255.0f);
-        Tessellator_vertex(&tess, x0, 136.0f, 0.0f);
-        Tessellator_vertex(&tess, x0, 138.0f, 0.0f);
-        Tessellator_vertex(&tess, x0 + 100.0f, 138.0f, 0.0f);
-        Tessellator_vertex(&tess, x0 + 100.0f, 136.0f, 0.0f);
-        Tessellator_color(&tess, 128.0f / 255.0f, 1.0f, 128.0f / 255.0f);
-        Tessellator_vertex(&tess, x0, 136.0f, 0.0f);
-        Tessellator_vertex(&tess, x0, 138.0f, 0.0f);
-        Tessellator_vertex(&tess, x0 + p, 138.0f, 0.0f);
-        Tessellator_vertex(&tess, x0 + p, 136.0f, 0.0f);
-        Tessellator_end(&tess);
-        glEnable(GL_TEXTURE_2D);
-    }
+    Gui_clear();
+    Gui_progressBackground(progressScreen.textureDirt, w);
+    if (percent >= 0) Gui_progressBar(w / 2 - 50, percent);
 
     if (progressScreen.font) {
         Font_drawShadow(progressScreen.font, &tess, progressScreen.title,

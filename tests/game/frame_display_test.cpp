@@ -126,7 +126,8 @@ std::string setUpScene()
     game.textureRock = Textures_get("resources/rock.png");
     game.textureWater = Textures_get("resources/water.png");
     buildScene(&game.world.level);
-    ChunkRenderer_init(&game.chunkRenderer, &game.world.level, (int)game.textureTerrain);
+    Render_init(&game.renderer, nullptr);
+    Render_attachLevel(&game.renderer, &game.world.level, game.textureTerrain);
     Player_init(&game.world.player, &game.world);
     placeEye(kEye[0], kEye[1], kEye[2]);
     game.heldBlockShown = -1;
@@ -141,7 +142,7 @@ std::string setUpScene()
 
 void tearDownScene()
 {
-    ChunkRenderer_destroy(&game.chunkRenderer);
+    Render_shutdown(&game.renderer);
     Level_destroy(&game.world.level);
 }
 
@@ -249,7 +250,8 @@ TEST(Frame, NewLevelReplacesLevelRendererAndPlayer)
     game.window = GlWindow_get();
     Options_setDefaults(&game.options);
     Level_init(&game.world.level, 16, 16, 16);
-    ChunkRenderer_init(&game.chunkRenderer, &game.world.level, 0);
+    Render_init(&game.renderer, nullptr);
+    Render_attachLevel(&game.renderer, &game.world.level, 0);
     Player_init(&game.world.player, &game.world);
     game.world.player.inventory.slots[0] = BLOCK_STONE;
 
@@ -269,16 +271,16 @@ TEST(Frame, NewLevelReplacesLevelRendererAndPlayer)
     EXPECT_EQ(game.world.level.width, 128);
     EXPECT_EQ(game.world.level.height, 128);
     EXPECT_EQ(game.world.level.depth, 64);
-    EXPECT_EQ(game.chunkRenderer.chunkCount, 8 * 4 * 8);
-    EXPECT_EQ(game.chunkRenderer.dirtyCount, 0);  // compiled behind the progress screen
-    for (int i = 0; i < game.chunkRenderer.chunkCount; i++) EXPECT_FALSE(game.chunkRenderer.chunks[i].dirty);
-    EXPECT_EQ(game.world.level.renderer, &game.chunkRenderer.listener);
+    EXPECT_EQ(game.renderer.chunks.chunkCount, 8 * 4 * 8);
+    EXPECT_EQ(game.renderer.chunks.dirtyCount, 0);  // compiled behind the progress screen
+    for (int i = 0; i < game.renderer.chunks.chunkCount; i++) EXPECT_FALSE(game.renderer.chunks.chunks[i].dirty);
+    EXPECT_EQ(game.world.level.renderer, &game.renderer.chunks.listener);
     EXPECT_EQ(game.world.player.e.world, &game.world);
     EXPECT_GT(game.world.player.e.y, 0.0f);
     EXPECT_EQ(game.world.player.inventory.slots[0], -1);
     EXPECT_EQ(game.world.player.inventory.slots[8], BLOCK_TNT);
     EXPECT_EQ(game.world.player.inventory.count[8], 10);
     EXPECT_EQ(game.world.player.e.health, 20);
-    ChunkRenderer_destroy(&game.chunkRenderer);
+    Render_shutdown(&game.renderer);
     Level_destroy(&game.world.level);
 }

@@ -181,7 +181,6 @@ TEST_F(Input, FogKeyStepsTheViewDistanceBothWays)
         press(INPUT_KEY, game.options.keyBindings[KEY_TOGGLE_FOG].key);
         Game_tickInput();
         EXPECT_EQ(game.options.viewDistance, c.to);
-        EXPECT_EQ(game.chunkRenderer.viewDistance, c.to);
     }
 }
 

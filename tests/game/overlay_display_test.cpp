@@ -10,6 +10,7 @@
 #include "game/game.h"
 #include "game/screen_control.h"
 #include "mesh/block_shapes.h"
+#include "render/gl_context.h"
 #include "render/textures.h"
 #include "support/gl_window.h"
 #include "support/png_fixture.h"
@@ -49,7 +50,8 @@ void setUp()
     Game_installUiHooks();
     game.levelGen = LevelGenConfig_defaults();
     buildPool(&game.world.level);
-    ChunkRenderer_init(&game.chunkRenderer, &game.world.level, (int)game.textureTerrain);
+    Render_init(&game.renderer, nullptr);
+    Render_attachLevel(&game.renderer, &game.world.level, game.textureTerrain);
     game.world.player = Player{};
     Player_init(&game.world.player, &game.world);
     Entity_setPos(&game.world.player.e, 8.0f, 6.0f, 12.5f);  // eyes under water, looking over the pool
@@ -60,7 +62,7 @@ void setUp()
     game.currentScreen = nullptr;
     game.chat = ChatHistory{};
     glViewport(0, 0, 854, 480);
-    Game_setFixedGlState();
+    GlContext_setFixedState();
 }
 
 void drawFrame()
@@ -132,7 +134,7 @@ TEST(Overlay, HudUnderWaterWithHeartsBubblesHotbarAndChat)
     }
     EXPECT_TRUE(inkNearEdge);
     EXPECT_FALSE(inkPastEdge);
-    ChunkRenderer_destroy(&game.chunkRenderer);
+    Render_shutdown(&game.renderer);
     Level_destroy(&game.world.level);
 }
 
@@ -166,7 +168,7 @@ TEST(Overlay, GameOverThenASmallNewLevel)
     EXPECT_EQ(game.world.player.inventory.slots[8], BLOCK_TNT);
     EXPECT_EQ(game.currentScreen, nullptr);
     EXPECT_FALSE(game.progressActive);
-    ChunkRenderer_destroy(&game.chunkRenderer);
+    Render_shutdown(&game.renderer);
     Level_destroy(&game.world.level);
 }
 
@@ -186,6 +188,6 @@ TEST(Overlay, BlockGridOverTheWorld)
     keep("block-selection-hovered.png");
     EXPECT_EQ(glGetError(), (GLenum)GL_NO_ERROR);
     Game_closeScreen();
-    ChunkRenderer_destroy(&game.chunkRenderer);
+    Render_shutdown(&game.renderer);
     Level_destroy(&game.world.level);
 }

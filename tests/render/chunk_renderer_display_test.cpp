@@ -63,9 +63,8 @@ TEST_F(ChunkRendererTest, GridAndInitialMarking)
         EXPECT_TRUE(renderer.chunks[i].skipPass[0]);
         EXPECT_TRUE(renderer.chunks[i].skipPass[1]);
     }
-    EXPECT_EQ(ChunkRenderer_getViewDistance(&renderer), 512.0f);
-    renderer.viewDistance = 3;
-    EXPECT_EQ(ChunkRenderer_getViewDistance(&renderer), 8.0f);
+    const float blocks[4] = {512.0f, 128.0f, 32.0f, 8.0f};
+    for (int d = 0; d < 4; d++) EXPECT_EQ(ChunkRenderer_viewDistanceBlocks(d), blocks[d]) << d;
 }
 
 TEST_F(ChunkRendererTest, EditsMarkTheChunksAroundThemOnce)

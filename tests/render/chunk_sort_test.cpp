@@ -47,7 +47,8 @@ TEST(ChunkSort, DistanceSortPutsTheNearestFirst)
         std::vector<Chunk*> ptrs;
         for (Chunk& c : chunks) ptrs.push_back(&c);
         Entity player = playerAt(100.0f, 40.0f, 60.0f);
-        Sort_chunks(ptrs.data(), count, Chunk_compareDistance, &player);
+        std::vector<Chunk*> scratch(ptrs.size());
+        Sort_chunks(ptrs.data(), count, Chunk_compareDistance, &player, scratch.data());
         for (int i = 1; i < count; i++) {
             ASSERT_LE(Chunk_distanceSq(ptrs[i - 1], &player), Chunk_distanceSq(ptrs[i], &player))
                 << count << " at " << i;
@@ -75,7 +76,8 @@ TEST(ChunkSort, DirtyOrderEndsWithTheNearestVisibleChunks)
         ptrs.push_back(&chunks[i]);
     }
     Entity player = playerAt(0.0f, 0.0f, 0.0f);
-    Sort_chunks(ptrs.data(), 10, Chunk_compareDirtyOrder, &player);
+    std::vector<Chunk*> scratch(ptrs.size());
+    Sort_chunks(ptrs.data(), 10, Chunk_compareDirtyOrder, &player, scratch.data());
     const int expected[10] = {8, 6, 4, 2, 0, 9, 7, 5, 3, 1};
     for (int i = 0; i < 10; i++) EXPECT_EQ(ptrs[i], &chunks[expected[i]]) << i;
 }

@@ -13,6 +13,7 @@
 #include "mesh/block_shapes.h"
 #include "render/chunk_renderer.h"
 #include "render/frame.h"
+#include "render/renderer.h"
 #include "render/textures.h"
 #include "support/gl_window.h"
 #include "support/png_fixture.h"
@@ -57,14 +58,13 @@ void place(Player* p, const Place& at)
 }
 
 // One frame of the game's renderer, read back as RGBA.
-std::vector<uint8_t> drawFrame(ChunkRenderer* r, Player* p, Level* level, int32_t* quads = nullptr,
+std::vector<uint8_t> drawFrame(Renderer* r, Player* p, Level* level, int32_t* quads = nullptr,
                                bool anaglyph = false)
 {
     HitResult hit{};
     FrameView v{};
     v.player = p;
     v.level = level;
-    v.chunks = r;
     v.framebufferWidth = 854;
     v.framebufferHeight = 480;
     v.hit = &hit;
@@ -74,17 +74,18 @@ std::vector<uint8_t> drawFrame(ChunkRenderer* r, Player* p, Level* level, int32_
     v.textureTerrain = terrain;
     v.textureRock = rock;
     v.textureWater = water;
-    FrameResult result = Frame_render(&v);
-    if (quads) *quads = result.quadsDrawn;
+    Frame_render(r, &v);
+    const RenderCounts counts = Render_counts(r);
+    if (quads) *quads = counts.quadsDrawn;
     if (getenv("CULL_DEBUG")) {
         int vis = 0, occ = 0, pend = 0, geo = 0;
-        for (int i = 0; i < r->chunkCount; i++) {
-            const Chunk* c = &r->chunks[i];
+        for (int i = 0; i < r->chunks.chunkCount; i++) {
+            const Chunk* c = &r->chunks.chunks[i];
             if (!c->visible || (c->skipPass[0] && c->skipPass[1])) continue;
             vis++, occ += c->occluded, pend += c->queryPending;
         }
-        fprintf(stderr, "visible %d occluded %d pending %d drawn %d quads %d\n", vis, occ, pend, result.chunksDrawn,
-                result.quadsDrawn);
+        fprintf(stderr, "visible %d occluded %d pending %d drawn %d quads %d\n", vis, occ, pend, counts.chunksDrawn,
+                counts.quadsDrawn);
         (void)geo;
     }
     std::vector<uint8_t> rgba(854 * 480 * 4);
@@ -118,7 +119,7 @@ class ProbeLevel : public ::testing::Test {
 protected:
     static WorldSim world;  // the level and the player whose eye looks at it
     static Level& level;
-    static ChunkRenderer plain, culled, listed;
+    static Renderer plain, culled, listed;
     static Player& player;
     static void SetUpTestSuite()
     {
@@ -133,28 +134,26 @@ protected:
         WorldSim_init(&world, nullptr);
         Level_generateNew(&level, 256, 256, 64, &config);
         Level_calcLightDepths(&level, 0, 0, level.width, level.height);
-        ChunkRenderer_init(&plain, &level, (int)terrain);
-        plain.cullBackFaces = plain.cullHidden = false;
-        ChunkRenderer_init(&culled, &level, (int)terrain);
-        ChunkRenderer_init(&listed, &level, (int)terrain);
-        ChunkRenderer_setBuffers(&listed, false);
+        const RendererSettings nothingLeftOut{false, false, -1}, fromLists{true, true, 0};
+        Render_init(&plain, &nothingLeftOut);
+        Render_init(&culled, nullptr);
+        Render_init(&listed, &fromLists);
         Player_init(&player, &world);
-        ChunkRenderer_buildAll(&plain, player.e.x, player.e.y, player.e.z);
-        ChunkRenderer_buildAll(&culled, player.e.x, player.e.y, player.e.z);
-        ChunkRenderer_buildAll(&listed, player.e.x, player.e.y, player.e.z);
+        for (Renderer* r : {&plain, &culled, &listed}) {
+            Render_attachLevel(r, &level, terrain);
+            Render_buildAll(r, player.e.x, player.e.y, player.e.z);
+        }
     }
     static void TearDownTestSuite()
     {
         if (!GlWindow_get()) return;
-        ChunkRenderer_destroy(&plain);
-        ChunkRenderer_destroy(&culled);
-        ChunkRenderer_destroy(&listed);
+        for (Renderer* r : {&plain, &culled, &listed}) Render_shutdown(r);
         WorldSim_destroy(&world);
     }
 };
 WorldSim ProbeLevel::world;
 Level& ProbeLevel::level = ProbeLevel::world.level;
-ChunkRenderer ProbeLevel::plain, ProbeLevel::culled, ProbeLevel::listed;
+Renderer ProbeLevel::plain, ProbeLevel::culled, ProbeLevel::listed;
 Player& ProbeLevel::player = ProbeLevel::world.player;
 
 }  // namespace
@@ -193,8 +192,8 @@ TEST_F(ProbeLevel, StillViewsAreTheSamePixelForPixel)
 TEST_F(ProbeLevel, DisplayListsAndBufferObjectsDrawTheSamePicture)
 {
     REQUIRE_GL_WINDOW();
-    ASSERT_TRUE(culled.useBuffers);
-    ASSERT_FALSE(listed.useBuffers);
+    ASSERT_TRUE(culled.chunks.useBuffers);
+    ASSERT_FALSE(listed.chunks.useBuffers);
     const Place places[] = {
         {"spawn", player.e.x, player.e.y, player.e.z, 45.0f, 15.0f},
         {"water", 40.5f, 38.0f, 200.5f, 225.0f, 30.0f},
@@ -247,7 +246,7 @@ class WallScene : public ::testing::Test {
 protected:
     std::unique_ptr<WorldSim> world = std::make_unique<WorldSim>();
     Level& level = world->level;
-    ChunkRenderer renderer{};
+    Renderer renderer{};
     Player& player = world->player;
     void SetUp() override
     {
@@ -258,13 +257,14 @@ protected:
         setUpGl();
         WorldSim_init(world.get(), nullptr);
         Level_init(&level, 48, 48, 48);
-        ChunkRenderer_init(&renderer, &level, (int)terrain);
+        Render_init(&renderer, nullptr);
+        Render_attachLevel(&renderer, &level, terrain);
         Player_init(&player, world.get());
         look(0.0f);
     }
     void TearDown() override
     {
-        ChunkRenderer_destroy(&renderer);
+        Render_shutdown(&renderer);
         WorldSim_destroy(world.get());
     }
     void wall(int id)
@@ -273,13 +273,13 @@ protected:
             for (int y = 0; y < 48; y++) Level_setTileNotifyNone(&level, x, y, 32, id);
         Level_setTileNotifyNone(&level, 24, 24, 8, BLOCK_STONE);
         Level_calcLightDepths(&level, 0, 0, 48, 48);
-        ChunkRenderer_allChanged(&renderer);
-        ChunkRenderer_buildAll(&renderer, 24.5f, 24.5f, 44.5f);
+        ChunkRenderer_allChanged(&renderer.chunks);
+        Render_buildAll(&renderer, 24.5f, 24.5f, 44.5f);
     }
     void look(float yaw) { place(&player, Place{"", 24.5f, 24.5f, 44.5f, yaw, 0.0f}); }
     void frame(bool anaglyph = false) { drawFrame(&renderer, &player, &level, nullptr, anaglyph); }
-    Chunk* behind() { return &renderer.chunks[(1 * 3 + 1) * 3 + 0]; }  // holds the block at z = 8
-    Chunk* wallChunk() { return &renderer.chunks[(1 * 3 + 1) * 3 + 2]; }
+    Chunk* behind() { return &renderer.chunks.chunks[(1 * 3 + 1) * 3 + 0]; }  // holds the block at z = 8
+    Chunk* wallChunk() { return &renderer.chunks.chunks[(1 * 3 + 1) * 3 + 2]; }
 };
 
 }  // namespace
@@ -306,7 +306,7 @@ TEST_F(WallScene, AChunkBehindAWallIsNotDrawnOneBehindGlassIs)
     EXPECT_TRUE(behind()->drawn);
     // With the culling switched off the hidden chunk is drawn again.
     wall(BLOCK_STONE);
-    renderer.cullHidden = false;
+    renderer.chunks.cullHidden = false;
     frame();
     EXPECT_TRUE(behind()->drawn);
 }
@@ -327,8 +327,8 @@ TEST_F(WallScene, AChunkComingIntoViewIsDrawnByTheNextFrame)
     wall(BLOCK_STONE);
     for (int x = 22; x < 27; x++)
         for (int y = 22; y < 27; y++) Level_setTileNotifyNone(&level, x, y, 32, 0);
-    ChunkRenderer_allChanged(&renderer);
-    ChunkRenderer_buildAll(&renderer, 24.5f, 24.5f, 44.5f);
+    ChunkRenderer_allChanged(&renderer.chunks);
+    Render_buildAll(&renderer, 24.5f, 24.5f, 44.5f);
     look(180.0f);
     for (int i = 0; i < 3; i++) frame();
     EXPECT_FALSE(behind()->visible);
@@ -378,7 +378,7 @@ TEST(ChunkWorkers, AnEditDuringARebuildEndsWithTheEditShown)
         for (int i = 0; i < r.chunkCount; i++) {
             Chunk* c = &r.chunks[i];
             int quads[2] = {c->skipPass[0] ? 0 : c->quads[0], c->skipPass[1] ? 0 : c->quads[1]};
-            Chunk_rebuild(c, eye.x, eye.y, eye.z, true);
+            Chunk_rebuild(c, r.compiler, eye.x, eye.y, eye.z, true);
             EXPECT_EQ(quads[0], c->skipPass[0] ? 0 : c->quads[0]) << "round " << round << ", chunk " << i;
             EXPECT_EQ(quads[1], c->skipPass[1] ? 0 : c->quads[1]) << "round " << round << ", chunk " << i;
         }

@@ -75,7 +75,7 @@ protected:
         return mobs;
     }
 
-    std::vector<uint8_t> frame(const std::vector<Mob>& mobs, bool batched)
+    std::vector<uint8_t> frame(const std::vector<Mob>& scene, bool batched)
     {
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         glMatrixMode(GL_PROJECTION);
@@ -88,10 +88,10 @@ protected:
         glTranslatef(-16.0f, -5.6f, -24.2f);
         Render_enableLighting();
         if (batched) {
-            for (const Mob& m : mobs) MobRenderer_add(&m, 0.3f);
-            MobRenderer_drawBatch();
+            for (const Mob& m : scene) MobRenderer_add(&rendering, &m, 0.3f);
+            MobRenderer_drawBatch(&rendering);
         } else {
-            for (const Mob& m : mobs) MobRenderer_render(&m, 0.3f);
+            for (const Mob& m : scene) MobRenderer_render(&rendering, &m, 0.3f);
         }
         std::vector<uint8_t> px((size_t)kWidth * kHeight * 4);
         glReadBuffer(GL_BACK);

@@ -201,8 +201,8 @@ protected:
     }
     void draw(const Mob& m, float pt = 0.0f)
     {
-        if (m.mobKind < 0) NetworkPlayerRenderer_render(&m.e, pt);
-        else MobRenderer_render(&m, pt);
+        if (m.mobKind < 0) NetworkPlayerRenderer_render(&rendering, &m.e, pt);
+        else MobRenderer_render(&rendering, &m, pt);
     }
     // Mean screen row of each group between columns x0 and x1; counts in n.
     void scan(int x0, int x1, float rows[GROUP_COUNT], int n[GROUP_COUNT])

@@ -1,6 +1,7 @@
-// What the mob drawing tests share: the window and block tables, a level to
-// stand in, and a working directory the skins are read from, left again
-// (with the lights put out) after each test.
+// What the mob drawing tests share: the window and block tables, the mob
+// renderer's models, a level to stand in, and a working directory the skins
+// are read from, left again (with the lights put out and the models' lists
+// deleted) after each test.
 #pragma once
 #include <unistd.h>
 
@@ -9,6 +10,7 @@
 
 #include "base/math_tables.h"
 #include "entity/world_sim.h"
+#include "render/mob_renderer.h"
 #include "support/gl_window.h"
 #include "world/block.h"
 #include "world/level.h"
@@ -17,6 +19,7 @@ class MobScene : public ::testing::Test {
 protected:
     std::unique_ptr<WorldSim> world = std::make_unique<WorldSim>();
     Level& level = world->level;  // the mobs' world's
+    MobRendering rendering{};
     std::string here;
 
     // Fatal failures in these end the caller's SetUp through HasFatalFailure().
@@ -25,6 +28,7 @@ protected:
         REQUIRE_GL_WINDOW();
         Math_initTables();
         BlockTypes_init();
+        MobRendering_init(&rendering);
     }
     // skinsDir becomes the working directory, and the level is made.
     void enterScene(const std::string& skinsDir, int width, int height, int depth)
@@ -40,6 +44,7 @@ protected:
     {
         glDisable(GL_LIGHTING);
         glDisable(GL_LIGHT0);
+        MobRendering_release(&rendering);
         WorldSim_destroy(world.get());
         if (!here.empty()) {
             EXPECT_EQ(chdir(here.c_str()), 0);

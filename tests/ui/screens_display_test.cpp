@@ -2,6 +2,7 @@
 // pieces land where GUI space says, at two pixels per unit (854 x 480).
 #include <cstring>
 
+#include "render/gui_draw.h"
 #include "render/textures.h"
 #include "support/gl_window.h"
 #include "support/png_fixture.h"

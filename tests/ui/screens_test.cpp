@@ -2,6 +2,8 @@
 // close paths through recording hooks, the chat line and the block grid.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -399,4 +401,51 @@ TEST_F(ScreensTest, BlockGridClosesOnItsKeyAndConsumesIt)
     s->keyPressed(s, 0, KEY_ESCAPE);
     EXPECT_EQ(calls.closeCount, 2);
     EXPECT_EQ(calls.consumed, (std::vector<int>{66, KEY_ESCAPE}));
+}
+
+// Laid out without a window for narrow, usual and wide GUI widths, every
+// menu's visible buttons lie inside the GUI, centred, and none covers another.
+TEST_F(ScreensTest, EveryMenuFitsCentredAtEachWidth)
+{
+    struct Menu {
+        const char* name;
+        Screen* (*build)(int width);
+        const Button* buttons;
+        int count;
+    };
+    static const int32_t score = 0;
+    const Menu menus[] = {
+        {"game menu", [](int w) { return GameMenu_build(w, nullptr, false); }, GameMenu_get()->buttons, 5},
+        {"new level", [](int w) { return NewLevelScreen_build(w, nullptr, nullptr); }, NewLevelScreen_get()->buttons,
+         4},
+        {"options", [](int w) { return OptionsScreen_build(w, nullptr, nullptr); }, OptionsScreen_get()->buttons,
+         OPTIONS_ROWS + 2},
+        {"controls", [](int w) { return ControlsScreen_build(w, nullptr, nullptr); }, ControlsScreen_get()->buttons,
+         CONTROLS_ROWS + 1},
+        {"game over", [](int w) { return GameOver_build(w, nullptr, &score, false); }, GameOver_get()->buttons, 2},
+    };
+    for (const Menu& m : menus) {
+        for (int w : {320, 427, 569}) {
+            m.build(w);
+            int left = w, right = 0;
+            for (int i = 0; i < m.count; i++) {
+                const Button& b = m.buttons[i];
+                if (!b.visible) continue;
+                EXPECT_GE(b.x, 0) << m.name << " " << w << " button " << i;
+                EXPECT_LE(b.x + b.width, w) << m.name << " " << w << " button " << i;
+                EXPECT_GE(b.y, 0) << m.name << " " << w << " button " << i;
+                EXPECT_LE(b.y + b.height, GUI_HEIGHT) << m.name << " " << w << " button " << i;
+                left = std::min(left, b.x);
+                right = std::max(right, b.x + b.width);
+                for (int j = 0; j < i; j++) {
+                    const Button& o = m.buttons[j];
+                    if (!o.visible) continue;
+                    bool apart = b.x + b.width <= o.x || o.x + o.width <= b.x || b.y + b.height <= o.y ||
+                                 o.y + o.height <= b.y;
+                    EXPECT_TRUE(apart) << m.name << " " << w << " buttons " << j << " and " << i;
+                }
+            }
+            EXPECT_LE(std::abs((left + right) - w), 1) << m.name << " " << w;
+        }
+    }
 }

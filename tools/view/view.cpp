@@ -22,7 +22,6 @@
 #include <cstring>
 #include <vector>
 
-#include <GL/glew.h>
 #include <GLFW/glfw3.h>
 
 #define STB_IMAGE_WRITE_STATIC
@@ -45,6 +44,8 @@
 #include "platform/clock.h"
 #include "platform/file.h"
 #include "render/frame.h"
+#include "render/gl_context.h"
+#include "render/renderer.h"
 #include "render/tessellator_gl.h"
 #include "render/textures.h"
 #include "ui/progress_screen.h"
@@ -188,9 +189,7 @@ static bool save(const char* path)
     int w = 0, h = 0;
     glfwGetFramebufferSize(game.window, &w, &h);
     std::vector<uint8_t> rgb((size_t)w * h * 3), flipped(rgb.size());
-    glReadBuffer(GL_BACK);
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(0, 0, w, h, GL_RGB, GL_UNSIGNED_BYTE, rgb.data());
+    GlContext_readFrame(w, h, rgb.data());
     for (int y = 0; y < h; y++) memcpy(&flipped[(size_t)y * w * 3], &rgb[(size_t)(h - 1 - y) * w * 3], (size_t)w * 3);
     if (half) {
         // Each output pixel the mean of a 2 x 2 block.
@@ -274,9 +273,13 @@ int main(int argc, char** argv)
     game.window = glfwCreateWindow(854, 480, "Stonewick view", nullptr, nullptr);
     if (!game.window) return 1;
     glfwMakeContextCurrent(game.window);
-    glewInit();
-    glGetError();
-    Game_setFixedGlState();
+    char glError[200];
+    if (!GlContext_load(glError, sizeof glError)) {
+        fprintf(stderr, "GLEW init failed: %s\n", glError);
+        return 1;
+    }
+    GlContext_setFixedState();
+    Render_init(&game.renderer, nullptr);
 
     Options_setDefaults(&game.options);
     game.options.anaglyph3d = anaglyph ? 1 : 0;
@@ -310,7 +313,7 @@ int main(int argc, char** argv)
     game.world.rules.playerFrozen = 1;
     Level_generateNew(&game.world.level, 256, 256, 64, &config);
     WorldSim_levelIn(&game.world, WORLD_LEVEL_LOADED, nullptr);
-    ChunkRenderer_init(&game.chunkRenderer, &game.world.level, (int)game.textureTerrain);
+    Render_attachLevel(&game.renderer, &game.world.level, game.textureTerrain);
     WorldSim_setParticleTextures(&game.world, game.textureTerrain, Textures_get("resources/particles.png"));
     for (const Edit& e : edits) runEdit(e);
     if (at) {
@@ -335,9 +338,11 @@ int main(int argc, char** argv)
     do {
         Game_renderFrame(0.0f);
         glfwPollEvents();
-    } while (!ChunkRenderer_allBuilt(&game.chunkRenderer));
+    } while (!Render_allBuilt(&game.renderer));
     Game_renderFrame(0.0f);
     bool ok = save(out);
+    Render_shutdown(&game.renderer);
+    Textures_releaseAll();
     glfwTerminate();
     return ok ? 0 : 1;
 }
