@@ -5,10 +5,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <thread>
 
 #include "base/math_tables.h"
 #include "platform/tcp_socket.h"
+#include "platform/thread.h"
 
 static void copyCut(char* dst, size_t cap, const char* src)
 {
@@ -48,8 +48,9 @@ static void reset(NetworkClient* c)
 
 // The connect thread: resolve, connect, wait, then publish the result. It
 // writes threadSocket before the state that lets the game thread read it.
-static void connectThread(NetworkClient* c)
+static void connectThread(void* context)
 {
+    NetworkClient* c = (NetworkClient*)context;
     int s = TcpSocket_connect(c->host, c->port, NET_CONNECT_TIMEOUT_MILLIS);
     if (s >= 0) {
         c->threadSocket = s;
@@ -65,12 +66,8 @@ void NetworkClient_start(NetworkClient* c, const char* host, int port, const cha
     copyCut(c->host, sizeof c->host, host);
     c->port = port;
     copyCut(c->userName, sizeof c->userName, userName);
-    try {
-        std::thread(connectThread, c).detach();
-    } catch (...) {
-        // No thread could be made: the connect fails like any other.
-        c->connectState.store(CONNECT_FAILED, std::memory_order_release);
-    }
+    // No thread could be made: the connect fails like any other.
+    if (!Thread_startDetached(connectThread, c)) c->connectState.store(CONNECT_FAILED, std::memory_order_release);
 }
 
 void NetworkClient_startWithSocket(NetworkClient* c, int socket, const char* userName)

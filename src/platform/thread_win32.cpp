@@ -1,0 +1,44 @@
+// Detached threads straight from the C runtime's _beginthreadex, not through
+// std::thread: MinGW's pthreads library reuses the record of a detached thread
+// that has ended while that thread is still on its way out, and the old
+// thread's exit then clears the record of the next thread made, which starts
+// and ends without running its function. Threads that are joined are not hit
+// (the join waits for the old thread to be gone).
+#include "platform/thread.h"
+
+#define WIN32_LEAN_AND_MEAN
+#include <windows.h>
+
+#include <process.h>
+
+#include <new>
+
+namespace {
+
+struct Start {
+    void (*run)(void*);
+    void* context;
+};
+
+unsigned __stdcall threadMain(void* p)
+{
+    Start start = *(Start*)p;
+    delete (Start*)p;
+    start.run(start.context);
+    return 0;
+}
+
+}  // namespace
+
+bool Thread_startDetached(void (*run)(void* context), void* context)
+{
+    Start* start = new (std::nothrow) Start{run, context};
+    if (!start) return false;
+    uintptr_t handle = _beginthreadex(nullptr, 0, threadMain, start, 0, nullptr);
+    if (handle == 0) {
+        delete start;
+        return false;
+    }
+    CloseHandle((HANDLE)handle);
+    return true;
+}
