@@ -24,7 +24,7 @@ ChildProcess Process_start(const std::string& program, const std::vector<std::st
 // signal, or -1 on time-out (the child is then killed). Output is collected.
 int Process_wait(ChildProcess& p, int timeoutMillis, std::string* out = nullptr, std::string* err = nullptr);
 // POSIX: sends sig. Windows: SIGKILL ends the child at once, any other signal
-// is a Ctrl-Break to its console group (the child's quit request).
+// is a Ctrl-C on the child's own console (the child's quit request).
 void Process_signal(const ChildProcess& p, int sig);
 // Waits up to timeoutMillis, collecting output, until the child's standard
 // error holds needle (true) or the time is up (false); the child keeps running.

@@ -1,5 +1,6 @@
 // CreateProcessW with pipes for standard output and error; the wait polls the
-// pipes with PeekNamedPipe while the child runs.
+// pipes with PeekNamedPipe while the child runs. Each child has a console of its
+// own, so that a quit request (Ctrl-C on that console) reaches it and no other.
 #include "support/process.h"
 
 #define WIN32_LEAN_AND_MEAN
@@ -100,7 +101,7 @@ ChildProcess Process_start(const std::string& program, const std::vector<std::st
     std::wstring dir = widen(cwd);
     PROCESS_INFORMATION pi{};
     BOOL started = CreateProcessW(widen(program).c_str(), line.data(), nullptr, nullptr, TRUE,
-                                  CREATE_UNICODE_ENVIRONMENT | CREATE_NEW_PROCESS_GROUP, environment.data(),
+                                  CREATE_UNICODE_ENVIRONMENT | CREATE_NEW_CONSOLE, environment.data(),
                                   cwd.empty() ? nullptr : dir.c_str(), &si, &pi);
     CloseHandle(outWrite);
     CloseHandle(errWrite);
@@ -188,11 +189,29 @@ bool Process_waitForError(ChildProcess& p, const std::string& needle, int timeou
     return true;
 }
 
+// While attached to a child's console this process gets its Ctrl-C too.
+static BOOL WINAPI swallowCtrlC(DWORD event)
+{
+    return event == CTRL_C_EVENT;
+}
+
 void Process_signal(const ChildProcess& p, int sig)
 {
     if (!p.handle) return;
-    if (sig == SIGKILL) TerminateProcess((HANDLE)p.handle, 128 + SIGKILL);
-    else GenerateConsoleCtrlEvent(CTRL_BREAK_EVENT, (DWORD)p.pid);
+    if (sig == SIGKILL) {
+        TerminateProcess((HANDLE)p.handle, 128 + SIGKILL);
+        return;
+    }
+    // A Ctrl-Break to a process group needs the child to share our console,
+    // which a test started without one (as under ctest) has not. Instead we join
+    // the child's own console for a moment and press Ctrl-C on it.
+    static bool swallowing = SetConsoleCtrlHandler(swallowCtrlC, TRUE) != 0;
+    (void)swallowing;
+    FreeConsole();
+    if (AttachConsole((DWORD)p.pid)) {
+        GenerateConsoleCtrlEvent(CTRL_C_EVENT, 0);
+        FreeConsole();
+    }
 }
 
 std::string Test_tempDir(const std::string& tag)
