@@ -1,12 +1,10 @@
 // Audio output over ALSA: the "default" device, S16_LE stereo at 44100 Hz with
 // about four periods of 1024 frames, refilled by one thread.
-#include "platform/audio_output.h"
+#include "platform/audio_output_common.h"
 
 #include <alsa/asoundlib.h>
 
-#include <atomic>
 #include <cerrno>
-#include <thread>
 #include <vector>
 
 namespace {
@@ -15,10 +13,7 @@ struct AlsaOutput {
     snd_pcm_t* pcm;
     snd_pcm_uframes_t periodFrames;
     std::vector<int16_t> buffer;        // one period, interleaved
-    AudioFillFn fill;
-    AudioFailFn failed;
-    std::atomic<bool> stop;
-    std::thread thread;
+    AudioFeed feed;
 };
 
 AlsaOutput output;
@@ -71,7 +66,7 @@ bool writePeriod(AlsaOutput* o)
 {
     const int16_t* data = o->buffer.data();
     snd_pcm_uframes_t left = o->periodFrames;
-    while (left > 0 && !o->stop.load(std::memory_order_acquire)) {
+    while (left > 0 && !AudioFeed_stopping(&o->feed)) {
         snd_pcm_sframes_t n = snd_pcm_writei(o->pcm, data, left);
         if (n == -EAGAIN) {
             snd_pcm_wait(o->pcm, WAIT_MILLIS);
@@ -89,17 +84,18 @@ bool writePeriod(AlsaOutput* o)
 
 // Mixes a period (the fill takes the mixer's lock itself), then writes it with
 // no lock held.
-void run(AlsaOutput* o)
+void run(void* context)
 {
-    while (!o->stop.load(std::memory_order_acquire)) {
+    AlsaOutput* o = (AlsaOutput*)context;
+    while (!AudioFeed_stopping(&o->feed)) {
         int ready = snd_pcm_wait(o->pcm, WAIT_MILLIS);
         if (ready == 0) continue;
         if (ready < 0 && snd_pcm_recover(o->pcm, ready, 1) < 0) break;
         if (ready < 0) continue;
-        o->fill(o->buffer.data(), (int32_t)o->periodFrames);
+        o->feed.fill(o->buffer.data(), (int32_t)o->periodFrames);
         if (!writePeriod(o)) break;
     }
-    if (!o->stop.load(std::memory_order_acquire)) o->failed();
+    AudioFeed_finish(&o->feed);
 }
 
 }  // namespace
@@ -119,18 +115,14 @@ bool AudioOutput_open(AudioFillFn fill, AudioFailFn failed)
     output.pcm = pcm;
     output.periodFrames = period;
     output.buffer.assign((size_t)period * AUDIO_OUTPUT_CHANNELS, 0);
-    output.fill = fill;
-    output.failed = failed;
-    output.stop.store(false, std::memory_order_release);
-    output.thread = std::thread(run, &output);
+    AudioFeed_start(&output.feed, fill, failed, run, &output);
     return true;
 }
 
 void AudioOutput_close()
 {
     if (!output.pcm) return;
-    output.stop.store(true, std::memory_order_release);
-    if (output.thread.joinable()) output.thread.join();
+    AudioFeed_stop(&output.feed);
     snd_pcm_drop(output.pcm);
     snd_pcm_close(output.pcm);
     output.pcm = nullptr;

@@ -2,14 +2,12 @@
 // 16-bit, four buffers of 1024 frames. The device's callback only signals an
 // event; our own thread refills each finished buffer, in the order they play,
 // and queues it again (the callback may not call the wave functions itself).
-#include "platform/audio_output.h"
+#include "platform/audio_output_common.h"
 
 #include "platform/win32_support.h"
 
 #include <mmsystem.h>
 
-#include <atomic>
-#include <thread>
 #include <vector>
 
 namespace {
@@ -22,16 +20,18 @@ struct WaveOutput {
     WAVEHDR headers[BUFFERS];
     std::vector<int16_t> samples[BUFFERS];
     int next = 0;  // the buffer that finishes playing next
-    AudioFillFn fill = nullptr;
-    AudioFailFn failed = nullptr;
-    std::atomic<bool> stop{false};
-    std::thread thread;
+    AudioFeed feed;
 };
 
 WaveOutput output;
 
 // Wakes the refill thread at most this long apart, so a stop is seen promptly.
 const DWORD WAIT_MILLIS = 100;
+
+void wakeFeed()
+{
+    SetEvent(output.wake);
+}
 
 void CALLBACK onDevice(HWAVEOUT, UINT message, DWORD_PTR instance, DWORD_PTR, DWORD_PTR)
 {
@@ -47,22 +47,23 @@ bool isDone(const WAVEHDR& h)
 // Mixes buffer i and hands it to the device; false when the device refuses it.
 bool queue(WaveOutput* o, int i)
 {
-    o->fill(o->samples[i].data(), BUFFER_FRAMES);
+    o->feed.fill(o->samples[i].data(), BUFFER_FRAMES);
     return waveOutWrite(o->device, &o->headers[i], sizeof(WAVEHDR)) == MMSYSERR_NOERROR;
 }
 
-void run(WaveOutput* o)
+void run(void* context)
 {
+    WaveOutput* o = (WaveOutput*)context;
     bool ok = true;
     for (int i = 0; i < BUFFERS && ok; i++) ok = queue(o, i);
-    while (ok && !o->stop.load(std::memory_order_acquire)) {
+    while (ok && !AudioFeed_stopping(&o->feed)) {
         WaitForSingleObject(o->wake, WAIT_MILLIS);
-        while (ok && !o->stop.load(std::memory_order_acquire) && isDone(o->headers[o->next])) {
+        while (ok && !AudioFeed_stopping(&o->feed) && isDone(o->headers[o->next])) {
             ok = queue(o, o->next);
             o->next = (o->next + 1) % BUFFERS;
         }
     }
-    if (!ok && !o->stop.load(std::memory_order_acquire)) o->failed();
+    if (!ok) AudioFeed_finish(&o->feed);
 }
 
 }  // namespace
@@ -103,19 +104,14 @@ bool AudioOutput_open(AudioFillFn fill, AudioFailFn failed)
         }
     }
     output.next = 0;
-    output.fill = fill;
-    output.failed = failed;
-    output.stop.store(false, std::memory_order_release);
-    output.thread = std::thread(run, &output);
+    AudioFeed_start(&output.feed, fill, failed, run, &output);
     return true;
 }
 
 void AudioOutput_close()
 {
     if (!output.device) return;
-    output.stop.store(true, std::memory_order_release);
-    SetEvent(output.wake);
-    if (output.thread.joinable()) output.thread.join();
+    AudioFeed_stop(&output.feed, wakeFeed);
     waveOutReset(output.device);  // hands every queued buffer back
     for (WAVEHDR& h : output.headers) waveOutUnprepareHeader(output.device, &h, sizeof h);
     waveOutClose(output.device);

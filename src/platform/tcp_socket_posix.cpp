@@ -1,11 +1,9 @@
-// TCP client sockets over POSIX getaddrinfo, connect and poll.
+// TCP client sockets over POSIX: the shared lookup, connect and poll.
 #include "platform/tcp_socket.h"
 
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
-#include <netdb.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
@@ -13,6 +11,7 @@
 #include <unistd.h>
 
 #include "platform/clock.h"
+#include "platform/tcp_socket_common.h"
 
 // Waits until the connect in progress on s is done or the time is up; poll
 // has no descriptor limit, and an interrupted wait goes on for the time left.
@@ -39,28 +38,15 @@ static bool setOptions(int s)
 
 int TcpSocket_connect(const char* host, int port, int timeoutMillis)
 {
-    char portText[16];
-    snprintf(portText, sizeof portText, "%d", port);
-    addrinfo hints{};
-    hints.ai_family = AF_INET;
-    hints.ai_socktype = SOCK_STREAM;
-    addrinfo* found = nullptr;
-    if (getaddrinfo(host, portText, &hints, &found) != 0 || !found) {
-        if (found) freeaddrinfo(found);
-        return TCP_INVALID;
-    }
-    int s = socket(found->ai_family, found->ai_socktype | SOCK_CLOEXEC, found->ai_protocol);
-    if (s < 0) {
-        freeaddrinfo(found);
-        return TCP_INVALID;
-    }
+    sockaddr_in address;
+    if (!TcpSocket_resolve(host, port, &address)) return TCP_INVALID;
+    int s = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, IPPROTO_TCP);
+    if (s < 0) return TCP_INVALID;
     if (!setOptions(s)) {
-        freeaddrinfo(found);
         close(s);
         return TCP_INVALID;
     }
-    int r = connect(s, found->ai_addr, found->ai_addrlen);
-    freeaddrinfo(found);
+    int r = connect(s, (const sockaddr*)&address, sizeof address);
     if (r != 0) {
         // A non-blocking connect reports EINPROGRESS; an interrupted one goes
         // on in the background the same way. Both are waited for.

@@ -1,4 +1,4 @@
-// TCP client sockets over Windows Sockets 2: getaddrinfo, a non-blocking
+// TCP client sockets over Windows Sockets 2: the shared lookup, a non-blocking
 // connect waited for with select, SO_ERROR for the outcome. Windows raises no
 // signal on a closed peer, so sends need no flag for it.
 #include "platform/tcp_socket.h"
@@ -6,9 +6,8 @@
 #include <winsock2.h>
 #include <ws2tcpip.h>
 
-#include <cstdio>
-
 #include "platform/clock.h"
+#include "platform/tcp_socket_common.h"
 #include "platform/win32_support.h"
 
 static SOCKET handleOf(int s)
@@ -40,30 +39,17 @@ static bool waitConnected(SOCKET s, int timeoutMillis)
 int TcpSocket_connect(const char* host, int port, int timeoutMillis)
 {
     if (!Win32_startWinsock()) return TCP_INVALID;
-    char portText[16];
-    snprintf(portText, sizeof portText, "%d", port);
-    addrinfo hints{};
-    hints.ai_family = AF_INET;
-    hints.ai_socktype = SOCK_STREAM;
-    addrinfo* found = nullptr;
-    if (getaddrinfo(host, portText, &hints, &found) != 0 || !found) {
-        if (found) freeaddrinfo(found);
-        return TCP_INVALID;
-    }
-    SOCKET s = socket(found->ai_family, found->ai_socktype, found->ai_protocol);
-    if (s == INVALID_SOCKET) {
-        freeaddrinfo(found);
-        return TCP_INVALID;
-    }
+    sockaddr_in address;
+    if (!TcpSocket_resolve(host, port, &address)) return TCP_INVALID;
+    SOCKET s = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+    if (s == INVALID_SOCKET) return TCP_INVALID;
     SetHandleInformation((HANDLE)s, HANDLE_FLAG_INHERIT, 0);  // programs we start do not get it
     u_long nonBlocking = 1;
     if (ioctlsocket(s, FIONBIO, &nonBlocking) != 0) {
-        freeaddrinfo(found);
         closesocket(s);
         return TCP_INVALID;
     }
-    int r = connect(s, found->ai_addr, (int)found->ai_addrlen);
-    freeaddrinfo(found);
+    int r = connect(s, (const sockaddr*)&address, (int)sizeof address);
     if (r != 0) {
         if (WSAGetLastError() != WSAEWOULDBLOCK || !waitConnected(s, timeoutMillis)) {
             closesocket(s);
