@@ -10,22 +10,17 @@
 #include <vector>
 
 #include "base/math_tables.h"
+#include "bench_world.h"
 #include "entity/block_effects.h"
-#include "entity/entity_tables.h"
-#include "entity/item.h"
-#include "entity/particle.h"
-#include "entity/player.h"
-#include "entity/primed_tnt.h"
+#include "entity/world_sim.h"
 #include "platform/clock.h"
 #include "world/block.h"
 #include "world/level.h"
 
+// The world record and the blocks it starts from.
 struct World {
-    Level level{};
+    std::unique_ptr<WorldSim> sim = std::make_unique<WorldSim>();
     std::vector<uint8_t> pristine;
-    std::unique_ptr<EntityTables> tables = std::make_unique<EntityTables>();
-    ParticleEngine particles{};
-    Player player{};
 };
 
 static World* world()
@@ -33,59 +28,42 @@ static World* world()
     static World* w = nullptr;
     if (w) return w;
     w = new World;
-    Math_initTables();
-    BlockTypes_init();
-    BlockEffects_install();
-    LevelGenConfig config = LevelGenConfig_defaults();
-    config.fixedSeed = 1;
-    config.seed = 20260101;
-    Level_init(&w->level, 8, 8, 8);
-    w->level.growTrees = 1;
-    Level_generateNew(&w->level, 256, 256, 64, &config);
+    WorldSim* sim = w->sim.get();
+    BenchWorld_generate(sim, 256, 256, 20260101);
+    // What is measured is the blocks, the TNT and the particles: no mob comes,
+    // and the player stands by.
+    sim->rules.spawningOff = 1;
+    sim->rules.playerFrozen = 1;
     size_t n = (size_t)256 * 256 * 64;
-    w->pristine.assign(w->level.blocks, w->level.blocks + n);
-    entityTables = w->tables.get();
-    ParticleEngine_init(&w->particles, &w->level, 0);
-    particleEngine = &w->particles;
-    Player_init(&w->player, &w->level);
-    w->level.player = &w->player;
+    w->pristine.assign(sim->level.blocks, sim->level.blocks + n);
     return w;
 }
 
 static void reset(World* w)
 {
-    memcpy(w->level.blocks, w->pristine.data(), w->pristine.size());
-    w->level.tickListCount = 0;
-    Level_calcLightDepths(&w->level, 0, 0, 256, 256);
-    EntityTables_clear(w->tables.get());
-    ParticleEngine_clear(&w->particles);
-}
-
-// The world's share of a game tick: entities, block ticks, particles.
-static void worldTick(World* w)
-{
-    EntityTables_tickArrows(w->tables.get(), Arrow_tick);
-    EntityTables_tickItems(w->tables.get(), Item_tick);
-    EntityTables_tickPrimedTnt(w->tables.get(), PrimedTnt_tick);
-    Level_tick(&w->level);
-    ParticleEngine_tick(&w->particles);
+    Level* level = &w->sim->level;
+    memcpy(level->blocks, w->pristine.data(), w->pristine.size());
+    level->tickListCount = 0;
+    Level_calcLightDepths(level, 0, 0, 256, 256);
+    EntityTables_clear(&w->sim->entities);
+    ParticleEngine_clear(&w->sim->particles);
 }
 
 static int particleCount(const World* w)
 {
-    return w->particles.layers[0].count + w->particles.layers[1].count;
+    return w->sim->particles.layers[0].count + w->sim->particles.layers[1].count;
 }
 
 // 4 x 4 x 4 TNT standing on the ground at the centre, one of them lit.
 static void lightChain(World* w)
 {
     int x0 = 126, z0 = 126;
-    int y0 = Level_getHighestTile(&w->level, x0, z0);
+    int y0 = Level_getHighestTile(&w->sim->level, x0, z0);
     for (int x = x0; x < x0 + 4; x++)
         for (int y = y0; y < y0 + 4; y++)
-            for (int z = z0; z < z0 + 4; z++) Level_setTileNotifyAllOffline(&w->level, x, y, z, BLOCK_TNT);
-    Level_setTileNotifyAllOffline(&w->level, x0, y0, z0, BLOCK_AIR);
-    Block_destroyEffect(blockTypes[BLOCK_TNT], &w->level, x0, y0, z0, &w->particles);
+            for (int z = z0; z < z0 + 4; z++) Level_setTileNotifyAllOffline(&w->sim->level, x, y, z, BLOCK_TNT);
+    Level_setTileNotifyAllOffline(&w->sim->level, x0, y0, z0, BLOCK_AIR);
+    Block_destroyEffect(blockTypes[BLOCK_TNT], w->sim.get(), x0, y0, z0);
 }
 
 static double millisSince(int64_t start)
@@ -113,13 +91,13 @@ static void BM_TntChain(benchmark::State& state)
     for (auto _ : state) {
         reset(w);
         lightChain(w);
-        for (int tick = 0; tick < 400 && (w->tables->primedTntCount > 0 || particleCount(w) > 0); tick++) {
-            int before = w->tables->primedTntCount;
+        for (int tick = 0; tick < 400 && (w->sim->entities.primedTntCount > 0 || particleCount(w) > 0); tick++) {
+            int before = w->sim->entities.primedTntCount;
             int64_t start = Clock_nanos();
-            worldTick(w);
+            WorldSim_tick(w->sim.get());
             ms.push_back(millisSince(start));
             peak = std::max(peak, particleCount(w));
-            blastTicks += before > w->tables->primedTntCount;
+            blastTicks += before > w->sim->entities.primedTntCount;
         }
     }
     peakChainParticles = peak;
@@ -140,31 +118,31 @@ static void BM_BusyTick(benchmark::State& state)
         reset(w);
         for (int i = 0; i < 10; i++) {
             int x = 40 + i * 18, z = 60 + (i * 37) % 140;
-            int y = Level_getHighestTile(&w->level, x, z) + 1;
-            Level_setTileNotifyAllOffline(&w->level, x, y, z, BLOCK_WATER);
-            Level_scheduleTick(&w->level, x, y, z, BLOCK_WATER);
+            int y = Level_getHighestTile(&w->sim->level, x, z) + 1;
+            Level_setTileNotifyAllOffline(&w->sim->level, x, y, z, BLOCK_WATER);
+            Level_scheduleTick(&w->sim->level, x, y, z, BLOCK_WATER);
         }
         for (int tick = 0; tick < 600; tick++) {
             // Untimed: one sand block dropped from the sky, and fragments topped
             // up to the chain's peak.
             int sx = 20 + Random_nextInt(&r, 216), sz = 20 + Random_nextInt(&r, 216);
-            if (Level_setTileNotifyAllOffline(&w->level, sx, 62, sz, BLOCK_SAND))
-                blockTypes[BLOCK_SAND]->onPlacedByPlayer(blockTypes[BLOCK_SAND], &w->level, sx, 62, sz);
+            if (Level_setTileNotifyAllOffline(&w->sim->level, sx, 62, sz, BLOCK_SAND))
+                blockTypes[BLOCK_SAND]->onPlacedByPlayer(blockTypes[BLOCK_SAND], &w->sim->level, sx, 62, sz);
             while (particleCount(w) < load) {
                 float px = 100.0f + (float)Random_nextInt(&r, 56), pz = 100.0f + (float)Random_nextInt(&r, 56);
-                float py = (float)Level_getHighestTile(&w->level, (int)px, (int)pz) + 2.0f;
+                float py = (float)Level_getHighestTile(&w->sim->level, (int)px, (int)pz) + 2.0f;
                 Particle p;
-                TerrainParticle_init(&p, &w->level, px, py, pz, 0.0f, 0.5f, 0.0f, blockTypes[BLOCK_TNT]);
-                ParticleEngine_add(&w->particles, &p);
+                TerrainParticle_init(&p, &w->sim->level, px, py, pz, 0.0f, 0.5f, 0.0f, blockTypes[BLOCK_TNT]);
+                ParticleEngine_add(&w->sim->particles, &p);
             }
             int64_t start = Clock_nanos();
-            worldTick(w);
+            WorldSim_tick(w->sim.get());
             ms.push_back(millisSince(start));
         }
     }
     report(state, ms);
     state.counters["particles"] = load;
-    state.counters["scheduled"] = w->level.tickListCount;
+    state.counters["scheduled"] = w->sim->level.tickListCount;
 }
 BENCHMARK(BM_BusyTick)->Unit(benchmark::kMillisecond)->Iterations(1);
 

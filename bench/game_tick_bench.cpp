@@ -11,34 +11,19 @@
 #include <vector>
 
 #include "base/math_tables.h"
-#include "entity/block_effects.h"
+#include "bench_world.h"
+#include "game/block_editing.h"
 #include "game/game.h"
+#include "game/tick.h"
 #include "world/block.h"
 
 static void setUpGame()
 {
-    Math_initTables();
-    BlockTypes_init();
-    BlockEffects_install();
     memset((void*)&game, 0, sizeof game);  // zero as at process start; no other thread runs
     Options_setDefaults(&game.options);
     Timer_init(&game.timer, 20.0f);
-    LevelGenConfig config = LevelGenConfig_defaults();
-    config.fixedSeed = 1;
-    config.seed = 20260101;
-    Level_init(&game.level, 8, 8, 8);
-    game.level.growTrees = 1;
-    Level_generateNew(&game.level, 256, 256, 64, &config);
-    Level_calcLightDepths(&game.level, 0, 0, 256, 256);
-    EntityTables_clear(&game.entities);
-    entityTables = &game.entities;
-    Player_init(&game.player, &game.level);
-    game.level.player = &game.player;
-    ParticleEngine_init(&game.particles, &game.level, 0);
-    particleEngine = &game.particles;
-    game.heldBlockShown = -1;
-    game.swingTime = -1;
-    game.lastBreakX = game.lastBreakY = game.lastBreakZ = -1;
+    BenchWorld_generate(&game.world, 256, 256, 20260101);
+    Game_resetBlockEditing();
     game.mouseGrabbed = 1;
     game.raining = 1;
 }
@@ -46,16 +31,16 @@ static void setUpGame()
 static void BM_GameTick(benchmark::State& state)
 {
     setUpGame();
-    game.player.e.xRot = 60.0f;  // looking at the ground ahead
-    game.player.keys[PLAYER_KEY_FORWARD] = 1;
+    game.world.player.e.xRot = 60.0f;  // looking at the ground ahead
+    game.world.player.keys[PLAYER_KEY_FORWARD] = 1;
     game.buttonHeld[0] = 1;
     std::vector<double> micros;
     micros.reserve(1 << 16);
     for (auto _ : state) {
         // The pick of the frame, straight below the eye.
-        const Entity* p = &game.player.e;
+        const Entity* p = &game.world.player.e;
         int x = (int)p->x, z = (int)p->z;
-        HitResult_setBlock(&game.hitResult, x, Level_getHighestTile(&game.level, x, z) - 1, z, 1);
+        HitResult_setBlock(&game.hitResult, x, Level_getHighestTile(&game.world.level, x, z) - 1, z, 1);
         game.noHit = 0;
         auto start = std::chrono::steady_clock::now();
         Game_tick();
@@ -67,8 +52,7 @@ static void BM_GameTick(benchmark::State& state)
         state.counters["median_us"] = micros[micros.size() / 2];
         state.counters["p99_us"] = micros[std::min(micros.size() - 1, (size_t)((double)micros.size() * 0.99))];
     }
-    ParticleEngine_destroy(&game.particles);
-    Level_destroy(&game.level);
+    WorldSim_destroy(&game.world);
 }
 BENCHMARK(BM_GameTick)->Iterations(2000)->Unit(benchmark::kMicrosecond);
 

@@ -10,18 +10,16 @@
 
 #include "base/math_tables.h"
 #include "base/random.h"
-#include "entity/entity_tables.h"
+#include "bench_world.h"
 #include "entity/mob_kinds.h"
-#include "entity/player.h"
+#include "entity/world_sim.h"
 #include "persist/level_file.h"
 #include "persist/level_snapshot.h"
 #include "world/block.h"
 #include "world/level.h"
 
 struct BenchWorld {
-    Level level{};
-    Player player{};
-    std::unique_ptr<EntityTables> tables = std::make_unique<EntityTables>();
+    std::unique_ptr<WorldSim> sim = std::make_unique<WorldSim>();
     std::string path;
 };
 
@@ -41,37 +39,29 @@ static BenchWorld* world()
     static BenchWorld* w = nullptr;
     if (w) return w;
     w = new BenchWorld;
-    Math_initTables();
-    BlockTypes_init();
-    LevelGenConfig config = LevelGenConfig_defaults();
-    config.fixedSeed = 1;
-    config.seed = 20240601;
-    Level_init(&w->level, 8, 8, 8);
-    Level_generateNew(&w->level, 256, 256, 64, &config);
-    Player_init(&w->player, &w->level);
-    w->level.player = &w->player;
+    WorldSim* sim = w->sim.get();
+    BenchWorld_generate(sim, 256, 256, 20240601);
     Random r;
     Random_setSeed(&r, 7);
-    EntityTables* t = w->tables.get();
-    entityTables = t;
+    EntityTables* t = &sim->entities;
     for (int i = 0; i < 300; i++) {
-        Spot p = spot(&w->level, &r);
+        Spot p = spot(&w->sim->level, &r);
         Mob* m = &t->mobs[t->mobCount++];
-        Mob_create(m, i % MOB_KIND_COUNT, &w->level, p.x, p.y, p.z);
-        if (i % 3 == 0) m->ai.attackTarget = &w->player.e;
+        Mob_create(m, i % MOB_KIND_COUNT, sim, p.x, p.y, p.z);
+        if (i % 3 == 0) m->ai.attackTarget = &w->sim->player.e;
     }
     for (int i = 0; i < 100; i++) {
-        Spot p = spot(&w->level, &r);
-        Item_init(&t->items[t->itemCount++], &w->level, p.x, p.y, p.z, BLOCK_DIRT);
+        Spot p = spot(&w->sim->level, &r);
+        Item_init(&t->items[t->itemCount++], sim, p.x, p.y, p.z, BLOCK_DIRT);
     }
     for (int i = 0; i < 64; i++) {
-        Spot p = spot(&w->level, &r);
-        Entity* owner = i % 2 ? &w->player.e : &t->mobs[i].e;
-        Arrow_init(&t->arrows[t->arrowCount++], &w->level, owner, p.x, p.y, p.z, 10.0f * i, 5.0f, 1.2f);
+        Spot p = spot(&w->sim->level, &r);
+        Entity* owner = i % 2 ? &w->sim->player.e : &t->mobs[i].e;
+        Arrow_init(&t->arrows[t->arrowCount++], sim, owner, p.x, p.y, p.z, 10.0f * i, 5.0f, 1.2f);
     }
     for (int i = 0; i < 20; i++) {
-        Spot p = spot(&w->level, &r);
-        PrimedTnt_init(&t->primedTnt[t->primedTntCount++], &w->level, p.x, p.y, p.z);
+        Spot p = spot(&w->sim->level, &r);
+        PrimedTnt_init(&t->primedTnt[t->primedTntCount++], sim, p.x, p.y, p.z);
     }
     char dir[] = "/tmp/stonewick-bench-XXXXXX";
     w->path = std::string(mkdtemp(dir)) + "/level.dat";
@@ -81,7 +71,7 @@ static BenchWorld* world()
 static void BM_Save(benchmark::State& state)
 {
     BenchWorld* w = world();
-    SaveContext ctx = SaveContext_of(&w->level, &w->player, w->tables.get());
+    SaveContext ctx = SaveContext_of(w->sim.get());
     for (auto _ : state) {
         if (!LevelFile_save(&ctx, w->path.c_str())) state.SkipWithError("save failed");
     }
@@ -91,18 +81,16 @@ BENCHMARK(BM_Save)->Unit(benchmark::kMillisecond);
 static void BM_Load(benchmark::State& state)
 {
     BenchWorld* w = world();
-    SaveContext ctx = SaveContext_of(&w->level, &w->player, w->tables.get());
+    SaveContext ctx = SaveContext_of(w->sim.get());
     if (!LevelFile_save(&ctx, w->path.c_str())) state.SkipWithError("save failed");
-    static Level level;
-    static Player player;
-    static EntityTables tables;
-    Level_init(&level, 8, 8, 8);
+    static WorldSim back;
+    WorldSim_init(&back, nullptr);
+    const EntityTables& tables = back.entities;
     for (auto _ : state) {
-        EntityTables_clear(&tables);
-        Player_init(&player, &level);
         LevelGraph graph;
-        if (!LevelFile_load(&level, w->path.c_str(), &graph)) state.SkipWithError(LevelFile_lastError());
-        SaveContext into = SaveContext_of(&level, &player, &tables);
+        if (!LevelFile_load(&back.level, w->path.c_str(), &graph)) state.SkipWithError(LevelFile_lastError());
+        WorldSim_levelIn(&back, WORLD_LEVEL_LOADED, nullptr);
+        SaveContext into = SaveContext_of(&back);
         LevelFile_restoreEntities(&into, &graph);
     }
     if (tables.mobCount != 300 || tables.itemCount != 100 || tables.arrowCount != 64 || tables.primedTntCount != 20)
@@ -113,7 +101,7 @@ BENCHMARK(BM_Load)->Unit(benchmark::kMillisecond);
 static void BM_AutosaveSnapshot(benchmark::State& state)
 {
     BenchWorld* w = world();
-    SaveContext ctx = SaveContext_of(&w->level, &w->player, w->tables.get());
+    SaveContext ctx = SaveContext_of(w->sim.get());
     for (auto _ : state) {
         LevelSnapshot* s = LevelSnapshot_take(&ctx);
         benchmark::DoNotOptimize(s);
@@ -128,7 +116,7 @@ BENCHMARK(BM_AutosaveSnapshot)->Unit(benchmark::kMillisecond);
 static void BM_SaveStreamOnly(benchmark::State& state)
 {
     BenchWorld* w = world();
-    SaveContext ctx = SaveContext_of(&w->level, &w->player, w->tables.get());
+    SaveContext ctx = SaveContext_of(w->sim.get());
     LevelSnapshot* s = LevelSnapshot_take(&ctx);
     for (auto _ : state) {
         std::vector<uint8_t> out;

@@ -8,35 +8,25 @@
 #include <vector>
 
 #include "base/math_tables.h"
-#include "entity/entity_tables.h"
+#include "bench_world.h"
 #include "entity/mob_kinds.h"
-#include "entity/player.h"
+#include "entity/world_sim.h"
 #include "platform/clock.h"
 #include "world/block.h"
 #include "world/level.h"
 
 namespace {
 
-Level level;
-std::unique_ptr<EntityTables> tables = std::make_unique<EntityTables>();
-Player player;
+std::unique_ptr<WorldSim> world = std::make_unique<WorldSim>();
+Level& level = world->level;
+EntityTables* tables = &world->entities;
+Player& player = world->player;
 
 void setUpWorld()
 {
     static bool made = false;
     if (made) return;
-    Math_initTables();
-    BlockTypes_init();
-    LevelGenConfig config = LevelGenConfig_defaults();
-    config.fixedSeed = 1;
-    config.seed = 20260101;
-    Level_init(&level, 8, 8, 8);
-    Level_generateNew(&level, 512, 512, 64, &config);
-    level.growTrees = 1;
-    EntityTables_clear(tables.get());
-    entityTables = tables.get();
-    Player_init(&player, &level);
-    level.player = &player;
+    BenchWorld_generate(world.get(), 512, 512, 20260101);
     made = true;
 }
 
@@ -44,7 +34,7 @@ void setUpWorld()
 void fillToTheLimit()
 {
     const int32_t limit = 20 * (level.width * level.height * level.depth / 262144);
-    while (tables->mobCount < limit) Level_maybeSpawnMobs(&level, 64, nullptr, nullptr);
+    while (tables->mobCount < limit) Mob_maybeSpawn(world.get(), 64, nullptr, nullptr);
     tables->mobCount = std::min(tables->mobCount, limit);
     for (int32_t i = 0; i < tables->mobCount; i++) {
         Mob* m = &tables->mobs[i];
@@ -69,7 +59,7 @@ static void BM_TickOf1280ChasingMobs(benchmark::State& state)
     millis.reserve(4096);
     for (auto _ : state) {
         int64_t t0 = Clock_nanos();
-        EntityTables_tickMobs(tables.get(), tickMob);
+        EntityTables_tickMobs(tables, tickMob);
         millis.push_back((double)(Clock_nanos() - t0) / 1e6);
         state.PauseTiming();
         fillToTheLimit();  // the dead and despawned are replaced

@@ -15,6 +15,7 @@
 
 #include "base/math_tables.h"
 #include "entity/mob_kinds.h"
+#include "entity/world_sim.h"
 #include "platform/clock.h"
 #include "render/frame.h"
 #include "render/mob_renderer.h"
@@ -24,7 +25,7 @@
 // One window for the whole run: the renderer keeps its display lists and
 // skins for the run, and they belong to the context they were made in.
 static GLFWwindow* window;
-static Level level{};
+static WorldSim world{};
 static std::vector<Mob> mobs;
 static MobRendering rendering;
 
@@ -43,10 +44,11 @@ static bool setUp()
     MobRendering_init(&rendering);
     Math_initTables();
     BlockTypes_init();
-    Level_init(&level, 64, 64, 16);
+    WorldSim_init(&world, nullptr);
+    Level_init(&world.level, 64, 64, 16);
     mobs.resize(300);
     for (int i = 0; i < 300; i++) {
-        Mob_create(&mobs[i], i % MOB_KIND_COUNT, &level, 2.0f + (float)(i % 20) * 3.0f, 4.0f,
+        Mob_create(&mobs[i], i % MOB_KIND_COUNT, &world, 2.0f + (float)(i % 20) * 3.0f, 4.0f,
                    2.0f + (float)(i / 20) * 3.0f);
         Entity* e = &mobs[i].e;
         e->yRot = e->yBodyRot = (float)(i * 37 % 360);

@@ -28,9 +28,11 @@ static Entity* head(Entity* e, Level* level, float x, float y, float z, float w,
 // A 16 x 16 x 16 level with the player and one entity of every kind, linked.
 static bool writeVersion2(const std::string& path)
 {
-    static Level level;
-    static Player player;
-    static EntityTables t;
+    static WorldSim world;
+    Level& level = world.level;
+    Player& player = world.player;
+    EntityTables& t = world.entities;
+    WorldSim_init(&world, nullptr);
     Level_init(&level, 16, 16, 16);
     for (int x = 0; x < 16; x++)
         for (int z = 0; z < 16; z++) {
@@ -39,13 +41,12 @@ static bool writeVersion2(const std::string& path)
         }
     Level_setSpawn(&level, 8, 3, 8, 90.0f);
     snprintf(level.name, sizeof level.name, "Seed");
-    Player_init(&player, &level);
+    Player_init(&player, &world);
     player.inventory.slots[0] = BLOCK_STONE, player.inventory.count[0] = 12;
     player.inventory.slots[8] = BLOCK_TNT, player.inventory.count[8] = 10;
-    EntityTables_clear(&t);
     for (int kind = 0; kind < MOB_KIND_COUNT; kind++) {
         Mob* m = &t.mobs[t.mobCount++];
-        Mob_create(m, kind, &level, 2.5f + 2 * kind, 3.0f, 4.5f);
+        Mob_create(m, kind, &world, 2.5f + 2 * kind, 3.0f, 4.5f);
         m->e.xd = 0.05f, m->e.yd = -0.1f, m->e.zd = 0.02f;
         m->ai.attackTarget = kind == 0 ? &player.e : &t.mobs[kind - 1].e;
         Random_setSeed(&m->ai.random, 99 + kind);
@@ -62,7 +63,7 @@ static bool writeVersion2(const std::string& path)
     *tnt = PrimedTnt{};
     head(&tnt->e, &level, 9.5f, 2.5f, 11.5f, 0.98f, 0.98f);
     tnt->life = 40, tnt->yd = 0.2f;
-    SaveContext ctx = SaveContext_of(&level, &player, &t);
+    SaveContext ctx = SaveContext_of(&world);
     return LevelFile_save(&ctx, path.c_str());
 }
 

@@ -7,16 +7,13 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include "entity/entity_tables.h"
-#include "entity/player.h"
+#include "entity/world_sim.h"
 #include "net/network_client.h"
 #include "world/block.h"
-#include "world/level.h"
 
 static NetworkClient client;
-static EntityTables tables;
-static Level level;
-static Player player;
+static WorldSim world;
+static const Player& player = world.player;
 static size_t seen;   // touches what the hooks are handed
 
 static void onError(void*, const char* title, const char* text) { seen += strlen(title) + strlen(text); }
@@ -24,11 +21,7 @@ static void onClientError(void*) { seen++; }
 static void onChat(void*, const char* text) { seen += strlen(text); }
 static void onText(void*, const char* text) { seen += strlen(text); }
 static void onPercent(void*, int percent) { seen += (size_t)percent; }
-// What the game does once a level is in: the player back at the spawn.
-static void onLevel(void*)
-{
-    Entity_resetPos(&player.e);
-}
+static void onLevel(void*) { seen++; }
 
 static void drain(int fd)
 {
@@ -49,7 +42,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static bool once = [] {
         BlockTypes_init();
-        entityTables = &tables;
         return true;
     }();
     (void)once;
@@ -62,10 +54,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     size--;
     if (slice < size / 64) slice = size / 64;
 
-    Level_initEmpty(&level);
-    Player_init(&player, &level);
-    level.player = &player;
-    EntityTables_clear(&tables);
+    WorldSim_destroy(&world);
+    WorldSim_init(&world, nullptr);
     int fds[2];
     if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0, fds) != 0) return 0;
 
@@ -78,7 +68,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     hooks.progress.setText = onText;
     hooks.progress.setPercent = onPercent;
     NetworkClient_startWithSocket(&client, fds[0], "fuzzer");
-    NetworkClient_attach(&client, &level, &player, &tables, &hooks);
+    NetworkClient_attach(&client, &world, &hooks);
     NetworkClient_showConnecting(&client);
     NetworkClient_poll(&client);
 

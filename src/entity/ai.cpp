@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "entity/player.h"
+#include "entity/world_sim.h"
 #include "platform/clock.h"
 #include "world/level.h"
 #include "world/level_collision.h"
@@ -27,8 +27,7 @@ static float squaredDistance(const Entity* a, const Entity* b)
 
 static Entity* levelPlayer(const Entity* mob)
 {
-    Player* p = mob->level->player;
-    return p ? &p->e : nullptr;
+    return mob->world ? &mob->world->player.e : nullptr;
 }
 
 // Keeps, drops or picks the target; false when there is nothing to chase.

@@ -6,10 +6,10 @@
 
 #include "base/math_tables.h"
 #include "base/random.h"
-#include "entity/entity_tables.h"
 #include "entity/item.h"
 #include "entity/mob.h"
 #include "entity/player.h"
+#include "entity/world_sim.h"
 #include "world/level.h"
 #include "world/level_collision.h"
 
@@ -26,12 +26,12 @@ static void orientFromVelocity(Entity* e)
     e->xRot = (float)(std::atan2((double)e->yd, horizontal) * 180.0 / M_PI);
 }
 
-void Arrow_init(Arrow* arrow, Level* level, Entity* owner, float x, float y, float z, float yRot, float xRot,
+void Arrow_init(Arrow* arrow, WorldSim* world, Entity* owner, float x, float y, float z, float yRot, float xRot,
                 float speed)
 {
     *arrow = Arrow{};
     Entity* e = &arrow->e;
-    Entity_init(e, level);
+    Entity_initIn(e, world);
     e->owner = owner;
     arrow->type = ARROW_PLAYER;
     arrow->damage = 3;
@@ -52,11 +52,11 @@ void Arrow_init(Arrow* arrow, Level* level, Entity* owner, float x, float y, flo
     e->xRotO = e->xRot;
 }
 
-bool Arrow_spawn(Level* level, Entity* owner, float x, float y, float z, float yRot, float xRot, float speed)
+bool Arrow_spawn(WorldSim* world, Entity* owner, float x, float y, float z, float yRot, float xRot, float speed)
 {
-    EntityTables* t = entityTables;
-    if (!t || t->arrowCount >= ARROW_CAPACITY) return false;
-    Arrow_init(&t->arrows[t->arrowCount++], level, owner, x, y, z, yRot, xRot, speed);
+    if (!world || world->entities.arrowCount >= ARROW_CAPACITY) return false;
+    EntityTables* t = &world->entities;
+    Arrow_init(&t->arrows[t->arrowCount++], world, owner, x, y, z, yRot, xRot, speed);
     return true;
 }
 
@@ -75,21 +75,20 @@ static bool hits(const Entity* e, const AABB* box)
     return !e->removed && e->inBlockMap && AABB_intersects(&e->bb, box);
 }
 
-Entity* Entity_findArrowHit(Level* level, const AABB* box, const Entity* owner, int32_t time)
+Entity* Entity_findArrowHit(WorldSim* world, const AABB* box, const Entity* owner, int32_t time)
 {
-    EntityTables* t = entityTables;
-    if (t) {
-        for (int32_t i = 0; i < t->mobCount; i++) {
-            Entity* m = &t->mobs[i].e;
-            if (hits(m, box) && (m != owner || time > 5)) return m;
-        }
-        for (int32_t i = 0; i < t->networkPlayerCount; i++) {
-            Entity* n = t->networkPlayers[i];
-            if (n && hits(n, box)) return n;
-        }
+    if (!world) return nullptr;
+    EntityTables* t = &world->entities;
+    for (int32_t i = 0; i < t->mobCount; i++) {
+        Entity* m = &t->mobs[i].e;
+        if (hits(m, box) && (m != owner || time > 5)) return m;
     }
-    Entity* player = level->player ? &level->player->e : nullptr;
-    if (player && AABB_intersects(&player->bb, box) && !(player == owner && time < 6)) return player;
+    for (int32_t i = 0; i < t->networkPlayerCount; i++) {
+        Entity* n = t->networkPlayers[i];
+        if (n && hits(n, box)) return n;
+    }
+    Entity* player = &world->player.e;
+    if (AABB_intersects(&player->bb, box) && !(player == owner && time < 6)) return player;
     return nullptr;
 }
 
@@ -128,7 +127,7 @@ void Arrow_tick(Arrow* arrow)
         AABB_expand(&box, &e->bb, sx, sy, sz);
         Level_getCubes(e->level, &box, &cubes);
         if (cubes.count > 0) e->collision = 1;
-        Entity* target = Entity_findArrowHit(e->level, &box, e->owner, arrow->time);
+        Entity* target = Entity_findArrowHit(e->world, &box, e->owner, arrow->time);
         if (target) {
             Mob_hurt(target, e, arrow->damage);
             Entity_remove(e);
@@ -152,8 +151,8 @@ void Arrow_tick(Arrow* arrow)
 
 void Player_pickUpArrows(Player* player)
 {
-    EntityTables* t = entityTables;
-    if (!t) return;
+    if (!player->e.world) return;
+    EntityTables* t = &player->e.world->entities;
     AABB box;
     AABB_grow(&box, &player->e.bb, 1.0f, 0.0f, 1.0f);
     for (int32_t i = 0; i < t->arrowCount && player->arrows <= 98; i++) {

@@ -5,30 +5,32 @@
 #include "entity/item.h"
 #include "entity/particle.h"
 #include "entity/primed_tnt.h"
+#include "entity/world_sim.h"
 #include "world/block.h"
 #include "world/level.h"
 
-void Block_dropItems(const BlockType* type, Level* level, int x, int y, int z, float chance)
+void Block_dropItems(const BlockType* type, WorldSim* world, int x, int y, int z, float chance)
 {
-    if (level->creativeMode || !type->getDropCount) return;
+    if (world->level.creativeMode || !type->getDropCount) return;
     Random* r = Block_random();
     int n = type->getDropCount(type);
     int dropped = Block_getDroppedId((int)type->id);
     for (int i = 0; i < n; i++) {
         if (Random_nextFloat(r) > chance) continue;
         float fx = Random_nextFloat(r), fy = Random_nextFloat(r), fz = Random_nextFloat(r);
-        Item_spawn(level, (float)x + fx * 0.7f + 0.15f, (float)y + fy * 0.7f + 0.15f, (float)z + fz * 0.7f + 0.15f,
+        Item_spawn(world, (float)x + fx * 0.7f + 0.15f, (float)y + fy * 0.7f + 0.15f, (float)z + fz * 0.7f + 0.15f,
                    dropped);
     }
 }
 
-void Block_destroyEffect(const BlockType* type, Level* level, int x, int y, int z, ParticleEngine* engine)
+void Block_destroyEffect(const BlockType* type, WorldSim* world, int x, int y, int z)
 {
+    Level* level = &world->level;
     if (type->id == BLOCK_TNT && !level->creativeMode) {
-        PrimedTnt_spawn(level, (float)x + 0.5f, (float)y + 0.5f, (float)z + 0.5f, -1);
+        PrimedTnt_spawn(world, (float)x + 0.5f, (float)y + 0.5f, (float)z + 0.5f, -1);
         return;
     }
-    if (!engine) return;
+    ParticleEngine* engine = &world->particles;
     for (int i = 0; i < 4; i++)
         for (int j = 0; j < 4; j++)
             for (int k = 0; k < 4; k++) {
@@ -42,7 +44,7 @@ void Block_destroyEffect(const BlockType* type, Level* level, int x, int y, int 
             }
 }
 
-void Block_hitEffect(const BlockType* type, Level* level, int x, int y, int z, int face, ParticleEngine* engine)
+void Block_hitEffect(const BlockType* type, WorldSim* world, int x, int y, int z, int face)
 {
     Random* r = Block_random();
     float r1 = Random_nextFloat(r), r2 = Random_nextFloat(r), r3 = Random_nextFloat(r);
@@ -58,22 +60,16 @@ void Block_hitEffect(const BlockType* type, Level* level, int x, int y, int z, i
     case FACE_EAST: px = (float)x + type->x1 + 0.1f; break;
     default: break;
     }
-    if (!engine) return;
     Particle p;
-    TerrainParticle_init(&p, level, px, py, pz, 0.0f, 0.0f, 0.0f, type);
+    TerrainParticle_init(&p, &world->level, px, py, pz, 0.0f, 0.0f, 0.0f, type);
     Particle_setPower(&p, 0.2f);
     Particle_scale(&p, 0.6f);
-    ParticleEngine_add(engine, &p);
+    ParticleEngine_add(&world->particles, &p);
 }
 
-void Tnt_onExploded(const BlockType*, Level* level, int x, int y, int z)
+void Block_explodedEffect(const BlockType* type, WorldSim* world, int x, int y, int z)
 {
-    if (level->creativeMode) return;
+    if (type->id != BLOCK_TNT || world->level.creativeMode) return;
     int life = Random_nextInt(Block_random(), 10) + 5;
-    PrimedTnt_spawn(level, (float)x + 0.5f, (float)y + 0.5f, (float)z + 0.5f, life);
-}
-
-void BlockEffects_install()
-{
-    blockTypes[BLOCK_TNT]->onExploded = Tnt_onExploded;
+    PrimedTnt_spawn(world, (float)x + 0.5f, (float)y + 0.5f, (float)z + 0.5f, life);
 }

@@ -8,9 +8,9 @@
 
 #include "base/math_tables.h"
 #include "entity/entity_sound.h"
-#include "entity/entity_tables.h"
 #include "entity/mob.h"
 #include "entity/player.h"
+#include "entity/world_sim.h"
 #include "world/block.h"
 #include "world/level.h"
 #include "world/level_collision.h"
@@ -28,6 +28,12 @@ void Entity_init(Entity* e, Level* level)
     e->makeStepSound = 1;
     e->inBlockMap = 1;
     e->typeId = ENTITY_TYPE_PLAIN;
+}
+
+void Entity_initIn(Entity* e, WorldSim* world)
+{
+    Entity_init(e, &world->level);
+    e->world = world;
 }
 
 void Entity_setSize(Entity* e, float width, float height)
@@ -330,23 +336,23 @@ void Entity_pushEntities(Entity* e)
 {
     AABB box;
     AABB_grow(&box, &e->bb, 0.2f, 0.0f, 0.2f);
-    EntityTables* t = entityTables;
-    if (t) {
-        if (t->pushGridLive) {
-            pushNearbyMobs(t, e, &box);
-        } else {
-            for (int32_t i = 0; i < t->mobCount; i++) {
-                Entity* other = &t->mobs[i].e;
-                if (pushable(other, e, &box)) Entity_push(other, e);
-            }
-        }
-        for (int32_t i = 0; i < t->networkPlayerCount; i++) {
-            Entity* other = t->networkPlayers[i];
-            if (other && pushable(other, e, &box)) Entity_push(other, e);
+    WorldSim* w = e->world;
+    if (!w) return;
+    EntityTables* t = &w->entities;
+    if (t->pushGridLive) {
+        pushNearbyMobs(t, e, &box);
+    } else {
+        for (int32_t i = 0; i < t->mobCount; i++) {
+            Entity* other = &t->mobs[i].e;
+            if (pushable(other, e, &box)) Entity_push(other, e);
         }
     }
-    Entity* player = e->level->player ? &e->level->player->e : nullptr;
-    if (player && player != e && !player->removed && AABB_intersects(&player->bb, &box)) Entity_push(player, e);
+    for (int32_t i = 0; i < t->networkPlayerCount; i++) {
+        Entity* other = t->networkPlayers[i];
+        if (other && pushable(other, e, &box)) Entity_push(other, e);
+    }
+    Entity* player = &w->player.e;
+    if (player != e && !player->removed && AABB_intersects(&player->bb, &box)) Entity_push(player, e);
 }
 
 bool Entity_shouldRender(const Entity* e, float camX, float camY, float camZ)

@@ -10,6 +10,7 @@
 struct Level;
 struct AI;
 struct Entity;
+struct WorldSim;
 
 // Kind hooks of mobs and the player; null for other kinds.
 typedef void (*EntityDieFn)(Entity* entity, Entity* killer);                     // health first drops to <= 0
@@ -22,6 +23,9 @@ enum { ENTITY_TYPE_PLAIN = -2, ENTITY_TYPE_PLAYER = -1 };
 // only when isMob is set; fallDistance serves every entity.
 struct Entity {
     Level* level;
+    // The world the entity lives in, whose tables, player, particles and sounds
+    // it meets; null for one alone on a level (a particle, a drawing's model).
+    WorldSim* world;
     float x, y, z;     // y is the eye height for mobs and players
     float xo, yo, zo;  // position at the start of the tick
     float xd, yd, zd;  // velocity, blocks per tick
@@ -74,7 +78,10 @@ struct Entity {
     int32_t typeId;  // ENTITY_TYPE_*, or the mob kind 0..5
 };
 
+// A new entity alone on the level: no table, player, particle or sound reaches it.
 void Entity_init(Entity* e, Level* level);
+// A new entity of the world, on its level.
+void Entity_initIn(Entity* e, WorldSim* world);
 // The box follows only at the next Entity_setPos.
 void Entity_setSize(Entity* e, float width, float height);
 void Entity_setPos(Entity* e, float x, float y, float z);

@@ -1,14 +1,21 @@
-// The entity sound hooks and the calls that go through them.
+// The entity sound calls, through the hooks of the entity's world.
 #include "entity/entity_sound.h"
 
-EntitySoundHooks entitySoundHooks;
+#include "entity/world_sim.h"
 
 void EntitySound_playAtEntity(const char* name, Entity* entity, float volume, float pitch)
 {
-    if (entitySoundHooks.playAtEntity) entitySoundHooks.playAtEntity(name, entity, volume, pitch);
+    const WorldSim* w = entity->world;
+    if (w && w->sounds.playAtEntity) w->sounds.playAtEntity(name, entity, volume, pitch);
 }
 
 void EntitySound_moveSource(Entity* from, Entity* to)
 {
-    if (entitySoundHooks.moveSource) entitySoundHooks.moveSource(from, to);
+    const WorldSim* w = from->world;
+    if (w && w->sounds.moveSource) w->sounds.moveSource(from, to);
+}
+
+void EntitySound_detachAll(const EntitySoundHooks* hooks)
+{
+    if (hooks->detachAll) hooks->detachAll();
 }

@@ -1,6 +1,6 @@
 // How entities make sounds without knowing the mixer: the audio layer sits
-// above the entities, so the game fills these hooks in at start-up. A null
-// hook is silent.
+// above the entities, so the game fills these hooks into its world record. A
+// null hook is silent.
 #pragma once
 
 struct Entity;
@@ -10,8 +10,11 @@ struct EntitySoundHooks {
     void (*playAtEntity)(const char* name, Entity* entity, float volume, float pitch);
     // Sounds following `from` follow `to` from now on (null: they stay where they are).
     void (*moveSource)(Entity* from, Entity* to);
+    // No sound follows any entity any more (the tables are emptied).
+    void (*detachAll)();
 };
-extern EntitySoundHooks entitySoundHooks;
 
+// Through the hooks of the entity's world; an entity outside one is silent.
 void EntitySound_playAtEntity(const char* name, Entity* entity, float volume, float pitch);
 void EntitySound_moveSource(Entity* from, Entity* to);
+void EntitySound_detachAll(const EntitySoundHooks* hooks);

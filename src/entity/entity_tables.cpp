@@ -4,8 +4,6 @@
 
 #include "entity/entity_sound.h"
 
-EntityTables* entityTables = nullptr;
-
 void EntityTables_clear(EntityTables* t)
 {
     t->mobCount = 0;

@@ -51,9 +51,6 @@ struct EntityTables {
 
 static_assert((int)MOB_CAPACITY <= (int)MOB_GRID_SLOTS, "the grid files every mob slot");
 
-// The tables entity physics reads (pushing); the game points it at its own.
-extern EntityTables* entityTables;
-
 // Empties every table.
 void EntityTables_clear(EntityTables* t);
 

@@ -4,27 +4,29 @@
 #include <cmath>
 
 #include "entity/block_effects.h"
-#include "entity/entity_tables.h"
 #include "entity/mob.h"
-#include "entity/player.h"
+#include "entity/world_sim.h"
 #include "world/block.h"
 #include "world/level.h"
 
-static void blowOut(Level* level, int bx, int by, int bz)
+static void blowOut(WorldSim* world, int bx, int by, int bz)
 {
+    Level* level = &world->level;
     int id = Level_getTile(level, bx, by, bz);
     const BlockType* type = Block_type(id);
     if (!type || !type->explodable) return;
     // Only a block that really goes drops items and reacts; otherwise TNT next
     // to TNT would prime again on every blast.
     if (level->networkMode || !Level_setTileNotifyBlock(level, bx, by, bz, BLOCK_AIR)) return;
-    Block_dropItems(type, level, bx, by, bz, 0.3f);
+    Block_dropItems(type, world, bx, by, bz, 0.3f);
     Level_updateNeighboursAt(level, bx, by, bz, BLOCK_AIR);
-    if (type->onExploded) type->onExploded(type, level, bx, by, bz);
+    Block_explodedEffect(type, world, bx, by, bz);
 }
 
-void Level_explode(Level* level, Entity* source, float x, float y, float z, float radius)
+void Explosion_explode(WorldSim* world, Entity* source, float x, float y, float z, float radius)
 {
+    if (!world) return;
+    const Level* level = &world->level;
     int x0 = (int)(x - radius - 1.0f), x1 = (int)(x + radius + 1.0f);
     int yTop = (int)(y + radius + 1.0f) - 1, yBottom = (int)(y - radius - 1.0f);
     int z0 = (int)(z - radius - 1.0f), z1 = (int)(z + radius + 1.0f);
@@ -35,11 +37,11 @@ void Level_explode(Level* level, Entity* source, float x, float y, float z, floa
                     continue;
                 float dx = (float)bx + 0.5f - x, dy = (float)by + 0.5f - y, dz = (float)bz + 0.5f - z;
                 if (!(radius * radius > dx * dx + dy * dy + dz * dz)) continue;
-                blowOut(level, bx, by, bz);
+                blowOut(world, bx, by, bz);
             }
         }
     }
-    Explosion_hurtEntities(level, source, x, y, z, radius);
+    Explosion_hurtEntities(world, source, x, y, z, radius);
 }
 
 static void hurtIfNear(Entity* e, Entity* source, float x, float y, float z, float radius)
@@ -49,19 +51,17 @@ static void hurtIfNear(Entity* e, Entity* source, float x, float y, float z, flo
     if (r <= 1.0f) Mob_hurt(e, source, (int)((1.0f - r) * 15.0f + 1.0f));
 }
 
-void Explosion_hurtEntities(Level* level, Entity* source, float x, float y, float z, float radius)
+void Explosion_hurtEntities(WorldSim* world, Entity* source, float x, float y, float z, float radius)
 {
-    EntityTables* t = entityTables;
-    if (t) {
-        for (int32_t i = 0; i < t->mobCount; i++) {
-            Entity* m = &t->mobs[i].e;
-            if (m != source && !m->removed && m->inBlockMap) hurtIfNear(m, source, x, y, z, radius);
-        }
-        for (int32_t i = 0; i < t->networkPlayerCount; i++) {
-            Entity* n = t->networkPlayers[i];
-            if (n && n != source && !n->removed && n->inBlockMap) hurtIfNear(n, source, x, y, z, radius);
-        }
+    EntityTables* t = &world->entities;
+    for (int32_t i = 0; i < t->mobCount; i++) {
+        Entity* m = &t->mobs[i].e;
+        if (m != source && !m->removed && m->inBlockMap) hurtIfNear(m, source, x, y, z, radius);
     }
-    Entity* player = level->player ? &level->player->e : nullptr;
-    if (player && player != source) hurtIfNear(player, source, x, y, z, radius);
+    for (int32_t i = 0; i < t->networkPlayerCount; i++) {
+        Entity* n = t->networkPlayers[i];
+        if (n && n != source && !n->removed && n->inBlockMap) hurtIfNear(n, source, x, y, z, radius);
+    }
+    Entity* player = &world->player.e;
+    if (player != source) hurtIfNear(player, source, x, y, z, radius);
 }

@@ -3,8 +3,8 @@
 #include "entity/item.h"
 
 #include "base/random.h"
-#include "entity/entity_tables.h"
 #include "entity/player.h"
+#include "entity/world_sim.h"
 #include "world/level.h"
 
 bool TakeEntityAnim_step(Entity* e, int32_t* takeTime, const float start[3], const Entity* taker)
@@ -23,11 +23,11 @@ bool TakeEntityAnim_step(Entity* e, int32_t* takeTime, const float start[3], con
     return false;
 }
 
-void Item_init(Item* item, Level* level, float x, float y, float z, int32_t id)
+void Item_init(Item* item, WorldSim* world, float x, float y, float z, int32_t id)
 {
     *item = Item{};
     Entity* e = &item->e;
-    Entity_init(e, level);
+    Entity_initIn(e, world);
     Entity_setSize(e, 0.25f, 0.25f);
     e->heightOffset = 0.125f;
     Entity_setPos(e, x, y, z);
@@ -39,11 +39,11 @@ void Item_init(Item* item, Level* level, float x, float y, float z, int32_t id)
     e->makeStepSound = 0;
 }
 
-void Item_spawn(Level* level, float x, float y, float z, int32_t id)
+void Item_spawn(WorldSim* world, float x, float y, float z, int32_t id)
 {
-    EntityTables* t = entityTables;
-    if (!t || t->itemCount >= ITEM_CAPACITY) return;
-    Item_init(&t->items[t->itemCount++], level, x, y, z, id);
+    if (!world || world->entities.itemCount >= ITEM_CAPACITY) return;
+    EntityTables* t = &world->entities;
+    Item_init(&t->items[t->itemCount++], world, x, y, z, id);
 }
 
 void Item_startTake(Item* item, Entity* taker)
@@ -85,8 +85,8 @@ void Item_tick(Item* item)
 
 void Player_pickUpItems(Player* player)
 {
-    EntityTables* t = entityTables;
-    if (!t) return;
+    if (!player->e.world) return;
+    EntityTables* t = &player->e.world->entities;
     AABB box;
     AABB_grow(&box, &player->e.bb, 1.0f, 0.0f, 1.0f);
     for (int32_t i = 0; i < t->itemCount; i++) {

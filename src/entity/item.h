@@ -22,9 +22,9 @@ struct Item {
 struct Player;
 
 // A block dropped at (x, y, z), tossed up with a little random sideways speed.
-void Item_init(Item* item, Level* level, float x, float y, float z, int32_t id);
-// Into the running level's table; nothing when it already holds 256 items.
-void Item_spawn(Level* level, float x, float y, float z, int32_t id);
+void Item_init(Item* item, WorldSim* world, float x, float y, float z, int32_t id);
+// Into the world's table; nothing when it already holds 256 items (or there is no world).
+void Item_spawn(WorldSim* world, float x, float y, float z, int32_t id);
 void Item_tick(Item* item);
 void Item_startTake(Item* item, Entity* taker);
 // Items within reach go into the hotbar; one the hotbar cannot take stays.

@@ -9,6 +9,7 @@
 #include "entity/item.h"
 #include "entity/mob_kinds.h"
 #include "entity/player.h"
+#include "entity/world_sim.h"
 #include "world/level.h"
 
 void Mob_causeFallDamage(Entity* mob, float distance)
@@ -89,7 +90,7 @@ void Mob_die(Entity* mob, Entity* killer)
     if (k && k->typeId == ENTITY_TYPE_PLAYER) Player_addScore((Player*)k, kind->score);
     if (kind->dropBlock > 0) {
         int n = (int)(Math_random() + Math_random() + 1.0);
-        for (int i = 0; i < n; i++) Item_spawn(mob->level, mob->x, mob->y, mob->z, kind->dropBlock);
+        for (int i = 0; i < n; i++) Item_spawn(mob->world, mob->x, mob->y, mob->z, kind->dropBlock);
     }
 }
 

@@ -9,11 +9,11 @@
 #include "base/math_tables.h"
 #include "entity/ai.h"
 #include "entity/arrow.h"
-#include "entity/entity_tables.h"
 #include "entity/explosion.h"
 #include "entity/item.h"
 #include "entity/particle.h"
 #include "entity/player.h"
+#include "entity/world_sim.h"
 #include "world/block.h"
 #include "world/level.h"
 
@@ -33,18 +33,18 @@ static void skeletonShoot(AI* ai, Entity* mob)
     if (mob->health <= 0 || Random_nextInt(&ai->random, 30) != 0 || !ai->attackTarget) return;
     float yaw = mob->yRot + 180.0f + (float)(45.0 * Math_random() - 22.5);
     float pitch = mob->xRot - (float)(Math_random() * 45.0 - 10.0);
-    Arrow_spawn(mob->level, mob, mob->x, mob->y, mob->z, yaw, pitch, 1.0f);
+    Arrow_spawn(mob->world, mob, mob->x, mob->y, mob->z, yaw, pitch, 1.0f);
 }
 
 // The dying skeleton's arrows fly everywhere, owned by the player: their kills score.
 static void skeletonBurst(AI*, Entity* mob)
 {
     int n = (int)((Math_random() + Math_random()) * 3.0 + 4.0);
-    Entity* owner = mob->level->player ? &mob->level->player->e : nullptr;
+    Entity* owner = mob->world ? &mob->world->player.e : nullptr;
     for (int i = 0; i < n; i++) {
         float yaw = (float)Math_random() * 360.0f;
         float pitch = -(float)Math_random() * 60.0f;
-        Arrow_spawn(mob->level, owner, mob->x, mob->y - 0.2f, mob->z, yaw, pitch, 0.4f);
+        Arrow_spawn(mob->world, owner, mob->x, mob->y - 0.2f, mob->z, yaw, pitch, 0.4f);
     }
 }
 
@@ -63,18 +63,18 @@ static void creeperStrike(AI*, Entity* mob, Entity* target)
 
 static void creeperExplode(AI* ai, Entity* mob)
 {
-    Level_explode(mob->level, mob, mob->x, mob->y, mob->z, 4.0f);
+    Explosion_explode(mob->world, mob, mob->x, mob->y, mob->z, 4.0f);
     const BlockType* leaves = Block_type(BLOCK_LEAVES);
     for (int i = 0; i < 500; i++) {
         float ga = (float)(Random_nextGaussian(&ai->random) * 4.0) * 0.25f;
         float gb = (float)(Random_nextGaussian(&ai->random) * 4.0) * 0.25f;
         float gc = (float)(Random_nextGaussian(&ai->random) * 4.0) * 0.25f;
         float d = std::sqrt(ga * ga + gb * gb + gc * gc);
-        if (!particleEngine || !leaves || d == 0.0f) continue;
+        if (!mob->world || !leaves || d == 0.0f) continue;
         Particle p;
         TerrainParticle_init(&p, mob->level, mob->x + ga, mob->y + gb, mob->z + gc, ga / d / d, gb / d / d, gc / d / d,
                              leaves);
-        ParticleEngine_add(particleEngine, &p);
+        ParticleEngine_add(&mob->world->particles, &p);
     }
 }
 
@@ -141,7 +141,7 @@ static bool sheepShear(Entity* e, Entity* attacker, int32_t)
     if (!sheep || !sheep->hasFur || !attacker || attacker->typeId != ENTITY_TYPE_PLAYER) return false;
     sheep->hasFur = 0;
     int n = (int)(Math_random() * 3.0 + 1.0);
-    for (int i = 0; i < n; i++) Item_spawn(e->level, e->x, e->y, e->z, BLOCK_COLOURED_FIRST);
+    for (int i = 0; i < n; i++) Item_spawn(e->world, e->x, e->y, e->z, BLOCK_COLOURED_FIRST);
     return true;
 }
 
@@ -184,13 +184,13 @@ void Mob_init(Entity* e)
     e->dead = 0;
 }
 
-bool Mob_create(Mob* rec, int32_t kind, Level* level, float x, float y, float z)
+bool Mob_create(Mob* rec, int32_t kind, WorldSim* world, float x, float y, float z)
 {
     const MobKind* k = MobKind_get(kind);
     if (!k) return false;
     *rec = Mob{};
     Entity* e = &rec->e;
-    Entity_init(e, level);
+    Entity_initIn(e, world);
     Mob_init(e);
     e->ai = &rec->ai;
     e->dieHook = Mob_die;

@@ -5,9 +5,8 @@
 
 #include "entity/mob.h"
 
-struct Level;
 struct ProgressSink;
-struct AABB;
+struct WorldSim;
 
 // One row of the kind table.
 struct MobKind {
@@ -30,27 +29,24 @@ const MobKind* MobKind_get(int32_t kind);
 
 // The living-entity fields every mob starts with (three random draws).
 void Mob_init(Entity* e);
-// A new mob of the kind at (x, y, z) in rec; false (rec untouched) for a kind
-// outside the table.
-bool Mob_create(Mob* rec, int32_t kind, Level* level, float x, float y, float z);
+// A new mob of the world of the kind at (x, y, z) in rec; false (rec
+// untouched) for a kind outside the table.
+bool Mob_create(Mob* rec, int32_t kind, WorldSim* world, float x, float y, float z);
 // The head's full mob record, or null when the head is not one (the player, a
 // remote player, the ghost copy of a removed mob).
 Mob* Mob_fromEntity(Entity* e);
 
-// Appends a new mob to the running level's table; false when the table is
-// full or the mob's box would overlap another entity.
-bool Mob_spawn(Level* level, int32_t kind, float x, float y, float z);
-// count attempts at random dark spots away from the player (or, with none,
-// the spawn point), each placing up to nine mobs of one kind around it.
-// Returns the number spawned. progress (or null) gets the percentage.
-int32_t Level_maybeSpawnMobs(Level* level, int32_t count, Entity* player, const ProgressSink* progress);
+// Appends a new mob to the world's table; false when the table is full or the
+// mob's box would overlap another entity.
+bool Mob_spawn(WorldSim* world, int32_t kind, float x, float y, float z);
+// count attempts at random dark spots away from awayFrom (or, with none, the
+// spawn point), each placing up to nine mobs of one kind around it. Returns
+// the number spawned. progress (or null) gets the percentage.
+int32_t Mob_maybeSpawn(WorldSim* world, int32_t count, const Entity* awayFrom, const ProgressSink* progress);
 // A newly generated level's mobs: one attempt per 800 blocks of its volume,
 // away from the spawn point. Returns the number spawned.
-int32_t Level_spawnNewLevelMobs(Level* level, const ProgressSink* progress);
+int32_t Mob_spawnNewLevelMobs(WorldSim* world, const ProgressSink* progress);
 // The per-tick spawning rule: with a = volume / 262144, a chance of a in 100
-// while fewer than 20a mobs and remote players live, count a attempts.
-int32_t Level_tickMobSpawning(Level* level, Entity* player);
-
-// Neither the player (when given) nor any listed entity of the running level
-// has a box intersecting box.
-bool EntityTables_isFreeOfEntities(const Entity* player, const AABB* box);
+// while fewer than 20a mobs and remote players live, count a attempts around
+// the player.
+int32_t Mob_tickSpawning(WorldSim* world);

@@ -4,39 +4,18 @@
 #include <cmath>
 
 #include "base/progress_sink.h"
-#include "entity/entity_tables.h"
 #include "entity/mob_kinds.h"
-#include "entity/player.h"
+#include "entity/world_sim.h"
 #include "world/block.h"
 #include "world/level.h"
 
-bool EntityTables_isFreeOfEntities(const Entity* player, const AABB* box)
+bool Mob_spawn(WorldSim* world, int32_t kind, float x, float y, float z)
 {
-    if (player && AABB_intersects(&player->bb, box)) return false;
-    const EntityTables* t = entityTables;
-    if (!t) return true;
-    auto blocks = [box](const Entity* e) { return e->inBlockMap && AABB_intersects(&e->bb, box); };
-    for (int32_t i = 0; i < t->mobCount; i++)
-        if (blocks(&t->mobs[i].e)) return false;
-    for (int32_t i = 0; i < t->arrowCount; i++)
-        if (blocks(&t->arrows[i].e)) return false;
-    for (int32_t i = 0; i < t->itemCount; i++)
-        if (blocks(&t->items[i].e)) return false;
-    for (int32_t i = 0; i < t->primedTntCount; i++)
-        if (blocks(&t->primedTnt[i].e)) return false;
-    for (int32_t i = 0; i < t->networkPlayerCount; i++)
-        if (t->networkPlayers[i] && blocks(t->networkPlayers[i])) return false;
-    return true;
-}
-
-bool Mob_spawn(Level* level, int32_t kind, float x, float y, float z)
-{
-    EntityTables* t = entityTables;
-    if (!t || t->mobCount >= MOB_CAPACITY) return false;
+    EntityTables* t = &world->entities;
+    if (t->mobCount >= MOB_CAPACITY) return false;
     Mob scratch;
-    if (!Mob_create(&scratch, kind, level, x, y, z)) return false;
-    const Entity* player = level->player ? &level->player->e : nullptr;
-    if (!EntityTables_isFreeOfEntities(player, &scratch.e.bb)) return false;
+    if (!Mob_create(&scratch, kind, world, x, y, z)) return false;
+    if (!WorldSim_isFreeOfEntities(world, &scratch.e.bb)) return false;
     Mob* stored = &t->mobs[t->mobCount++];
     *stored = scratch;
     stored->e.ai = &stored->ai;
@@ -65,8 +44,9 @@ static bool isLiquid(const Level* level, int x, int y, int z)
 }
 
 // Up to nine mobs of one kind in three short walks from (x, y, z).
-static int32_t spawnGroup(Level* level, int32_t kind, int x, int y, int z, const Entity* player)
+static int32_t spawnGroup(WorldSim* world, int32_t kind, int x, int y, int z, const Entity* player)
 {
+    Level* level = &world->level;
     Random* r = &level->random;
     int32_t spawned = 0;
     for (int group = 0; group < 3; group++) {
@@ -83,14 +63,15 @@ static int32_t spawnGroup(Level* level, int32_t kind, int x, int y, int z, const
                 continue;
             float fx = (float)gx + 0.5f, fy = (float)gy + 1.0f, fz = (float)gz + 0.5f;
             if (!farEnough(level, player, fx, fy, fz)) continue;
-            if (Mob_spawn(level, kind, fx, fy, fz)) spawned++;
+            if (Mob_spawn(world, kind, fx, fy, fz)) spawned++;
         }
     }
     return spawned;
 }
 
-int32_t Level_maybeSpawnMobs(Level* level, int32_t count, Entity* player, const ProgressSink* progress)
+int32_t Mob_maybeSpawn(WorldSim* world, int32_t count, const Entity* awayFrom, const ProgressSink* progress)
 {
+    Level* level = &world->level;
     Random* r = &level->random;
     int32_t spawned = 0;
     for (int32_t i = 0; i < count; i++) {
@@ -102,23 +83,25 @@ int32_t Level_maybeSpawnMobs(Level* level, int32_t count, Entity* player, const 
         int z = Random_nextInt(r, level->height);
         if (Level_isSolidTile(level, x, y, z) || isLiquid(level, x, y, z)) continue;
         if (Level_isLit(level, x, y, z) && Random_nextInt(r, 5) != 0) continue;
-        spawned += spawnGroup(level, kind, x, y, z, player);
+        spawned += spawnGroup(world, kind, x, y, z, awayFrom);
     }
     return spawned;
 }
 
-int32_t Level_spawnNewLevelMobs(Level* level, const ProgressSink* progress)
+int32_t Mob_spawnNewLevelMobs(WorldSim* world, const ProgressSink* progress)
 {
+    const Level* level = &world->level;
     int32_t attempts = (int32_t)((int64_t)level->width * level->height * level->depth / 800);
-    return Level_maybeSpawnMobs(level, attempts, nullptr, progress);
+    return Mob_maybeSpawn(world, attempts, nullptr, progress);
 }
 
-int32_t Level_tickMobSpawning(Level* level, Entity* player)
+int32_t Mob_tickSpawning(WorldSim* world)
 {
+    Level* level = &world->level;
     int32_t a = (int32_t)((int64_t)level->width * level->height * level->depth / 262144);
     if (Random_nextInt(&level->random, 100) >= a) return 0;
-    const EntityTables* t = entityTables;
-    int32_t living = t ? t->mobCount + t->networkPlayerCount : 0;
+    const EntityTables* t = &world->entities;
+    int32_t living = t->mobCount + t->networkPlayerCount;
     if (living + 1 >= 20 * a) return 0;
-    return Level_maybeSpawnMobs(level, a, player, nullptr);
+    return Mob_maybeSpawn(world, a, &world->player.e, nullptr);
 }

@@ -9,8 +9,6 @@
 #include "base/random.h"
 #include "world/block.h"
 
-ParticleEngine* particleEngine = nullptr;
-
 void ParticleEngine_init(ParticleEngine* engine, Level* level, uint32_t terrainTexture, uint32_t particleTexture)
 {
     ParticleEngine_destroy(engine);

@@ -40,10 +40,6 @@ struct ParticleEngine {
     ParticleLayer layers[PARTICLE_LAYER_COUNT];
 };
 
-// The engine entity code adds to (lit TNT, explosions); the game points it at
-// its own. Null: such particles are not made.
-extern ParticleEngine* particleEngine;
-
 // Empty layers with the two textures (the particle sheet's id may be 0 when
 // nothing draws). Storage from an earlier init is released.
 void ParticleEngine_init(ParticleEngine* engine, Level* level, uint32_t terrainTexture, uint32_t particleTexture = 0);

@@ -6,7 +6,7 @@
 
 #include "base/math_tables.h"
 #include "entity/entity.h"
-#include "entity/entity_tables.h"
+#include "entity/world_sim.h"
 #include "world/level.h"
 #include "world/level_collision.h"
 
@@ -64,8 +64,10 @@ bool Pick_entity(Entity* e, const AABB* searchBox, const float rayStart[3], cons
     return false;
 }
 
-bool Pick_underCrosshair(const Entity* p, float pt, Level* level, EntityTables* t, HitResult* hit, Entity** picked)
+bool Pick_underCrosshair(WorldSim* world, const Entity* p, float pt, HitResult* hit, Entity** picked)
 {
+    const Level* level = &world->level;
+    EntityTables* t = &world->entities;
     float eye[3] = {lerp(p->xo, p->x, pt), lerp(p->yo, p->y, pt), lerp(p->zo, p->z, pt)};
     float yaw = lerp(p->yRotO, p->yRot, pt), pitch = lerp(p->xRotO, p->xRot, pt);
     float a = -yaw * 0.017453292f - 3.1415927f;
@@ -94,7 +96,7 @@ bool Pick_underCrosshair(const Entity* p, float pt, Level* level, EntityTables* 
     for (int i = 0; i < t->primedTntCount; i++) Pick_entity(&t->primedTnt[i].e, &search, eye, segEnd, &best, picked);
 
     if (*picked) {
-        HitResult_setEntity(hit, *picked);
+        HitResult_setEntity(hit);
         return true;
     }
     if (blockHit) {

@@ -36,10 +36,10 @@ bool Inventory_addResource(Inventory* inv, int32_t id)
     return true;
 }
 
-void Player_init(Player* player, Level* level)
+void Player_init(Player* player, WorldSim* world)
 {
     Entity* e = &player->e;
-    Entity_init(e, level);
+    Entity_initIn(e, world);
     e->heightOffset = 1.62f;
     e->typeId = ENTITY_TYPE_PLAYER;
     Entity_resetPos(e);

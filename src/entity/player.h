@@ -28,7 +28,7 @@ struct Player {
 
 // A new player at the level's spawn: a mob of health 20 with an empty hotbar
 // and 20 arrows.
-void Player_init(Player* player, Level* level);
+void Player_init(Player* player, WorldSim* world);
 // Mouse look: the cursor deltas since the previous frame turn the view.
 void Player_turn(Player* player, float dx, float dy);
 // Back on its feet at the spawn with full health (a new level from a server).

@@ -6,20 +6,20 @@
 
 #include "base/math_tables.h"
 #include "base/random.h"
-#include "entity/entity_tables.h"
 #include "entity/explosion.h"
 #include "entity/item.h"
 #include "entity/particle.h"
 #include "entity/player.h"
+#include "entity/world_sim.h"
 #include "platform/clock.h"
 #include "world/block.h"
 #include "world/level.h"
 
-void PrimedTnt_init(PrimedTnt* tnt, Level* level, float x, float y, float z)
+void PrimedTnt_init(PrimedTnt* tnt, WorldSim* world, float x, float y, float z)
 {
     *tnt = PrimedTnt{};
     Entity* e = &tnt->e;
-    Entity_init(e, level);
+    Entity_initIn(e, world);
     Entity_setSize(e, 0.98f, 0.98f);
     e->heightOffset = e->bbHeight * 0.5f;
     Entity_setPos(e, x, y, z);
@@ -36,20 +36,21 @@ void PrimedTnt_init(PrimedTnt* tnt, Level* level, float x, float y, float z)
     tnt->life = PRIMED_TNT_DEFAULT_LIFE;
 }
 
-void PrimedTnt_spawn(Level* level, float x, float y, float z, int32_t life)
+void PrimedTnt_spawn(WorldSim* world, float x, float y, float z, int32_t life)
 {
-    EntityTables* t = entityTables;
-    if (!t || t->primedTntCount >= PRIMED_TNT_CAPACITY) return;
+    if (!world || world->entities.primedTntCount >= PRIMED_TNT_CAPACITY) return;
+    EntityTables* t = &world->entities;
     PrimedTnt* tnt = &t->primedTnt[t->primedTntCount++];
-    PrimedTnt_init(tnt, level, x, y, z);
+    PrimedTnt_init(tnt, world, x, y, z);
     if (life >= 0) tnt->life = life;
 }
 
 // The burst of TNT fragments around the blast.
-static void burst(Level* level, float x, float y, float z)
+static void burst(WorldSim* world, float x, float y, float z)
 {
-    ParticleEngine* engine = particleEngine;
-    if (!engine) return;
+    if (!world) return;
+    ParticleEngine* engine = &world->particles;
+    Level* level = &world->level;
     Random r;
     Random_initFromTime(&r, Platform_seedTime());
     const BlockType* tntType = blockTypes[BLOCK_TNT];
@@ -84,22 +85,22 @@ void PrimedTnt_tick(PrimedTnt* tnt)
     if (tnt->defused) return;
     if (tnt->life > 0) {
         tnt->life -= 1;
-        if (particleEngine) {
+        if (e->world) {
             Particle smoke;
             SmokeParticle_init(&smoke, e->level, e->x, e->y + 0.6f, e->z);
-            ParticleEngine_add(particleEngine, &smoke);
+            ParticleEngine_add(&e->world->particles, &smoke);
         }
         return;
     }
     tnt->life -= 1;
     Entity_remove(e);
-    Level_explode(e->level, nullptr, e->x, e->y, e->z, (float)EXPLOSION_TNT_RADIUS);
-    burst(e->level, e->x, e->y, e->z);
+    Explosion_explode(e->world, nullptr, e->x, e->y, e->z, (float)EXPLOSION_TNT_RADIUS);
+    burst(e->world, e->x, e->y, e->z);
 }
 
 void PrimedTnt_hit(PrimedTnt* tnt, Player*, bool flag)
 {
     if (tnt->e.removed || !flag) return;
     Entity_remove(&tnt->e);
-    Item_spawn(tnt->e.level, tnt->e.x, tnt->e.y, tnt->e.z, BLOCK_TNT);
+    Item_spawn(tnt->e.world, tnt->e.x, tnt->e.y, tnt->e.z, BLOCK_TNT);
 }

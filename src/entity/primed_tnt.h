@@ -15,10 +15,10 @@ struct Player;
 
 enum { PRIMED_TNT_DEFAULT_LIFE = 40, EXPLOSION_TNT_RADIUS = 4 };
 
-void PrimedTnt_init(PrimedTnt* tnt, Level* level, float x, float y, float z);
-// Into the running level's table (nothing when it holds 256); life < 0 keeps
-// the default 40 ticks.
-void PrimedTnt_spawn(Level* level, float x, float y, float z, int32_t life);
+void PrimedTnt_init(PrimedTnt* tnt, WorldSim* world, float x, float y, float z);
+// Into the world's table (nothing when it holds 256, or there is no world);
+// life < 0 keeps the default 40 ticks.
+void PrimedTnt_spawn(WorldSim* world, float x, float y, float z, int32_t life);
 void PrimedTnt_tick(PrimedTnt* tnt);
 // Struck by the player: with flag set, a live one is removed and drops a TNT block.
 void PrimedTnt_hit(PrimedTnt* tnt, Player* player, bool flag);

@@ -7,29 +7,38 @@
 #include "entity/block_effects.h"
 #include "entity/mob.h"
 #include "entity/mob_kinds.h"
+#include "game/block_editing.h"
 #include "game/game.h"
 #include "game/net_play.h"
 #include "world/block.h"
 
+void Game_resetBlockEditing()
+{
+    game.noHit = 1;
+    game.heldBlockShown = -1;
+    game.swingTime = -1;
+    game.lastBreakX = game.lastBreakY = game.lastBreakZ = -1;
+}
+
 static bool insideLevel(int x, int y, int z)
 {
-    const Level& l = game.level;
+    const Level& l = game.world.level;
     return x >= 0 && y >= 0 && z >= 0 && x < l.width && y < l.depth && z < l.height;
 }
 
 static bool isPrimedTnt(const Entity* e)
 {
-    const PrimedTnt* t = game.entities.primedTnt;
+    const PrimedTnt* t = game.world.entities.primedTnt;
     return (const void*)e >= (const void*)&t[0] && (const void*)e < (const void*)&t[PRIMED_TNT_CAPACITY];
 }
 
 Entity* Game_pickedEntity()
 {
     if (game.noHit || game.hitResult.kind != HIT_ENTITY) return nullptr;
-    Entity* e = game.hitResult.entity;
+    Entity* e = game.pickedEntity;
     // A frame may run several ticks on one pick; once a table has moved entries
     // the pointer may hold another entity, so it is not acted on.
-    if (!e || e->removed || game.entities.removals != game.pickRemovals) return nullptr;
+    if (!e || e->removed || game.world.entities.removals != game.pickRemovals) return nullptr;
     return e;
 }
 
@@ -38,10 +47,10 @@ static void attackEntity()
     Entity* e = Game_pickedEntity();
     if (!e) return;
     if (isPrimedTnt(e)) {
-        PrimedTnt_hit((PrimedTnt*)e, &game.player, true);  // defused, it lies as an item
+        PrimedTnt_hit((PrimedTnt*)e, &game.world.player, true);  // defused, it lies as an item
         return;
     }
-    Mob_hurt(e, &game.player.e, 4);
+    Mob_hurt(e, &game.world.player.e, 4);
 }
 
 static void clickLeft()
@@ -58,8 +67,8 @@ static void clickLeft()
         return;
     }
     const HitResult& h = game.hitResult;
-    int id = Level_getTile(&game.level, h.x, h.y, h.z);
-    if (id == BLOCK_BASE_ROCK && game.player.userType < 100) return;
+    int id = Level_getTile(&game.world.level, h.x, h.y, h.z);
+    if (id == BLOCK_BASE_ROCK && game.world.player.userType < 100) return;
     const BlockType* type = Block_type(id);
     // Blocks with a hardness are dug by holding the button.
     if (!type || type->hardness != 0) return;
@@ -69,11 +78,11 @@ static void clickLeft()
 // Mushrooms are eaten, not placed, while the hotbar has one.
 static bool useMushroom(int id)
 {
-    Inventory* inv = &game.player.inventory;
+    Inventory* inv = &game.world.player.inventory;
     if (id == BLOCK_MUSHROOM_2 && Inventory_removeResource(inv, BLOCK_MUSHROOM_2)) {
-        Mob_hurt(&game.player.e, nullptr, 3);
+        Mob_hurt(&game.world.player.e, nullptr, 3);
     } else if (id == BLOCK_MUSHROOM_1 && Inventory_removeResource(inv, BLOCK_MUSHROOM_1)) {
-        Mob_heal(&game.player.e, 5);
+        Mob_heal(&game.world.player.e, 5);
     } else {
         return false;
     }
@@ -83,7 +92,7 @@ static bool useMushroom(int id)
 
 static void clickRight()
 {
-    int id = Inventory_getSelected(&game.player.inventory);
+    int id = Inventory_getSelected(&game.world.player.inventory);
     if (useMushroom(id)) return;
     if (game.noHit || game.hitResult.kind == HIT_ENTITY) return;
     const HitResult& h = game.hitResult;
@@ -93,16 +102,16 @@ static void clickRight()
     if (!insideLevel(x, y, z)) return;
     const BlockType* type = Block_type(id);
     if (id <= 0 || !type) return;
-    int there = Level_getTile(&game.level, x, y, z);
+    int there = Level_getTile(&game.world.level, x, y, z);
     bool replaceable = there == BLOCK_AIR || (there >= BLOCK_WATER && there <= BLOCK_STILL_LAVA);
     if (!replaceable) return;
     AABB box;
     if (type->getAABB && type->getAABB(type, x, y, z, &box) && !Game_isFreeOfEntities(&box)) return;
-    if (!Inventory_removeResource(&game.player.inventory, id)) return;
+    if (!Inventory_removeResource(&game.world.player.inventory, id)) return;
     Net_sendSetBlock(x, y, z, 1, id);  // while connected
-    Level_setTileNotifyAll(&game.level, x, y, z, id);
+    Level_setTileNotifyAll(&game.world.level, x, y, z, id);
     game.itemHeight = 0.0f;
-    if (type->onPlacedByPlayer) type->onPlacedByPlayer(type, &game.level, x, y, z);
+    if (type->onPlacedByPlayer) type->onPlacedByPlayer(type, &game.world.level, x, y, z);
 }
 
 void Game_clickMouse(int button)
@@ -129,22 +138,22 @@ static int32_t lastDigTag;
 
 static void rememberDig(int x, int y, int z, int32_t firstItem)
 {
-    const EntityTables* t = &game.entities;
+    const EntityTables* t = &game.world.entities;
     if (t->itemCount <= firstItem) return;  // nothing dropped: nothing to take back
     PendingDig* slot = &pendingDigs[0];
     for (PendingDig& d : pendingDigs)
         if (d.tick < slot->tick) slot = &d;  // a free record, or else the oldest
     *slot = PendingDig{x, y, z, game.tickCount, ++lastDigTag, t->items[firstItem].resource, t->itemCount - firstItem};
     if (slot->tick == 0) slot->tick = 1;
-    for (int32_t i = firstItem; i < t->itemCount; i++) game.entities.items[i].netDig = slot->tag;
+    for (int32_t i = firstItem; i < t->itemCount; i++) game.world.entities.items[i].netDig = slot->tag;
 }
 
 static void takeBackDig(const PendingDig& d)
 {
-    Inventory* inv = &game.player.inventory;
+    Inventory* inv = &game.world.player.inventory;
     int32_t onGround = 0;
-    for (int32_t i = 0; i < game.entities.itemCount; i++) {
-        Item* item = &game.entities.items[i];
+    for (int32_t i = 0; i < game.world.entities.itemCount; i++) {
+        Item* item = &game.world.entities.items[i];
         if (item->netDig != d.tag || item->e.removed) continue;
         onGround++;
         if (item->taken) Inventory_removeResource(inv, item->resource);  // already counted in the hotbar
@@ -169,17 +178,17 @@ void Game_forgetPendingDigs()
 
 void Game_destroyBlock(int x, int y, int z)
 {
-    int id = Level_getTile(&game.level, x, y, z);
+    int id = Level_getTile(&game.world.level, x, y, z);
     const BlockType* type = Block_type(id);
     if (!type) {
-        Level_setTileNotifyAll(&game.level, x, y, z, 0);
+        Level_setTileNotifyAll(&game.world.level, x, y, z, 0);
         return;
     }
-    int32_t firstItem = game.entities.itemCount;
-    Block_dropItems(type, &game.level, x, y, z, 1.0f);  // nothing in creative mode
-    if (!Level_setTileNotifyAll(&game.level, x, y, z, 0)) return;
+    int32_t firstItem = game.world.entities.itemCount;
+    Block_dropItems(type, &game.world, x, y, z, 1.0f);  // nothing in creative mode
+    if (!Level_setTileNotifyAll(&game.world.level, x, y, z, 0)) return;
     if (game.netActive) {
-        Net_sendSetBlock(x, y, z, 0, Inventory_getSelected(&game.player.inventory));
+        Net_sendSetBlock(x, y, z, 0, Inventory_getSelected(&game.world.player.inventory));
         rememberDig(x, y, z, firstItem);
     }
     if (type->stepSound != STEP_NONE && type->stepSound < STEP_SOUND_COUNT) {
@@ -189,23 +198,23 @@ void Game_destroyBlock(int x, int y, int z)
         float volume = (StepSound_getVolume((int)type->stepSound) + 1.0f) * 0.5f;
         Sound_playAt(name, (float)x, (float)y, (float)z, volume, pitch);
     }
-    Block_destroyEffect(type, &game.level, x, y, z, &game.particles);
+    Block_destroyEffect(type, &game.world, x, y, z);
 }
 
 bool Game_isFreeOfEntities(const AABB* box)
 {
-    return EntityTables_isFreeOfEntities(&game.player.e, box);
+    return WorldSim_isFreeOfEntities(&game.world, box);
 }
 
 void Game_pickBlock()
 {
     // Only a block hit picks; an entity under the crosshair picks nothing.
     if (game.noHit || game.hitResult.kind != HIT_BLOCK) return;
-    int id = Level_getTile(&game.level, game.hitResult.x, game.hitResult.y, game.hitResult.z);
+    int id = Level_getTile(&game.world.level, game.hitResult.x, game.hitResult.y, game.hitResult.z);
     if (id == BLOCK_GRASS) id = BLOCK_DIRT;
     if (id == BLOCK_DOUBLE_SLAB) id = BLOCK_SLAB;
     if (id == BLOCK_BASE_ROCK) id = BLOCK_STONE;
-    Inventory_selectId(&game.player.inventory, id);
+    Inventory_selectId(&game.world.player.inventory, id);
 }
 
 static void stopDigging()
@@ -238,13 +247,13 @@ void Game_dig()
         game.breakProgress = 0;
         return;
     }
-    int id = Level_getTile(&game.level, h.x, h.y, h.z);
+    int id = Level_getTile(&game.world.level, h.x, h.y, h.z);
     // Base rock holds against digging as against clicks, but for user type 100 and up.
-    if (id == BLOCK_BASE_ROCK && game.player.userType < 100) return;
+    if (id == BLOCK_BASE_ROCK && game.world.player.userType < 100) return;
     const BlockType* type = Block_type(id);
     if (!type) return;
     game.breakHardness = (int32_t)type->hardness;
-    Block_hitEffect(type, &game.level, h.x, h.y, h.z, h.face, &game.particles);
+    Block_hitEffect(type, &game.world, h.x, h.y, h.z, h.face);
     // A block that turned softer while dug breaks as soon as it is dug enough.
     if (game.breakProgress >= game.breakHardness) {
         Game_destroyBlock(h.x, h.y, h.z);

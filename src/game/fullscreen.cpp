@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "game/fullscreen.h"
 #include "game/game.h"
 
 static int windowedX, windowedY, windowedW = 854, windowedH = 480;

@@ -1,7 +1,13 @@
-// Start-up, the main loop and shutdown. The start-up sequence below is kept
-// in one place, step by step, so the order of everything the game sets up can
-// be read top to bottom.
+// Start-up, the main loop and shutdown. Start-up reads as its list of phases
+// (startUp, at the end of them), so the order of everything the game sets up
+// can be read top to bottom.
 #include "game/game.h"
+#include "game/block_editing.h"
+#include "game/fullscreen.h"
+#include "game/input.h"
+#include "game/level_saving.h"
+#include "game/screen_control.h"
+#include "game/tick.h"
 
 #include "game/screenshot.h"
 
@@ -9,18 +15,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <vector>
-
 
 #include <GLFW/glfw3.h>
 
 #include "audio/music.h"
 #include "audio/sound.h"
-#include "entity/block_effects.h"
-#include "entity/entity_sound.h"
-#include "entity/mob_kinds.h"
 #include "entity/pick.h"
 #include "game/net_play.h"
+#include "game/probe.h"
 #include "mesh/animated_texture.h"
 #include "mesh/block_shapes.h"
 #include "persist/level_file.h"
@@ -95,9 +97,6 @@ Game game;
     exit(1);
 }
 
-// The seed of the frame-rate probe's level.
-static const int64_t kBenchSeed = 20260101;
-
 void Game_loadTextures()
 {
     game.textureTerrain = Textures_get("resources/terrain.png");
@@ -131,45 +130,44 @@ static void grabMouse()
     game.mouseGrabbed = 1;
 }
 
-// When start-up began: the probe's "launch to fully drawn" counts from here.
-static int64_t launchNanos;
-
-// A newly generated level (never a loaded one) is filled with mobs at once.
-static void spawnNewLevelMobs()
+// Options from "options.txt", the audio output and the music loader (audio
+// stays off without a device), and the connect thread when a host is given: it
+// connects while the rest of start-up goes on.
+static bool startServices(char* looked, size_t lookedSize)
 {
-    Progress_setText("Spawning..");
-    Level_spawnNewLevelMobs(&game.level, &game.levelGen.progress);
-}
-
-static void startUp()
-{
-    launchNanos = Clock_nanos();
-    // 1. Progress time stamp.
     progressScreen.lastDraw = Clock_millis();
     // Resources: here, or beside the program (the install's, or the repository's from a build).
-    char looked[2048];
-    bool haveResources = Resources_locate(looked, sizeof looked);
+    bool haveResources = Resources_locate(looked, lookedSize);
     if (!haveResources) fprintf(stderr, "No resources found; looked in:\n%s", looked);
-    // 2. Options: the defaults, then "options.txt".
     Options_load(&game.options);
-    // 3. Audio output and the music loader (audio stays off without a device).
     Sound_init(game.options.music != 0, game.options.sound != 0);
-    // 4. The connect thread when a host is given: it connects while start-up goes on.
     NetPlay_start();
+    return haveResources;
+}
 
-    // 5. GLFW.
+// GLFW, the 854 x 480 window with an OpenGL 2.0 context, no vertical sync, the
+// GL entry points, the fixed GL state and the renderer (with what the
+// frame-rate probe leaves out).
+static void openWindow()
+{
+    RendererSettings drawing = RendererSettings_defaults();
+    if (Probe_running()) {
+        const ProbeOptions* o = Probe_options();
+        drawing.cullBackFaces = (o->cull & 1) != 0;
+        drawing.cullHidden = (o->cull & 2) != 0;
+        drawing.cullQuads = (o->cull & 4) != 0;
+        if (o->cull & 8) drawing.quadsOnlyWhenPaying = false;
+        drawing.geometry = o->geometry;
+    }
     if (!glfwInit()) failStartup("Failed to initialize GLFW\n");
-    // 6. An OpenGL 2.0 context.
     glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 2);
     glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 0);
     glfwWindowHint(GLFW_RESIZABLE, GLFW_TRUE);
-    // 7. The window.
     game.window = glfwCreateWindow(854, 480, "Stonewick 0.30", nullptr, nullptr);
     if (!game.window) {
         glfwTerminate();
         failStartup("Failed to create GLFW window\n");
     }
-    // 8. Context, no vertical sync, GL entry points.
     glfwMakeContextCurrent(game.window);
     glfwSwapInterval(0);
     char glError[200];
@@ -178,143 +176,124 @@ static void startUp()
         snprintf(msg, sizeof msg, "GLEW init failed: %s\n", glError);
         failStartup(msg);
     }
-    // 9. Nothing left over from loading the entry points.
+    // Nothing left over from loading the entry points.
     GlContext_checkError("Pre startup");
-
-    // 10. Fixed GL state, and the renderer with what the probe leaves out.
     GlContext_setFixedState();
-    RendererSettings drawing = RendererSettings_defaults();
-    if (game.benchFrameSeconds > 0) {
-        drawing.cullBackFaces = (game.benchCull & 1) != 0;
-        drawing.cullHidden = (game.benchCull & 2) != 0;
-        drawing.cullQuads = (game.benchCull & 4) != 0;
-        if (game.benchCull & 8) drawing.quadsOnlyWhenPaying = false;
-        drawing.geometry = game.benchGeometry;
-    }
     Render_init(&game.renderer, &drawing);
     GlContext_checkError("Startup");
-    if (!haveResources) showMissingResources(looked);
+}
 
-    // Fullscreen when it was left so (never for the frame-rate probe's fixed window).
-    if (game.benchFrameSeconds <= 0) Game_applyFullscreenOption();
-    // 11. Grab the mouse (the frame-rate probe keeps its fixed view instead).
-    if (game.benchFrameSeconds <= 0) grabMouse();
-    // 12. Input callbacks.
+// Fullscreen when it was left so, the mouse grabbed (the frame-rate probe keeps
+// its fixed window and view instead) and the input callbacks installed.
+static void takeInput()
+{
+    if (!Probe_running()) Game_applyFullscreenOption();
+    if (!Probe_running()) grabMouse();
     Input_install(game.window);
+}
 
-    // 13. Block table with the block shapes; anaglyph colours from the options.
+// The block table with its shapes, the anaglyph colours from the options, the
+// player's name, the start-up textures and font, and the lava and water tiles
+// (each updated once).
+static void loadContent()
+{
     BlockTypes_init();
-    BlockEffects_install();
     BlockShapes_install();
     Tessellator_installGl();
     Textures_setAnaglyph(game.options.anaglyph3d != 0);
-    // 14. The player's name.
     snprintf(game.playerName, sizeof game.playerName, "%s", CommandLine_playerName(&game.cmd));
-    // 15. The start-up textures and the font.
     Game_loadTextures();
     Game_installUiHooks();
-    // 16. The animated lava and water tiles, each updated once.
     Game_initAnimatedTextures();
     for (int i = 0; i < game.animatedTextureCount; i++) AnimatedTexture_update(game.animatedTextures[i]);
-    // 17. No sound follows an entity; empty entity tables; entity sounds go to the mixer.
-    Sound_detachSources();
-    EntityTables_clear(&game.entities);
-    entityTables = &game.entities;
-    entitySoundHooks.playAtEntity = Sound_playAtEntity;
-    entitySoundHooks.moveSource = Sound_moveSource;
-    // 18. The level: read or generated behind the progress screen. A level file's
-    //     entities wait in its graph until the player is made.
+}
+
+// The world, its entity sounds going to the mixer, and its first level: read
+// or generated behind the progress screen (a server's comes later; until then
+// the world's empty one stands in). A level file's entities wait in its graph
+// until the player is made; the chunks are all compiled before the first frame,
+// so it shows no holes.
+static void makeWorld()
+{
+    EntitySoundHooks sounds{Sound_playAtEntity, Sound_moveSource, Sound_detachSources};
+    WorldSim_init(&game.world, &sounds);
     LevelGraph levelGraph;
     game.levelGen = LevelGenConfig_defaults();
     game.levelGen.progress = ProgressScreen_sink();
     snprintf(game.levelGen.creator, sizeof game.levelGen.creator, "%s", game.playerName);
+    WorldLevelSource source = WORLD_LEVEL_LOADED;
+    bool singlePlayer = !game.cmd.host[0];
     bool loadedLevel = false;
-    if (game.cmd.host[0]) {
-        Level_initEmpty(&game.level);
-    } else if (game.benchFrameSeconds > 0) {
+    if (singlePlayer && Probe_running()) {
         // The frame-rate probe measures one fixed level, never the player's own.
-        LevelGenConfig probe = game.levelGen;
-        probe.fixedSeed = 1;
-        probe.seed = kBenchSeed;
-        Level_init(&game.level, 8, 8, 8);
-        int size = 128 << game.benchSize;
-        Level_generateNew(&game.level, size, size, 64, &probe);
-    } else if (Game_loadLevel(&levelGraph)) {
-        loadedLevel = true;
-    } else {
+        Probe_generateLevel(&game.world, &game.levelGen);
+    } else if (singlePlayer) {
+        loadedLevel = Game_loadLevel(&levelGraph);
         // No level.dat (or one that could not be read): a new level, filled with mobs.
-        spawnNewLevelMobs();
+        if (!loadedLevel) source = WORLD_LEVEL_GENERATED;
     }
-    // 19. Chunk renderer and the player at the spawn (every way to a level
-    //     above leaves its light depths computed).
-    Render_attachLevel(&game.renderer, &game.level, game.textureTerrain);
-    Player_init(&game.player, &game.level);
-    if (game.benchFrameSeconds > 0) {
-        game.player.e.yRot = 45.0f;  // the probe's fixed view: diagonally across the island
-        game.player.e.xRot = 15.0f;
-        if (game.benchAt) {
-            Entity_setPos(&game.player.e, game.benchX, game.benchY, game.benchZ);
-            game.player.e.yRot = game.benchYaw;
-            game.player.e.xRot = game.benchPitch;
-        }
-    }
-    Entity_beginTick(&game.player.e);  // the first frames interpolate from where it stands
-    game.level.player = &game.player;
-    if (game.benchFrameSeconds > 0 && game.benchMobs > 0) Game_placeProbeMobs(game.benchMobs);
-    // 20. Entities from the level file (single-player).
+    // Every way to a level above leaves its light depths computed.
+    WorldSim_levelIn(&game.world, source, &game.levelGen.progress);
+    Render_attachLevel(&game.renderer, &game.world.level, game.textureTerrain);
+    if (Probe_running()) Probe_setUpView(&game.world);
     bool restored = Game_restoreEntities(&levelGraph);
-    // Every chunk compiled before the first frame, so it shows no holes; the
-    // player may have been put back where they stood.
-    Render_buildAll(&game.renderer, game.player.e.x, game.player.e.y, game.player.e.z);
+    // The player may have been put back where they stood.
+    Render_buildAll(&game.renderer, game.world.player.e.x, game.world.player.e.y, game.world.player.e.z);
     Game_releaseMemorySoon();
-    // 21. Rules of play.
-    game.level.creativeMode = 0;
-    game.level.growTrees = 1;
-    // 22. The default inventory, unless the file gave the player: ten TNT in the last slot.
-    if (!restored) Player_giveStartingTnt(&game.player);
+    // Ten TNT in the last slot, unless the file gave the player (a generated
+    // level's player has them already).
+    if (!restored && source != WORLD_LEVEL_GENERATED) Player_giveStartingTnt(&game.world.player);
     // A new level goes to disk at once; for a loaded one, a folder it cannot be saved in is told now.
     if (loadedLevel) Game_checkLevelWritable();
     else Game_saveNewLevel();
-    // 23. Particles; lit TNT and explosions add theirs to the game's engine.
-    ParticleEngine_init(&game.particles, &game.level, game.textureTerrain, Textures_get("resources/particles.png"));
-    particleEngine = &game.particles;
-    game.noHit = 1;
-    game.heldBlockShown = -1;
-    game.swingTime = -1;
-    game.lastBreakX = game.lastBreakY = game.lastBreakZ = -1;
+    WorldSim_setParticleTextures(&game.world, game.textureTerrain, Textures_get("resources/particles.png"));
+    Game_resetBlockEditing();
+}
 
-    // 24. The game timer.
+// The game timer, and in multiplayer "Connecting.." until the server's level is in.
+static void startPlaying()
+{
     Timer_init(&game.timer, 20.0f);
-    // 25. Multiplayer: "Connecting.." until the server's level is in.
     if (game.cmd.host[0]) NetPlay_showConnecting();
-    // 26.
     GlContext_checkError("Post startup");
     // The pointer moved into the grabbed window while the level was made: take
     // those events now and centre again, so the first frame's mouse look is still.
-    if (game.benchFrameSeconds <= 0) {
+    if (!Probe_running()) {
         glfwPollEvents();
         game.inputCount = 0;
         grabMouse();
     }
 }
 
+static void startUp()
+{
+    Probe_markLaunch();
+    char looked[2048];
+    bool haveResources = startServices(looked, sizeof looked);
+    openWindow();
+    if (!haveResources) showMissingResources(looked);
+    takeInput();
+    loadContent();
+    makeWorld();
+    startPlaying();
+}
+
 void Game_renderFrame(float pt)
 {
     // Clicks on the open screen, and the game menu when the window loses focus.
     Game_screenPreamble();
-    Sound_setListener(&game.player.e);
+    Sound_setListener(&game.world.player.e);
     Sound_setOptions(game.options.music != 0, game.options.sound != 0);
     Input_mouseLook();
     game.noHit =
-        Pick_underCrosshair(&game.player.e, pt, &game.level, &game.entities, &game.hitResult, &game.pickedEntity) ? 0
-                                                                                                                  : 1;
-    game.pickRemovals = game.entities.removals;
+        Pick_underCrosshair(&game.world, &game.world.player.e, pt, &game.hitResult, &game.pickedEntity) ? 0 : 1;
+    game.pickRemovals = game.world.entities.removals;
 
     FrameView view{};
-    view.player = &game.player;
-    view.level = &game.level;
-    view.entities = &game.entities;
-    view.particles = &game.particles;
+    view.player = &game.world.player;
+    view.level = &game.world.level;
+    view.entities = &game.world.entities;
+    view.particles = &game.world.particles;
     view.partialTick = pt;
     glfwGetFramebufferSize(game.window, &view.framebufferWidth, &view.framebufferHeight);
     view.viewDistance = game.options.viewDistance;
@@ -333,8 +312,8 @@ void Game_renderFrame(float pt)
     view.rainTick = game.rainTick;
     view.font = &game.font;
     // The remote player under the crosshair gets its name tag.
-    for (int32_t i = 0; i < game.entities.networkPlayerCount; i++) {
-        Entity* e = game.entities.networkPlayers[i];
+    for (int32_t i = 0; i < game.world.entities.networkPlayerCount; i++) {
+        Entity* e = game.world.entities.networkPlayers[i];
         if (!e || e != game.pickedEntity) continue;
         view.pickedPlayer = e;
         view.pickedPlayerName = ((const NetworkPlayer*)e)->name;  // the head is the record's first field
@@ -347,87 +326,6 @@ void Game_renderFrame(float pt)
     game.fogGreen = drawn.fogGreen;
     game.fogBlue = drawn.fogBlue;
     game.chunkUpdates += drawn.chunkUpdates;
-}
-
-// The frame-rate probe: waits until every chunk is compiled, then times each
-// frame for the given number of seconds and prints the figures.
-struct FrameProbe {
-    bool measuring;
-    int64_t start;
-    int64_t last;
-    std::vector<double> millis;
-    std::vector<int32_t> quads;
-    std::vector<int32_t> chunks;
-    std::vector<int32_t> tested;
-    std::vector<double> cullWork, cullWait;
-    bool oracleAsked;  // the frame after the figures counts the quads owning a pixel
-};
-
-template <typename T>
-static T median(std::vector<T> v)
-{
-    if (v.empty()) return T{};
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-
-// Resident memory in MB (0 where it cannot be read).
-static double residentMegabytes()
-{
-    return (double)Heap_residentBytes() / (1024.0 * 1024.0);
-}
-
-static void probeFrame(FrameProbe* probe)
-{
-    int64_t now = Clock_nanos();
-    if (probe->oracleAsked) {
-        printf("quads_owning_pixels %d\n", Render_counts(&game.renderer).quadsOwningPixels);
-        fflush(stdout);
-        glfwSetWindowShouldClose(game.window, GLFW_TRUE);
-        return;
-    }
-    if (!probe->measuring) {
-        if (!Render_allBuilt(&game.renderer)) return;
-        printf("launch to fully drawn %.3f s\n", (double)(now - launchNanos) / 1.0e9);
-        probe->measuring = true;
-        probe->start = probe->last = now;
-        probe->millis.reserve((size_t)game.benchFrameSeconds * 4096);
-        probe->quads.reserve((size_t)game.benchFrameSeconds * 4096);
-        probe->chunks.reserve((size_t)game.benchFrameSeconds * 4096);
-        return;
-    }
-    probe->millis.push_back((double)(now - probe->last) / 1.0e6);
-    const RenderCounts counts = Render_counts(&game.renderer);
-    probe->quads.push_back(counts.quadsDrawn);
-    probe->chunks.push_back(counts.chunksDrawn);
-    probe->tested.push_back(counts.quadsTested);
-    probe->cullWork.push_back((double)counts.cullWorkNanos / 1.0e6);
-    probe->cullWait.push_back((double)counts.cullWaitNanos / 1.0e6);
-    probe->last = now;
-    if (now - probe->start < (int64_t)game.benchFrameSeconds * 1000000000LL) return;
-    std::vector<double> sorted = probe->millis;
-    std::sort(sorted.begin(), sorted.end());
-    size_t n = sorted.size();
-    double p99 = n ? sorted[std::min(n - 1, (size_t)((double)n * 0.99))] : 0.0;
-    printf("frames %zu\nmedian_ms %.3f\np99_ms %.3f\nfps %.1f\n", n, median(probe->millis), p99,
-           (double)n / (double)game.benchFrameSeconds);
-    printf("quads_median %d\nchunks_drawn_median %d\nresident_mb %.1f\n", median(probe->quads), median(probe->chunks),
-           residentMegabytes());
-    // The per-quad step: quads it tested (those the chunks alone would draw), the
-    // work on its threads and the frame's wait for it.
-    printf("quads_tested_median %d\ncull_work_ms_median %.3f\ncull_wait_ms_median %.3f\n", median(probe->tested),
-           median(probe->cullWork), median(probe->cullWait));
-    // Where the memory is: the heap in use and held by malloc, and the quads kept for every chunk.
-    HeapUse heap = Heap_use();
-    printf("heap_in_use_mb %.1f\nheap_held_mb %.1f\nquads_stored %ld\n", (double)heap.inUseBytes / 1048576.0,
-           (double)heap.heldBytes / 1048576.0, (long)counts.quadsStored);
-    fflush(stdout);
-    if (game.benchOracle) {
-        Render_countOwningQuads(&game.renderer);
-        probe->oracleAsked = true;
-        return;
-    }
-    glfwSetWindowShouldClose(game.window, GLFW_TRUE);
 }
 
 // The frame just drawn, saved before it is shown; the chat history says where.
@@ -459,27 +357,25 @@ static void releaseMemoryWhenDue()
 
 static void mainLoop()
 {
-    FrameProbe probe{};
     int64_t lastSecond = Clock_millis();
     int frames = 0;
     while (!glfwWindowShouldClose(game.window)) {
-        // 1. The screen open as the frame begins: only it takes this frame's click.
+        // The screen open as the frame begins: only it takes this frame's click.
         game.frameStartScreen = game.currentScreen;
-        // 2. Events (the callbacks queue input).
+        // Events (the callbacks queue input).
         glfwPollEvents();
         if (Platform_quitRequested()) {
             // Ctrl-C or SIGTERM: leave exactly as if the window were closed.
             glfwSetWindowShouldClose(game.window, GLFW_TRUE);
         }
-        // 3. Timer and the due ticks.
+        // Timer and the due ticks.
         Timer_advance(&game.timer);
         for (int i = 0; i < game.timer.ticks; i++) Game_tick();
-        // 4.
         GlContext_checkError("Pre render");
-        // 5. A dead player sees the game-over screen.
-        if (!game.currentScreen && game.player.e.health <= 0) Game_openScreen(nullptr);
-        // 6-7. The frame, unless a connection is being set up or the window is
-        //      minimised (a framebuffer of 0 x 0 has nothing to draw into).
+        // A dead player sees the game-over screen.
+        if (!game.currentScreen && game.world.player.e.health <= 0) Game_openScreen(nullptr);
+        // The frame, unless a connection is being set up or the window is
+        // minimised (a framebuffer of 0 x 0 has nothing to draw into).
         int fbw = 0, fbh = 0;
         glfwGetFramebufferSize(game.window, &fbw, &fbh);
         Screen_relayout(game.currentScreen, Gui_width(fbw, fbh));
@@ -493,9 +389,9 @@ static void mainLoop()
         } else if (game.screenshotRequested) {
             takeScreenshot(0, 0);
         }
-        if (game.benchFrameSeconds > 0) probeFrame(&probe);
+        if (Probe_running() && Probe_afterFrame(&game.renderer)) glfwSetWindowShouldClose(game.window, GLFW_TRUE);
         releaseMemoryWhenDue();
-        // 8. Frame-rate line, once a second.
+        // Frame-rate line, once a second.
         frames++;
         while (Clock_millis() >= lastSecond + 1000) {
             snprintf(game.fpsText, sizeof game.fpsText, "%d fps, %d chunk updates", frames, game.chunkUpdates);
@@ -508,48 +404,35 @@ static void mainLoop()
 
 void Game_newLevel(int sizeIndex)
 {
-    // 1. Sounds stop following the old level's entities, which all go.
-    Sound_detachSources();
-    EntityTables_clear(&game.entities);
-    // 2-3. A new level of 128, 256 or 512 blocks square, 64 high.
+    // A new level of 128, 256 or 512 blocks square, 64 high.
     Render_detachLevel(&game.renderer);
     int size = 128 << sizeIndex;
-    Level_generateNew(&game.level, size, size, 64, &game.levelGen);
-    // 4. Its mobs, behind "Spawning..".
-    spawnNewLevelMobs();
-    // 5.
-    game.level.creativeMode = 0;
-    game.level.growTrees = 1;
-    // 6.
-    Render_attachLevel(&game.renderer, &game.level, game.textureTerrain);
-    // 7. A new player at the new spawn, with ten TNT.
-    game.player = Player{};
-    Player_init(&game.player, &game.level);
-    Entity_beginTick(&game.player.e);
-    game.level.player = &game.player;
-    Render_buildAll(&game.renderer, game.player.e.x, game.player.e.y, game.player.e.z);
+    Level_generateNew(&game.world.level, size, size, 64, &game.levelGen);
+    // The old entities and particles go; its mobs come behind "Spawning..",
+    // and a new player stands at the new spawn with ten TNT.
+    WorldSim_levelIn(&game.world, WORLD_LEVEL_GENERATED, &game.levelGen.progress);
+    // What draws it, built around the player.
+    Render_attachLevel(&game.renderer, &game.world.level, game.textureTerrain);
+    Render_buildAll(&game.renderer, game.world.player.e.x, game.world.player.e.y, game.world.player.e.z);
     Game_releaseMemorySoon();
-    Player_giveStartingTnt(&game.player);
-    // 8. No particle of the old level stays.
-    ParticleEngine_clear(&game.particles);
     // On disk at once, in the background.
     Game_saveNewLevel();
 }
 
 void Game_shutdown()
 {
-    // 1. Save the level (single-player; never the frame-rate probe's level).
+    // Save the level (single-player; never the frame-rate probe's level).
     Game_saveAtShutdown();
-    // 2. Close the connection.
+    // Close the connection.
     NetPlay_shutdown();
-    // 3. What draws (every GL object and texture, while the context is
-    //    current), then the level.
+    // What draws (every GL object and texture, while the context is
+    // current), then the world.
     Render_shutdown(&game.renderer);
     Textures_releaseAll();
-    Level_destroy(&game.level);
-    // 4. Audio: the loader and the output stopped, every sound freed.
+    WorldSim_destroy(&game.world);
+    // Audio: the loader and the output stopped, every sound freed.
     Sound_shutdown();
-    // 5. The window.
+    // The window.
     glfwDestroyWindow(game.window);
     game.window = nullptr;
     glfwTerminate();

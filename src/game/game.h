@@ -1,14 +1,15 @@
-// The one Game record that owns all run-time state, and the start-up,
-// main loop and shutdown that drive it.
+// The Game record of the shell's own state (window, input queue, screens, the
+// hand, the network session, textures, chat) with the world record it plays,
+// and the start-up, main loop and shutdown that drive it (game.cpp). Each
+// other module of the shell has its own header.
 #pragma once
 #include <cstddef>
 #include <cstdint>
 
 #include "base/random.h"
-#include "entity/entity_tables.h"
-#include "entity/particle.h"
-#include "entity/player.h"
+#include "entity/world_sim.h"
 #include "game/command_line.h"
+#include "game/input.h"
 #include "game/options.h"
 #include "game/timer.h"
 #include "mesh/animated_texture.h"
@@ -23,19 +24,6 @@
 
 struct GLFWwindow;
 
-// Events one tick takes; past that presses and scrolls are dropped, while a
-// release still finds room in the reserve (at most one per key or button), so
-// nothing is ever held forever.
-enum { INPUT_QUEUE_CAPACITY = 256, INPUT_RELEASE_RESERVE = 128 };
-
-enum InputKind { INPUT_KEY = 0, INPUT_MOUSE = 1, INPUT_SCROLL = 2 };
-
-struct InputEvent {
-    int32_t kind;     // InputKind
-    int32_t code;     // GLFW key, mouse button 0/1/2, or scroll +1/-1
-    uint8_t pressed;  // 1 press, 0 release; always 1 for scroll
-};
-
 struct Game {
     // Window
     GLFWwindow* window;
@@ -48,12 +36,9 @@ struct Game {
     Options options;
     Timer timer;
 
-    // World
-    Level level;
+    // The world being played: level, player, entities, particles, rules.
+    WorldSim world;
     Renderer renderer;  // written only by render/'s own calls
-    Player player;
-    EntityTables entities;  // mobs, items, arrows, primed TNT, remote players
-    ParticleEngine particles;
 
     // The open screen, or null: at most one is open. While one is open the
     // cursor is free and the player's movement keys are released.
@@ -140,23 +125,7 @@ struct Game {
     bool connecting;
     bool awaitingConnection;
     bool netActive;
-    bool noLevelTicks;
     bool abortTick;
-
-    // --bench-frames SECONDS: measure frame times on a fixed level, then quit.
-    int32_t benchFrameSeconds;
-    // --bench-at X Y Z YAW PITCH: where the probe stands and looks.
-    bool benchAt;
-    float benchX, benchY, benchZ, benchYaw, benchPitch;
-    // --bench-cull: bit 0 back faces, bit 1 hidden chunks left out (default both).
-    int32_t benchCull;
-    // --bench-mobs N: N mobs stand frozen in view and no others come (-1: not given).
-    int32_t benchMobs;
-    // --bench-geometry lists|buffers: how chunks are drawn (-1: the renderer's choice).
-    int32_t benchGeometry;
-    bool benchOracle;  // the probe ends by counting the quads that own a pixel
-    // --bench-size small|normal|huge: the probe's level is 128 << benchSize blocks square.
-    int32_t benchSize;
 };
 
 extern Game game;
@@ -171,115 +140,12 @@ void Game_newLevel(int sizeIndex);
 // A few seconds after a new level is in and every chunk of it built, the
 // heap's free pages go back to the system (once).
 void Game_releaseMemorySoon();
-// The probe's --bench-mobs crowd: fixed kinds, places and poses in front of the player.
-void Game_placeProbeMobs(int32_t count);
 // Pieces of start-up that tools drawing with the game's renderer share:
 // the start-up textures and font (and the progress screen pointed at them),
 // the lava and water tiles.
 void Game_loadTextures();
 void Game_initAnimatedTextures();
-// One fixed 1/20 s step of the game (tick.cpp).
-void Game_tick();
-// The tick's screen and input step: queued events, clicks, held buttons and digging.
-void Game_tickInput();
-// The tick's hand step: the swing and the held block lowered and raised on a change.
-void Game_tickHand();
-
-// Block editing (block_editing.cpp). Button 0 attacks or breaks, 1 uses or places.
-void Game_clickMouse(int button);
-void Game_destroyBlock(int x, int y, int z);
-// A block the server set, once it is in the level: the answer to a dig of
-// ours there. A block sent back (refused) takes the dig's items back.
-void Game_blockSetByServer(int x, int y, int z, int id);
-// A new level: no dig waits for an answer any more.
-void Game_forgetPendingDigs();
-bool Game_isFreeOfEntities(const AABB* box);
-// Middle button: selects the hotbar slot of the block under the crosshair.
-void Game_pickBlock();
-// One tick of the held left button on the block under the crosshair.
-void Game_dig();
-// The picked entity, or null when it has gone or its slot may now hold another.
-Entity* Game_pickedEntity();
 // The world part of one frame: mouse look, the pick under the crosshair, then
 // the renderer with what it needs; its fog colour and chunk updates come back here.
 void Game_renderFrame(float pt);
 
-// The level file (level_saving.cpp), single-player only and never in the frame-rate
-// probe. At start-up: "level.dat" read into the level, or a level generated (false),
-// then the entities restored from the graph the load gave (true when the file gave
-// the player).
-struct LevelGraph;
-bool Game_loadLevel(LevelGraph* graph);
-bool Game_restoreEntities(LevelGraph* graph);
-// "Save level..": a background save of the level now; the chat history says when
-// it is saved, or why not.
-void Game_saveLevel();
-// Every tick: takes finished saves and starts the autosave every five minutes of play.
-void Game_levelSavingTick();
-// Waits for a running save, then saves once more.
-void Game_saveAtShutdown();
-// A level just made (at start-up without a level file, or "Generate new level..."):
-// saved at once in the background, so a crash a moment later still leaves it.
-void Game_saveNewLevel();
-// At start-up with a loaded level: a folder where it cannot be saved is told at once.
-void Game_checkLevelWritable();
-// "Level not saved: <reason>" while the last save failed, else null.
-const char* Game_levelSaveProblem();
-
-// Opening and closing screens (screen_control.cpp). Opening releases the
-// player's movement keys and frees the cursor; closing captures it again at
-// the window centre. Opening none, or closing, while the player is dead shows
-// the game-over screen instead: a dead player always has a screen.
-void Game_openScreen(Screen* screen);
-void Game_closeScreen();
-// The game menu (Escape, and the window losing focus).
-void Game_openGameMenu();
-// Fills the hooks the screens call and the atlases they draw from.
-void Game_installUiHooks();
-// GUI width of the current framebuffer (0 while minimised), and the mouse in GUI units.
-int Game_guiWidth();
-void Game_guiMousePos(int* x, int* y);
-// A key press the screens may take: the tick's key pass asks first for every
-// press (before an open screen's handler, and with no screen before the game's
-// own keys), the key callback for screens that take input themselves.
-// Returns true when the key was used and must go no further: F2 saves a
-// screenshot; "Build" opens the block grid and, while it is open, "Build" or
-// Escape closes it; "Chat" opens the chat line in multiplayer; a key a screen
-// consumed as it closed itself in this tick; any key while a new level is made.
-bool Game_screenKey(int key);
-// Once per frame before the world: clicks on the open screen (polled) and the
-// game menu when the window loses focus.
-void Game_screenPreamble();
-// The HUD and then the open screen, over the drawn world.
-void Game_drawOverlay(float pt);
-// Per tick: the hearts' shake counter and the chat lines' ages.
-void Game_hudTick();
-// The error screen, which cannot be left; it ends network play.
-void Game_showError(const char* title, const char* text);
-void Game_showClientError();
-void Game_enableLevelTicks();
-void Game_sendChat(const char* text);
-// The player-list name under the mouse, or null.
-const char* Game_hoveredPlayerName();
-
-// F11 (fullscreen.cpp): fullscreen on the window's monitor at its current
-// mode, or back to the window as it was; kept in the options.
-void Game_toggleFullscreen();
-// At start-up: fullscreen when the options say so.
-void Game_applyFullscreenOption();
-
-// Input callbacks (input.cpp) queue events for the next tick.
-void Input_install(GLFWwindow* window);
-void Input_queue(int32_t kind, int32_t code, bool pressed);
-// Held buttons and shift from the window, when there is one.
-void Input_poll();
-// Marks a held button pressed over a screen, and forgets the mark once it is up.
-void Input_noteHeldButtons();
-// The window callbacks' routing, callable without a window.
-void Input_onKey(int key, int action);
-void Input_onMouseButton(int button, int action);
-void Input_onScroll(double dy);
-void Input_onChar(unsigned int codepoint);
-// Mouse look: while the pointer is grabbed, its offset from the window centre
-// turns the player, and the pointer goes back to the centre.
-void Input_mouseLook();

@@ -1,7 +1,10 @@
 // Window callbacks: they run inside glfwPollEvents. With a screen open that
 // takes the input itself, keys and characters go straight to it; otherwise
 // events are queued and the next game tick takes them in order.
+#include "game/input.h"
+#include "game/fullscreen.h"
 #include "game/game.h"
+#include "game/screen_control.h"
 
 #include <GLFW/glfw3.h>
 
@@ -128,6 +131,6 @@ void Input_mouseLook()
     glfwGetWindowSize(game.window, &w, &h);
     float dx = (float)(cx - w * 0.5), dy = (float)(cy - h * 0.5);
     if (!game.options.invertYMouse) dy = -dy;
-    Player_turn(&game.player, dx, dy);
+    Player_turn(&game.world.player, dx, dy);
     glfwSetCursorPos(game.window, w * 0.5, h * 0.5);
 }

@@ -5,6 +5,8 @@
 #include <cstring>
 
 #include "game/game.h"
+#include "game/level_saving.h"
+#include "game/probe.h"
 #include "persist/background_save.h"
 #include "persist/level_file.h"
 #include "persist/level_load.h"
@@ -23,17 +25,17 @@ static char saveProblem[CHAT_LINE_BYTES];
 
 static bool ownsLevelFile()
 {
-    return !game.cmd.host[0] && game.benchFrameSeconds <= 0;
+    return !game.cmd.host[0] && !Probe_running();
 }
 
 static SaveContext saveContext()
 {
-    return SaveContext_of(&game.level, &game.player, &game.entities);
+    return SaveContext_of(&game.world);
 }
 
 bool Game_loadLevel(LevelGraph* graph)
 {
-    return Level_load(&game.level, 256, 256, 64, kLevelPath, &game.levelGen, graph);
+    return Level_load(&game.world.level, 256, 256, 64, kLevelPath, &game.levelGen, graph);
 }
 
 bool Game_restoreEntities(LevelGraph* graph)
@@ -41,7 +43,7 @@ bool Game_restoreEntities(LevelGraph* graph)
     if (!ownsLevelFile()) return false;  // a server's level or the probe's has none of ours
     SaveContext ctx = saveContext();
     bool restored = LevelFile_restoreEntities(&ctx, graph);
-    if (restored) Entity_beginTick(&game.player.e);  // the first frames interpolate from where it stands
+    if (restored) Entity_beginTick(&game.world.player.e);  // the first frames interpolate from where it stands
     return restored;
 }
 

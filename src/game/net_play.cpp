@@ -6,8 +6,9 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "audio/sound.h"
+#include "game/block_editing.h"
 #include "game/game.h"
+#include "game/screen_control.h"
 #include "ui/progress_screen.h"
 #include "world/block.h"
 
@@ -41,11 +42,7 @@ static void addChatLine(void*, const char* text)
 
 void NetPlay_respawnPlayer()
 {
-    Player_respawn(&game.player);
-    Entity* e = &game.player.e;
-    e->hasOldPos = 0;
-    e->inBlockMap = 1;
-    Entity_beginTick(e);
+    WorldSim_respawnPlayer(&game.world);
 }
 
 static void blockSet(void*, int x, int y, int z, int id)
@@ -53,18 +50,20 @@ static void blockSet(void*, int x, int y, int z, int id)
     Game_blockSetByServer(x, y, z, id);
 }
 
-// The server's level is in place and its remote players gone: rebuild what
-// draws it, start the entities afresh and show the world.
+// The server's level is in the world, with its entities afresh: rebuild what
+// draws it, forget the digs the old level's server never answered, and show the world.
 static void levelInstalled(void*)
 {
-    Render_attachLevel(&game.renderer, &game.level, game.textureTerrain);
-    Sound_detachSources();  // no voice follows a slot of the cleared tables
-    EntityTables_clear(&game.entities);
+    Render_attachLevel(&game.renderer, &game.world.level, game.textureTerrain);
     Game_forgetPendingDigs();
-    NetPlay_respawnPlayer();
-    Player_giveStartingTnt(&game.player);
     Game_releaseMemorySoon();
     game.connecting = false;
+}
+
+// The remote players' turn in the world's tick.
+static void tickRemotePlayers(void*)
+{
+    NetPlay_tickPlayers();
 }
 
 void NetPlay_start()
@@ -84,8 +83,9 @@ void NetPlay_showConnecting()
     hooks.levelInstalled = levelInstalled;
     hooks.blockSet = blockSet;
     hooks.progress = ProgressScreen_sink();
-    NetworkClient_attach(&game.net, &game.level, &game.player, &game.entities, &hooks);
-    game.noLevelTicks = true;
+    NetworkClient_attach(&game.net, &game.world, &hooks);
+    game.world.rules.levelTicksOnServer = 1;
+    game.world.remotePlayers = WorldRemotePlayers{nullptr, tickRemotePlayers};
     NetworkClient_showConnecting(&game.net);
     // The title alone draws nothing: draw the page once so the wait shows.
     Progress_setPercent(-1);
@@ -106,7 +106,7 @@ bool NetPlay_tick()
         return false;
     }
     if (game.netActive && game.net.levelReceived) {
-        const Entity* e = &game.player.e;
+        const Entity* e = &game.world.player.e;
         NetworkClient_sendPosition(&game.net, e->x, e->y, e->z, e->yRot, e->xRot);
     }
     return true;
@@ -127,12 +127,12 @@ void NetPlay_tickPlayers()
 static void dumpLevelForTests()
 {
     const char* path = getenv("STONEWICK_TEST_LEVEL_DUMP");
-    if (!path || !path[0] || !game.net.levelReceived || !game.level.blocks) return;
+    if (!path || !path[0] || !game.net.levelReceived || !game.world.level.blocks) return;
     FILE* f = fopen(path, "wb");
     if (!f) return;
-    const Level* l = &game.level;
+    const Level* l = &game.world.level;
     fprintf(f, "size %d %d %d\nmobs %d items %d\nhealth %d\n", (int)l->width, (int)l->height, (int)l->depth,
-            (int)game.entities.mobCount, (int)game.entities.itemCount, (int)game.player.e.health);
+            (int)game.world.entities.mobCount, (int)game.world.entities.itemCount, (int)game.world.player.e.health);
     fwrite(l->blocks, 1, (size_t)l->width * l->height * l->depth, f);
     fclose(f);
 }

@@ -7,7 +7,9 @@
 #include <cstring>
 
 #include "game/game.h"
+#include "game/level_saving.h"
 #include "game/net_play.h"
+#include "game/screen_control.h"
 #include "game/screenshot.h"
 #include "render/gui_draw.h"
 #include "render/textures.h"
@@ -40,23 +42,24 @@ void Game_guiMousePos(int* x, int* y)
 void Game_openScreen(Screen* screen)
 {
     if (!screen) {
-        if (game.player.e.health > 0) {
+        if (game.world.player.e.health > 0) {
             Game_closeScreen();
             return;
         }
-        screen = GameOver_build(Game_guiWidth(), &game.font, &game.player.score, game.noLevelTicks);
+        screen =
+            GameOver_build(Game_guiWidth(), &game.font, &game.world.player.score, game.world.rules.levelTicksOnServer);
     }
     // A parent reopened after the window changed size is laid out for the new one.
     Screen_relayout(screen, Game_guiWidth());
     game.currentScreen = screen;
-    Player_releaseAllKeys(&game.player);
+    Player_releaseAllKeys(&game.world.player);
     game.mouseGrabbed = 0;
     if (game.window) glfwSetInputMode(game.window, GLFW_CURSOR, GLFW_CURSOR_NORMAL);
 }
 
 void Game_closeScreen()
 {
-    if (game.player.e.health < 1) {
+    if (game.world.player.e.health < 1) {
         Game_openScreen(nullptr);
         return;
     }
@@ -71,7 +74,7 @@ void Game_closeScreen()
 
 void Game_openGameMenu()
 {
-    Game_openScreen(GameMenu_build(Game_guiWidth(), &game.font, game.noLevelTicks));
+    Game_openScreen(GameMenu_build(Game_guiWidth(), &game.font, game.world.rules.levelTicksOnServer));
 }
 
 bool Game_screenKey(int key)
@@ -95,7 +98,7 @@ bool Game_screenKey(int key)
         return false;
     }
     if (key > 0 && key == build) {
-        Game_openScreen(BlockSelect_build(Game_guiWidth(), &game.font, &game.player.inventory));
+        Game_openScreen(BlockSelect_build(Game_guiWidth(), &game.font, &game.world.player.inventory));
         return true;
     }
     if (key > 0 && key == game.options.keyBindings[KEY_CHAT].key && game.netActive) {
@@ -153,7 +156,7 @@ void Game_drawOverlay(float pt)
     HudView hud{};
     hud.width = w;
     hud.partialTick = pt;
-    hud.player = &game.player;
+    hud.player = &game.world.player;
     hud.hudTick = game.hudTick;
     hud.font = &game.font;
     hud.showFrameRate = game.options.showFrameRate != 0;
@@ -185,13 +188,13 @@ void Game_showError(const char* title, const char* text)
 void Game_showClientError()
 {
     Game_showError("Client error", "The game broke! [java.lang.NullPointerException]");
-    game.noLevelTicks = false;
+    game.world.rules.levelTicksOnServer = 0;
     game.abortTick = true;
 }
 
 void Game_enableLevelTicks()
 {
-    game.noLevelTicks = false;
+    game.world.rules.levelTicksOnServer = 0;
 }
 
 const char* Game_hoveredPlayerName()

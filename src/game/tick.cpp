@@ -1,26 +1,23 @@
-// The game tick: one fixed 1/20 s step, in a fixed order: spawning, animated
-// tiles, HUD, music and network, queued input with clicks and digging, the
-// hand, rain, the chunk renderer, every entity, the level's block ticks and
-// the particles.
+// The game tick: one fixed 1/20 s step, in a fixed order: animated tiles,
+// HUD, music and network, queued input with clicks and digging, the hand,
+// rain, the chunk renderer, then the world's own tick (spawning, every
+// entity, the level's block ticks and the particles).
 #include <GLFW/glfw3.h>
 
 #include "audio/music.h"
-#include "entity/mob.h"
-#include "entity/mob_kinds.h"
+#include "game/block_editing.h"
 #include "game/game.h"
+#include "game/input.h"
+#include "game/level_saving.h"
 #include "game/net_play.h"
+#include "game/screen_control.h"
+#include "game/tick.h"
 #include "platform/clock.h"
 #include "render/textures.h"
 #include "world/block.h"
 
 // Escape and Tab come with the screens (ui/screen.h).
 enum { KEY_F5 = 294, KEY_DIGIT_1 = 49, KEY_DIGIT_9 = 57 };
-
-static void tickMob(Mob* mob)
-{
-    Entity_beginTick(&mob->e);
-    Mob_tick(&mob->e);
-}
 
 // Scroll and mouse presses, in queue order.
 static void pointerPass(const InputEvent* events, int count)
@@ -29,7 +26,7 @@ static void pointerPass(const InputEvent* events, int count)
         const InputEvent& ev = events[i];
         if (ev.kind == INPUT_KEY) continue;
         if (ev.kind == INPUT_SCROLL) {
-            Inventory_scroll(&game.player.inventory, ev.code);
+            Inventory_scroll(&game.world.player.inventory, ev.code);
             continue;
         }
         if (!ev.pressed) continue;
@@ -53,9 +50,9 @@ static void pointerPass(const InputEvent* events, int count)
 
 static void fireArrow()
 {
-    Player* p = &game.player;
-    if (p->arrows <= 0 || game.entities.arrowCount >= ARROW_CAPACITY) return;
-    if (Arrow_spawn(&game.level, &p->e, p->e.x, p->e.y, p->e.z, p->e.yRot, p->e.xRot, 1.2f)) p->arrows -= 1;
+    Player* p = &game.world.player;
+    if (p->arrows <= 0 || game.world.entities.arrowCount >= ARROW_CAPACITY) return;
+    if (Arrow_spawn(&game.world, &p->e, p->e.x, p->e.y, p->e.z, p->e.yRot, p->e.xRot, 1.2f)) p->arrows -= 1;
 }
 
 // Keys that act only with no screen open: the game menu, rain, arrows.
@@ -69,7 +66,7 @@ static void gameKey(int key)
 // The hotbar's number keys and the view distance key, with or without a screen.
 static void hotbarAndFogKeys(int key)
 {
-    if (key >= KEY_DIGIT_1 && key <= KEY_DIGIT_9) game.player.inventory.selected = key - KEY_DIGIT_1;
+    if (key >= KEY_DIGIT_1 && key <= KEY_DIGIT_9) game.world.player.inventory.selected = key - KEY_DIGIT_1;
     if (key == game.options.keyBindings[KEY_TOGGLE_FOG].key) {
         int step = game.shiftHeld ? -1 : 1;
         game.options.viewDistance = (game.options.viewDistance + step) & 3;
@@ -89,7 +86,7 @@ static void keyPass(const InputEvent* events, int count)
         if (ev.kind != INPUT_KEY) continue;
         // A key bound twice moves both ways.
         for (const auto& m : kMovement) {
-            if (ev.code == game.options.keyBindings[m[0]].key) Player_setKey(&game.player, m[1], ev.pressed != 0);
+            if (ev.code == game.options.keyBindings[m[0]].key) Player_setKey(&game.world.player, m[1], ev.pressed != 0);
         }
         if (!ev.pressed) continue;
         if (Screen* s = game.currentScreen) {
@@ -111,7 +108,8 @@ static void heldButtons()
 {
     int repeat = (int)(0.25f * game.timer.ticksPerSecond);
     for (int button = 0; button < 2; button++) {
-        if (game.buttonHeld[button] && !game.buttonFromScreen[button] && game.tickCount - game.lastClickTick >= repeat && game.mouseGrabbed) {
+        if (game.buttonHeld[button] && !game.buttonFromScreen[button] &&
+            game.tickCount - game.lastClickTick >= repeat && game.mouseGrabbed) {
             Game_clickMouse(button);
             game.lastClickTick = game.tickCount;
         }
@@ -131,7 +129,7 @@ void Game_tickInput()
     Input_poll();
     Input_noteHeldButtons();
     // A dead player always looks at the game-over screen.
-    if (!game.currentScreen && game.player.e.health <= 0) Game_openScreen(nullptr);
+    if (!game.currentScreen && game.world.player.e.health <= 0) Game_openScreen(nullptr);
     // A screen that takes the input itself: queued events are dropped.
     if (game.currentScreen && !game.currentScreen->passInput) {
         game.inputCount = 0;
@@ -174,7 +172,7 @@ void Game_tickHand()
     }
     // A newly selected block: the hand goes down, the block is swapped at the
     // bottom, and the hand comes back up.
-    int id = Inventory_getSelected(&game.player.inventory);
+    int id = Inventory_getSelected(&game.world.player.inventory);
     if (id != game.heldBlockShown) game.itemHeight += clampStep(-game.itemHeight);
     else game.itemHeight += clampStep(1.0f - game.itemHeight);
     if (game.itemHeight < 0.1f) game.heldBlockShown = id;
@@ -188,48 +186,24 @@ static void rainSplashes()
         Random_initFromTime(&game.rainRandom, Platform_seedTime());
         game.rainSeeded = 1;
     }
-    const Entity* p = &game.player.e;
+    const Entity* p = &game.world.player.e;
     int px = (int)p->x, py = (int)p->y, pz = (int)p->z;
     for (int i = 0; i < 50; i++) {
         int x = px - 4 + Random_nextInt(&game.rainRandom, 9);
         int z = pz - 4 + Random_nextInt(&game.rainRandom, 9);
-        int h = Level_getHighestTile(&game.level, x, z);
+        int h = Level_getHighestTile(&game.world.level, x, z);
         if (h < py - 4 || h > py + 4) continue;
         float fx = Random_nextFloat(&game.rainRandom);
         float fz = Random_nextFloat(&game.rainRandom);
         Particle drop;
-        WaterDropParticle_init(&drop, &game.level, (float)x + fx, (float)h + 0.1f, (float)z + fz);
-        ParticleEngine_add(&game.particles, &drop);
+        WaterDropParticle_init(&drop, &game.world.level, (float)x + fx, (float)h + 0.1f, (float)z + fz);
+        ParticleEngine_add(&game.world.particles, &drop);
     }
-}
-
-// The probe's --bench-mobs crowd stands still, and no mob comes to join it.
-static bool mobsFrozen()
-{
-    return game.benchFrameSeconds > 0 && game.benchMobs >= 0;
-}
-
-static void tickEntities()
-{
-    if (!mobsFrozen()) EntityTables_tickMobs(&game.entities, tickMob);
-    Entity* p = &game.player.e;
-    Entity_registerOldPos(p);
-    Player_tick(&game.player);  // the player is never removed
-    Entity_updateBlockMapCell(p);
-    EntityTables_tickArrows(&game.entities, Arrow_tick);
-    EntityTables_tickItems(&game.entities, Item_tick);
-    EntityTables_tickPrimedTnt(&game.entities, PrimedTnt_tick);
-    NetPlay_tickPlayers();
 }
 
 void Game_tick()
 {
     game.tickCount += 1;
-
-    // Now and then a few mobs around the player, on a level of our own only: a
-    // server's level has no mobs, and one only this game saw could still kill
-    // its player.
-    if (!mobsFrozen() && !game.noLevelTicks) Level_tickMobSpawning(&game.level, &game.player.e);
 
     // The animated lava and water tiles into the terrain atlas (with a window only).
     if (game.window) {
@@ -256,13 +230,8 @@ void Game_tick()
 
     Render_tick(&game.renderer);
 
-    // Entities, table by table: mobs, the player, arrows, items, primed TNT, remote players.
-    tickEntities();
-
-    // The level's scheduled and random block ticks, unless the server runs them.
-    if (!game.noLevelTicks) Level_tick(&game.level);
-
-    ParticleEngine_tick(&game.particles);
+    // The world: mob spawning, every entity, the level's block ticks, the particles.
+    WorldSim_tick(&game.world);
 
     // The autosave, in the background, and the news of finished saves.
     Game_levelSavingTick();

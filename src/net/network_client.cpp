@@ -33,9 +33,7 @@ static void reset(NetworkClient* c)
     c->levelLength = 0;
     c->levelCapacity = 0;
     c->levelReceived = false;
-    c->level = nullptr;
-    c->player = nullptr;
-    c->entities = nullptr;
+    c->world = nullptr;
     c->hooks = NetworkHooks{};
     for (int i = 0; i < NET_PLAYER_SLOTS; i++) {
         c->players[i].present = 0;
@@ -78,12 +76,9 @@ void NetworkClient_startWithSocket(NetworkClient* c, int socket, const char* use
     c->connectState.store(CONNECT_DONE, std::memory_order_release);
 }
 
-void NetworkClient_attach(NetworkClient* c, Level* level, Player* player, EntityTables* entities,
-                          const NetworkHooks* hooks)
+void NetworkClient_attach(NetworkClient* c, WorldSim* world, const NetworkHooks* hooks)
 {
-    c->level = level;
-    c->player = player;
-    c->entities = entities;
+    c->world = world;
     c->hooks = hooks ? *hooks : NetworkHooks{};
 }
 

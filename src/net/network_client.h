@@ -10,9 +10,7 @@
 #include "net/player_table.h"
 #include "base/progress_sink.h"
 
-struct Level;
-struct Player;
-struct EntityTables;
+struct WorldSim;
 
 enum {
     NET_RECEIVE_CAPACITY = 262144,
@@ -38,9 +36,9 @@ struct NetworkHooks {
     // The level's own block ticks may run again (connecting failed).
     void (*enableLevelTicks)(void* context);
     void (*addChatLine)(void* context, const char* text);
-    // A server's level is in the Level record and the remote players are gone:
-    // the game rebuilds what draws the level, empties its entity pools,
-    // respawns the player and shows the world again.
+    // A server's level is in the world record, which has brought its entities
+    // in (the remote players gone, the player respawned): the game rebuilds what
+    // draws the level and shows the world again.
     void (*levelInstalled)(void* context);
     // The server set a block (after it is in the level): the game may be
     // waiting for the answer to an edit of its own there.
@@ -69,10 +67,9 @@ struct NetworkClient {
     int64_t levelCapacity;
     bool levelReceived;              // a level has been installed
 
-    // What the packets act on; set with NetworkClient_attach, not owned.
-    Level* level;
-    Player* player;
-    EntityTables* entities;          // its remote-player list mirrors the active list
+    // The world the packets act on; set with NetworkClient_attach, not owned.
+    // Its entity tables' remote-player list mirrors the active list.
+    WorldSim* world;
     NetworkHooks hooks;
 
     // Remote players: slots, the active list (slot indices in order of
@@ -91,8 +88,7 @@ void NetworkClient_start(NetworkClient* c, const char* host, int port, const cha
 // connect thread had made it (no thread): the next poll takes it.
 void NetworkClient_startWithSocket(NetworkClient* c, int socket, const char* userName);
 // Where the packets act. Call after start, before the first poll.
-void NetworkClient_attach(NetworkClient* c, Level* level, Player* player, EntityTables* entities,
-                          const NetworkHooks* hooks);
+void NetworkClient_attach(NetworkClient* c, WorldSim* world, const NetworkHooks* hooks);
 // "Connecting.." on the progress screen; clears the remote players.
 void NetworkClient_showConnecting(NetworkClient* c);
 // Takes the connect thread's result once it is there: false while pending;

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "entity/mob_kinds.h"
+#include "entity/world_sim.h"
 
 void MoveQueue_clear(MoveQueue* q)
 {
@@ -74,10 +75,10 @@ static void placeAt(NetworkPlayer* p, float x, float y, float z)
     e->bb.y1 -= drop;
 }
 
-void NetworkPlayer_init(NetworkPlayer* p, Level* level, int playerId, const char* name, int x, int y, int z,
+void NetworkPlayer_init(NetworkPlayer* p, WorldSim* world, int playerId, const char* name, int x, int y, int z,
                         float yaw, float pitch)
 {
-    Entity_init(&p->e, level);
+    Entity_initIn(&p->e, world);
     Mob_init(&p->e);   // the living fields every mob starts with
     p->e.tickHook = tickHook;
     p->e.heightOffset = 1.62f;

@@ -6,7 +6,7 @@
 #include "entity/entity.h"
 #include "net/packet.h"
 
-struct Level;
+struct WorldSim;
 
 struct MoveRecord {
     float x, y, z;          // blocks
@@ -49,7 +49,7 @@ void NetworkPlayer_displayName(const char* name, char* out, int capacity);
 
 // A new remote player at (x, y, z) in 1/32 block, facing yaw and pitch
 // (degrees), with an empty queue. Its tick hook is NetworkPlayer_tick.
-void NetworkPlayer_init(NetworkPlayer* p, Level* level, int playerId, const char* name, int x, int y, int z,
+void NetworkPlayer_init(NetworkPlayer* p, WorldSim* world, int playerId, const char* name, int x, int y, int z,
                         float yaw, float pitch);
 // Queue moves: each adds a halfway and a final record.
 void NetworkPlayer_teleport(NetworkPlayer* p, int x, int y, int z, float yaw, float pitch);

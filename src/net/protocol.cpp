@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "entity/player.h"
+#include "entity/world_sim.h"
 #include "net/level_transfer.h"
 #include "net/network_client.h"
 #include "world/level.h"
@@ -19,7 +19,7 @@ static void identification(NetworkClient* c, const uint8_t* p)
     Packet_readText(p + IDENTIFICATION_MOTD, motd);
     ProgressSink_setTitle(&c->hooks.progress, name);
     ProgressSink_setText(&c->hooks.progress, motd);
-    if (c->player) c->player->userType = p[IDENTIFICATION_USER_TYPE];
+    if (c->world) c->world->player.userType = p[IDENTIFICATION_USER_TYPE];
 }
 
 static void levelInitialize(NetworkClient* c, const uint8_t*)
@@ -57,14 +57,14 @@ static void levelData(NetworkClient* c, const uint8_t* p)
     ProgressSink_setPercent(&c->hooks.progress, p[LEVEL_DATA_PERCENT]);
 }
 
-// The new level replaces the old one: remote players go, the world's rules
-// are those of a new game, then the game rebuilds around it.
+// The new level replaces the old one: remote players go, the world brings the
+// level in (the rules of a new game, the player respawned), then the game
+// rebuilds around it.
 static void install(NetworkClient* c, int width, int height, int depth, const uint8_t* blocks)
 {
-    if (!c->level || !Level_setDataFromNetwork(c->level, width, height, depth, blocks)) return;
+    if (!c->world || !Level_setDataFromNetwork(&c->world->level, width, height, depth, blocks)) return;
     NetworkClient_unlistAll(c);
-    c->level->creativeMode = 0;
-    c->level->growTrees = 1;
+    WorldSim_levelIn(c->world, WORLD_LEVEL_FROM_SERVER, nullptr);
     c->levelReceived = true;
     if (c->hooks.levelInstalled) c->hooks.levelInstalled(c->hooks.context);
 }
@@ -84,16 +84,16 @@ static void levelFinalize(NetworkClient* c, const uint8_t* p)
 
 static void setBlock(NetworkClient* c, const uint8_t* p)
 {
-    if (!c->level) return;
+    if (!c->world) return;
     int x = Packet_readU16(p + SET_BLOCK_X), y = Packet_readU16(p + SET_BLOCK_Y), z = Packet_readU16(p + SET_BLOCK_Z);
-    Level_setTileNotifyAll(c->level, x, y, z, p[SET_BLOCK_BLOCK]);
+    Level_setTileNotifyAll(&c->world->level, x, y, z, p[SET_BLOCK_BLOCK]);
     if (c->hooks.blockSet) c->hooks.blockSet(c->hooks.context, x, y, z, p[SET_BLOCK_BLOCK]);
 }
 
 static void placeLocal(NetworkClient* c, int x, int y, int z, uint8_t yaw, uint8_t pitch)
 {
-    if (!c->player) return;
-    Entity* e = &c->player->e;
+    if (!c->world) return;
+    Entity* e = &c->world->player.e;
     Entity_setPos(e, (float)x / 32.0f, (float)y / 32.0f, (float)z / 32.0f);
     e->yRot = Packet_localYaw(yaw);
     e->xRot = Packet_pitch(pitch);
@@ -107,7 +107,7 @@ static void spawnPlayer(NetworkClient* c, const uint8_t* p)
     int id = Packet_readS8(p + SPAWN_PLAYER_ID);
     int x = Packet_readS16(p + SPAWN_PLAYER_X), y = Packet_readS16(p + SPAWN_PLAYER_Y), z = Packet_readS16(p + SPAWN_PLAYER_Z);
     if (id < 0) {
-        if (c->level) Level_setSpawn(c->level, x / 32, y / 32, z / 32, Packet_localYaw(p[SPAWN_PLAYER_YAW]));
+        if (c->world) Level_setSpawn(&c->world->level, x / 32, y / 32, z / 32, Packet_localYaw(p[SPAWN_PLAYER_YAW]));
         placeLocal(c, x, y, z, p[SPAWN_PLAYER_YAW], p[SPAWN_PLAYER_PITCH]);
         return;
     }
@@ -174,7 +174,7 @@ static void disconnect(NetworkClient* c, const uint8_t* p)
 
 static void userType(NetworkClient* c, const uint8_t* p)
 {
-    if (c->player) c->player->userType = p[USER_TYPE_VALUE];
+    if (c->world) c->world->player.userType = p[USER_TYPE_VALUE];
 }
 
 static const PacketHandler handlers[PACKET_ID_COUNT] = {

@@ -2,15 +2,15 @@
 // tables, spawning, despawning and their per-tick update.
 #include <cstring>
 
-#include "entity/entity_tables.h"
+#include "entity/world_sim.h"
 #include "net/network_client.h"
 
 // The entity tables list the same players in the same order, for pushing,
 // arrows, explosions and drawing.
 static void mirror(NetworkClient* c)
 {
-    EntityTables* t = c->entities;
-    if (!t) return;
+    if (!c->world) return;
+    EntityTables* t = &c->world->entities;
     for (int i = 0; i < c->activeCount; i++) t->networkPlayers[i] = &c->players[c->activeList[i]].e;
     t->networkPlayerCount = c->activeCount;
 }
@@ -27,7 +27,7 @@ void NetworkClient_unlistPlayer(NetworkClient* c, int slot)
         c->activeCount--;
         // Counted as a removal: a pick made before no longer acts on the slot,
         // which a player spawning next may take.
-        if (c->entities) c->entities->removals++;
+        if (c->world) c->world->entities.removals++;
         break;
     }
     if (!p->present) MoveQueue_clear(&p->moves);
@@ -50,7 +50,7 @@ static void releaseSlot(NetworkClient* c, int slot)
 void NetworkClient_spawnPlayer(NetworkClient* c, int id, const char* name, int x, int y, int z, float yaw,
                                float pitch)
 {
-    if (id < 0 || id >= PLAYER_ID_COUNT || !c->level) return;
+    if (id < 0 || id >= PLAYER_ID_COUNT || !c->world) return;
     int slot = -1;
     for (int i = 0; i < NET_PLAYER_SLOTS; i++) {
         if (!c->players[i].present && !c->players[i].listed) {
@@ -60,7 +60,7 @@ void NetworkClient_spawnPlayer(NetworkClient* c, int id, const char* name, int x
     }
     if (slot < 0 || c->activeCount >= NET_PLAYER_SLOTS) return;
     NetworkPlayer* p = &c->players[slot];
-    NetworkPlayer_init(p, c->level, id, name, x, y, z, yaw, pitch);
+    NetworkPlayer_init(p, c->world, id, name, x, y, z, yaw, pitch);
     int earlier = PlayerTable_slotOf(&c->table, id);
     if (earlier >= 0 && earlier != slot) releaseSlot(c, earlier);
     PlayerTable_put(&c->table, id, slot);

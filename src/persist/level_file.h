@@ -7,17 +7,12 @@
 #include <cstdint>
 #include <vector>
 
-#include "entity/arrow.h"
-#include "entity/entity_tables.h"
-#include "entity/item.h"
-#include "entity/mob.h"
-#include "entity/player.h"
-#include "entity/primed_tnt.h"
-#include "world/level.h"
+#include "entity/world_sim.h"
 
-// What the file is saved from and restored into: the level, the player and the
-// four entity pools (array, count, capacity).
+// What the file is saved from and restored into: the world's level, player
+// and four entity pools (array, count, capacity). Restored entities join the world.
 struct SaveContext {
+    WorldSim* world;
     Level* level;
     Player* player;
     Mob* mobs;
@@ -53,8 +48,8 @@ struct LevelGraph {
     ~LevelGraph() { LevelGraph_free(this); }
 };
 
-// The context of the running game's own tables.
-SaveContext SaveContext_of(Level* level, Player* player, EntityTables* tables);
+// The context of a world record.
+SaveContext SaveContext_of(WorldSim* world);
 
 // The most the decompressed file may hold: far above a 512 x 512 x 64 level
 // with full entity pools, far below what a hostile file could expand to.

@@ -298,7 +298,7 @@ void restoreMob(Restore* r, const StreamValue* v, int kind)
     const SaveContext* ctx = r->ctx;
     if (*ctx->mobCount >= ctx->mobCapacity) return;
     Mob m;
-    Mob_create(&m, kind, ctx->level, readFloat(r, v, LEVEL_CLASS_ENTITY, "x"), readFloat(r, v, LEVEL_CLASS_ENTITY, "y"),
+    Mob_create(&m, kind, ctx->world, readFloat(r, v, LEVEL_CLASS_ENTITY, "x"), readFloat(r, v, LEVEL_CLASS_ENTITY, "y"),
                readFloat(r, v, LEVEL_CLASS_ENTITY, "z"));
     readEntityFields(r, v, &m.e, true);
     readMobFields(r, v, &m.e);
@@ -334,7 +334,7 @@ void restoreItem(Restore* r, const StreamValue* v)
     if (resource < 1 || resource > 255 || !Block_type((int)resource)) return;
     if (*ctx->itemCount >= ctx->itemCapacity) return;
     Item it;
-    Item_init(&it, ctx->level, readFloat(r, v, LEVEL_CLASS_ENTITY, "x"), readFloat(r, v, LEVEL_CLASS_ENTITY, "y"),
+    Item_init(&it, ctx->world, readFloat(r, v, LEVEL_CLASS_ENTITY, "x"), readFloat(r, v, LEVEL_CLASS_ENTITY, "y"),
               readFloat(r, v, LEVEL_CLASS_ENTITY, "z"), (int32_t)resource);
     readEntityFields(r, v, &it.e, false);
     it.age = readInt(r, v, I, "age");
@@ -358,7 +358,7 @@ void restoreArrow(Restore* r, const StreamValue* v)
     const char* A = LEVEL_CLASS_ARROW;
     Arrow a;
     // No owner, yaw 0, pitch 0, speed 1 until the file's values come.
-    Arrow_init(&a, ctx->level, nullptr, readFloat(r, v, LEVEL_CLASS_ENTITY, "x"),
+    Arrow_init(&a, ctx->world, nullptr, readFloat(r, v, LEVEL_CLASS_ENTITY, "x"),
                readFloat(r, v, LEVEL_CLASS_ENTITY, "y"), readFloat(r, v, LEVEL_CLASS_ENTITY, "z"), 0.0f, 0.0f, 1.0f);
     readEntityFields(r, v, &a.e, false);
     a.damage = readInt(r, v, A, "damage");
@@ -390,7 +390,7 @@ void restorePrimedTnt(Restore* r, const StreamValue* v)
     if (*ctx->primedTntCount >= ctx->primedTntCapacity) return;
     const char* T = LEVEL_CLASS_PRIMED_TNT;
     PrimedTnt t;
-    PrimedTnt_init(&t, ctx->level, readFloat(r, v, LEVEL_CLASS_ENTITY, "x"), readFloat(r, v, LEVEL_CLASS_ENTITY, "y"),
+    PrimedTnt_init(&t, ctx->world, readFloat(r, v, LEVEL_CLASS_ENTITY, "x"), readFloat(r, v, LEVEL_CLASS_ENTITY, "y"),
                    readFloat(r, v, LEVEL_CLASS_ENTITY, "z"));
     readEntityFields(r, v, &t.e, false);
     t.defused = readBool(r, v, T, "defused");
@@ -453,10 +453,12 @@ Entity* resolve(Restore* r, const StreamValue* v)
 
 }  // namespace
 
-SaveContext SaveContext_of(Level* level, Player* player, EntityTables* t)
+SaveContext SaveContext_of(WorldSim* world)
 {
-    return SaveContext{level,
-                       player,
+    EntityTables* t = &world->entities;
+    return SaveContext{world,
+                       &world->level,
+                       &world->player,
                        t->mobs,
                        &t->mobCount,
                        MOB_CAPACITY,

@@ -47,6 +47,7 @@ static SnapshotRef classify(const SaveContext* ctx, const PoolMaps& maps, const 
 static void detach(Entity* e)
 {
     e->level = nullptr;
+    e->world = nullptr;
     e->dieHook = nullptr;
     e->tickHook = nullptr;
     e->hurtHook = nullptr;
@@ -74,7 +75,6 @@ static void copyLevel(LevelSnapshot* s, const Level* level)
     s->level.renderer = nullptr;
     s->level.tickList = nullptr;
     s->level.tickListCount = s->level.tickListCapacity = 0;
-    s->level.player = nullptr;
 }
 
 static void copyEntities(LevelSnapshot* s, const SaveContext* ctx)

@@ -185,7 +185,6 @@ bool ChunkWorkers_submit(ChunkWorkers* w, const Level* level, Chunk* const* chun
     w->snapshot.lightDepths = d;
     w->snapshot.renderer = nullptr;
     w->snapshot.tickList = nullptr;
-    w->snapshot.player = nullptr;
     memcpy(b, level->blocks, blocks);
     memcpy(d, level->lightDepths, depths * sizeof(int32_t));
     count = std::min(count, (int)CHUNK_BATCH);

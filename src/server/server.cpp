@@ -41,7 +41,7 @@ static void tileChanged(void* context, int x, int y, int z)
 {
     Server* s = (Server*)context;
     s->levelVersion++;
-    const Level* l = &s->level;
+    const Level* l = &s->world->level;
     int32_t i = (y * l->height + z) * l->width + x;
     uint8_t bit = (uint8_t)(1u << (i & 7));
     if (s->changeMarks[(size_t)i >> 3] & bit) return;
@@ -51,7 +51,7 @@ static void tileChanged(void* context, int x, int y, int z)
 
 static void broadcastChanges(Server* s)
 {
-    const Level* l = &s->level;
+    const Level* l = &s->world->level;
     for (int32_t i : s->changes) {
         s->changeMarks[(size_t)i >> 3] = 0;
         int x = i % l->width, z = (i / l->width) % l->height, y = i / (l->width * l->height);
@@ -64,7 +64,7 @@ static void broadcastChanges(Server* s)
 
 static void attachLevel(Server* s)
 {
-    Level* l = &s->level;
+    Level* l = &s->world->level;
     l->networkMode = 0;
     l->creativeMode = 0;
     l->growTrees = 1;
@@ -81,13 +81,8 @@ static void initCommon(Server* s, const ServerOptions* options)
     if (s->options.maxPlayers < 1) s->options.maxPlayers = 1;
     if (s->options.maxPlayers > SERVER_MAX_PLAYERS) s->options.maxPlayers = SERVER_MAX_PLAYERS;
     s->listener = TCP_INVALID;
-    s->player = new Player{};
-    // The entity pools only matter to the level file (3 MB: not made without one).
-    s->entities = nullptr;
-    if (s->options.levelPath[0]) {
-        s->entities = new EntityTables{};
-        EntityTables_clear(s->entities);
-    }
+    s->world = new WorldSim{};
+    WorldSim_init(s->world, nullptr);
     s->clients.clear();
     for (int i = 0; i < s->options.maxPlayers + SERVER_UNIDENTIFIED_QUOTA + SERVER_SPARE_CONNECTIONS; i++) {
         ServerClient* c = new ServerClient{};
@@ -104,22 +99,21 @@ static void initCommon(Server* s, const ServerOptions* options)
     s->bytesSent = 0;
 }
 
-// The file's player is kept so that saving writes it back; a level without
-// one gets a player at the spawn.
-static void placePlayer(Server* s)
+// The level is in: the file's player is kept so that saving writes it back; a
+// level without one gets a player at the spawn.
+static void levelIn(Server* s)
 {
-    *s->player = Player{};
-    Player_init(s->player, &s->level);
-    s->level.player = s->player;
+    WorldSim_levelIn(s->world, WORLD_LEVEL_LOADED, nullptr);
 }
 
 void Server_openWith(Server* s, const ServerOptions* options, Level* level)
 {
     BlockTypes_init();
     initCommon(s, options);
-    s->level = *level;
+    Level_destroy(&s->world->level);
+    s->world->level = *level;
     *level = Level{};
-    placePlayer(s);
+    levelIn(s);
     attachLevel(s);
 }
 
@@ -131,29 +125,28 @@ static bool loadLevel(Server* s, char* error, size_t errorSize)
         snprintf(error, errorSize, "cannot read level file %s: %s", path, strerror(errno));
         return false;
     }
-    Level_init(&s->level, 1, 1, 1);
+    Level_init(&s->world->level, 1, 1, 1);
     if (f) {
         fclose(f);
         LevelGraph graph;
-        if (!LevelFile_load(&s->level, path, &graph)) {
+        if (!LevelFile_load(&s->world->level, path, &graph)) {
             snprintf(error, errorSize, "cannot read level file %s: %s", path, LevelFile_lastError());
             return false;
         }
-        Level_calcLightDepths(&s->level, 0, 0, s->level.width, s->level.height);
-        if (s->level.xSpawn == 0 && s->level.ySpawn == 0 && s->level.zSpawn == 0) Level_findSpawn(&s->level);
-        placePlayer(s);
-        entityTables = s->entities;
-        SaveContext ctx = SaveContext_of(&s->level, s->player, s->entities);
-        if (!LevelFile_restoreEntities(&ctx, &graph)) placePlayer(s);
-        s->level.player = s->player;
+        Level_calcLightDepths(&s->world->level, 0, 0, s->world->level.width, s->world->level.height);
+        if (s->world->level.xSpawn == 0 && s->world->level.ySpawn == 0 && s->world->level.zSpawn == 0)
+            Level_findSpawn(&s->world->level);
+        levelIn(s);
+        SaveContext ctx = SaveContext_of(s->world);
+        LevelFile_restoreEntities(&ctx, &graph);
         return true;
     }
     LevelGenConfig config = LevelGenConfig_defaults();
     snprintf(config.creator, sizeof config.creator, "%s", "stonewick-server");
     config.fixedSeed = s->options.fixedSeed;
     config.seed = s->options.seed;
-    Level_generateNew(&s->level, s->options.width, s->options.height, s->options.depth, &config);
-    placePlayer(s);
+    Level_generateNew(&s->world->level, s->options.width, s->options.height, s->options.depth, &config);
+    levelIn(s);
     if (!Server_save(s)) {
         snprintf(error, errorSize, "cannot write level file %s: %s", path, LevelFile_lastError());
         return false;
@@ -175,13 +168,10 @@ static void freeAll(Server* s)
     s->refused.clear();
     TcpSocket_close(s->listener);
     s->listener = TCP_INVALID;
-    s->level.renderer = nullptr;
-    Level_destroy(&s->level);
-    if (entityTables == s->entities) entityTables = nullptr;
-    delete s->player;
-    delete s->entities;
-    s->player = nullptr;
-    s->entities = nullptr;
+    s->world->level.renderer = nullptr;
+    WorldSim_destroy(s->world);
+    delete s->world;
+    s->world = nullptr;
 }
 
 bool Server_open(Server* s, const ServerOptions* options, char* error, size_t errorSize)
@@ -204,7 +194,7 @@ bool Server_open(Server* s, const ServerOptions* options, char* error, size_t er
         return false;
     }
     // The finalize packet carries 16-bit sizes and the client installs at most so many blocks.
-    const Level* l = &s->level;
+    const Level* l = &s->world->level;
     if (l->width > 65535 || l->height > 65535 || l->depth > 65535 ||
         (int64_t)l->width * l->height * l->depth > LEVEL_MAX_NETWORK_BLOCKS) {
         snprintf(error, errorSize, "the level in %s is too large to send (%d x %d x %d)", s->options.levelPath,
@@ -223,7 +213,7 @@ bool Server_save(Server* s)
     BackgroundSave_wait(&s->backgroundSave);
     char message[256];
     BackgroundSave_poll(&s->backgroundSave, message, sizeof message);
-    SaveContext ctx = SaveContext_of(&s->level, s->player, s->entities);
+    SaveContext ctx = SaveContext_of(s->world);
     return LevelFile_save(&ctx, s->options.levelPath);
 }
 
@@ -241,7 +231,7 @@ bool Server_close(Server* s)
         if (!open || Clock_millis() >= until) break;
         Server_service(s, 10);
     }
-    s->level.renderer = nullptr;
+    s->world->level.renderer = nullptr;
     bool saved = Server_save(s);
     if (!saved) fprintf(stderr, "stonewick-server: the level was not saved: %s\n", LevelFile_lastError());
     freeAll(s);
@@ -530,7 +520,7 @@ static void saveNowAndThen(Server* s)
     int64_t now = Clock_millis();
     if (now < s->nextSaveMillis || !s->options.levelPath[0]) return;
     s->nextSaveMillis = now + SERVER_SAVE_MILLIS;
-    SaveContext ctx = SaveContext_of(&s->level, s->player, s->entities);
+    SaveContext ctx = SaveContext_of(s->world);
     if (!BackgroundSave_start(&s->backgroundSave, &ctx, s->options.levelPath, message, sizeof message))
         fprintf(stderr, "stonewick-server: %s\n", message);
 }
@@ -547,7 +537,7 @@ void Server_tick(Server* s)
             (c->receiveCount == 0 || c->receiveCount < packetLengths[c->receive[0] % PACKET_ID_COUNT]))
             Session_drop(s, c, "quit");
     }
-    Level_tick(&s->level);
+    Level_tick(&s->world->level);
     broadcastMoves(s);
     broadcastChanges(s);
     Session_streamLevels(s);

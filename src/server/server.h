@@ -7,12 +7,12 @@
 #include <memory>
 #include <vector>
 
+#include "entity/world_sim.h"
 #include "persist/background_save.h"
 #include "server/level_snapshot.h"
 #include "world/level.h"
 
-struct Player;
-struct EntityTables;
+struct LevelStream;
 
 enum {
     SERVER_DEFAULT_PORT = 25565,
@@ -118,9 +118,9 @@ struct ServerClient {
 struct Server {
     ServerOptions options;
     int listener;
-    Level level;
-    Player* player;          // stands in for the file's player; not ticked
-    EntityTables* entities;  // kept for the level file, not ticked; null without one
+    // The level, and the file's player and entities kept so that saving writes
+    // them back; only the level's block ticks run.
+    WorldSim* world;
     LevelListener changeListener;
     std::vector<int32_t> changes;        // block indices changed since the last broadcast
     std::vector<uint8_t> changeMarks;    // one bit per block: already in changes

@@ -238,7 +238,7 @@ static void identification(Server* s, ServerClient* c, const uint8_t* p)
     }
     c->id = id;
     snprintf(c->name, sizeof c->name, "%.16s", name);
-    const Level* level = &s->level;
+    const Level* level = &s->world->level;
     c->x = c->sentX = level->xSpawn * 32 + 16;
     c->y = c->sentY = level->ySpawn * 32 + SERVER_SPAWN_EYE_UNITS;
     c->z = c->sentZ = level->zSpawn * 32 + 16;
@@ -258,7 +258,7 @@ static void identification(Server* s, ServerClient* c, const uint8_t* p)
 static void spawn(Server* s, ServerClient* c)
 {
     uint8_t p[PACKET_MAX_LENGTH];
-    const Level* level = &s->level;
+    const Level* level = &s->world->level;
     if (!queueNow(s, c, p, ServerPacket_levelFinalize(p, level->width, level->depth, level->height))) return;
     c->snapshot.reset();
     c->state = CLIENT_PLAYING;
@@ -292,7 +292,7 @@ static void provideSnapshots(Server* s)
     for (ServerClient* c : s->clients) waiting = waiting || (c->state == CLIENT_LOADING && !c->snapshot);
     if (!waiting) return;
     if (!s->snapshot || s->snapshot->version != s->levelVersion) {
-        std::shared_ptr<LevelSnapshot> made = LevelCompressor_start(&s->compressor, &s->level, s->levelVersion);
+        std::shared_ptr<LevelSnapshot> made = LevelCompressor_start(&s->compressor, &s->world->level, s->levelVersion);
         if (!made) return;  // the compressor is busy with an older copy
         s->snapshot = made;
         s->snapshotsMade++;
@@ -365,7 +365,7 @@ static bool isLiquid(int id)
 static void setBlock(Server* s, ServerClient* c, const uint8_t* p)
 {
     if (c->state != CLIENT_PLAYING) return;
-    Level* level = &s->level;
+    Level* level = &s->world->level;
     int x = Packet_readU16(p + SET_BLOCK_CLIENT_X), y = Packet_readU16(p + SET_BLOCK_CLIENT_Y),
         z = Packet_readU16(p + SET_BLOCK_CLIENT_Z);
     int mode = p[SET_BLOCK_CLIENT_MODE], id = p[SET_BLOCK_CLIENT_BLOCK];

@@ -95,7 +95,6 @@ struct BlockType {
     BlockNeighbourChangedFn neighbourChanged;
     BlockAtFn onAdded;
     BlockAtFn onRemoved;
-    BlockAtFn onExploded;
     BlockAtFn onPlacedByPlayer;
     BlockGetDropCountFn getDropCount;
 };

@@ -8,15 +8,13 @@ void HitResult_setBlock(HitResult* hit, int32_t x, int32_t y, int32_t z, int32_t
     hit->y = y;
     hit->z = z;
     hit->face = face;
-    hit->entity = nullptr;
 }
 
-void HitResult_setEntity(HitResult* hit, Entity* entity)
+void HitResult_setEntity(HitResult* hit)
 {
     hit->kind = HIT_ENTITY;
     hit->x = 0;
     hit->y = 0;
     hit->z = 0;
     hit->face = 0;
-    hit->entity = entity;
 }

@@ -110,7 +110,6 @@ void Level_init(Level* level, int width, int height, int depth)
     level->fogColor = 0xFFFFFF;
     level->cloudColor = 0xFFFFFF;
     level->networkMode = 0;
-    level->player = nullptr;
     level->waterLevel = depth / 2;
     level->blocks = allocBlocks(width, height, depth, true);
     level->lightDepths = allocLightDepths(width, height, depth);

@@ -7,8 +7,6 @@
 #include "base/random.h"
 #include "world/aabb.h"
 
-struct Player;
-
 // Told of every block and light change. The chunk renderer fills one in and
 // sets Level::renderer to it; Level::renderer is null when nothing listens.
 struct LevelListener {
@@ -46,7 +44,6 @@ struct Level {
     uint8_t networkMode;  // came from a server: behaviours do not edit it
     uint8_t creativeMode;
     uint8_t growTrees;  // flowers never die while set
-    Player* player;     // not owned
     int32_t skyColor;
     int32_t fogColor;
     int32_t cloudColor;

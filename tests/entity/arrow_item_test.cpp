@@ -13,12 +13,12 @@ class Arrows : public WorldEntities {
 protected:
     Arrow* shoot(Entity* owner, float x, float y, float z, float yRot, float xRot)
     {
-        EXPECT_TRUE(Arrow_spawn(&level, owner, x, y, z, yRot, xRot, 1.2f));
+        EXPECT_TRUE(Arrow_spawn(world.get(), owner, x, y, z, yRot, xRot, 1.2f));
         return &tables->arrows[tables->arrowCount - 1];
     }
     void tickArrows(int n = 1)
     {
-        for (int i = 0; i < n; i++) EntityTables_tickArrows(tables.get(), Arrow_tick);
+        for (int i = 0; i < n; i++) EntityTables_tickArrows(tables, Arrow_tick);
     }
 };
 
@@ -56,12 +56,12 @@ TEST_F(Arrows, TheShooterIsSafeForFiveTicksOthersAreNot)
 {
     Mob* shooter = addMob(8.5f, 5.0f, 8.5f);
     AABB box = shooter->e.bb;
-    EXPECT_EQ(Entity_findArrowHit(&level, &box, &shooter->e, 5), nullptr);
-    EXPECT_EQ(Entity_findArrowHit(&level, &box, &shooter->e, 6), &shooter->e);
-    EXPECT_EQ(Entity_findArrowHit(&level, &box, &player.e, 1), &shooter->e);
+    EXPECT_EQ(Entity_findArrowHit(world.get(), &box, &shooter->e, 5), nullptr);
+    EXPECT_EQ(Entity_findArrowHit(world.get(), &box, &shooter->e, 6), &shooter->e);
+    EXPECT_EQ(Entity_findArrowHit(world.get(), &box, &player.e, 1), &shooter->e);
     AABB playerBox = player.e.bb;
-    EXPECT_EQ(Entity_findArrowHit(&level, &playerBox, &player.e, 5), nullptr);
-    EXPECT_EQ(Entity_findArrowHit(&level, &playerBox, &player.e, 6), &player.e);
+    EXPECT_EQ(Entity_findArrowHit(world.get(), &playerBox, &player.e, 5), nullptr);
+    EXPECT_EQ(Entity_findArrowHit(world.get(), &playerBox, &player.e, 6), &player.e);
 }
 
 TEST_F(Arrows, AnArrowThroughAMobHurtsItAndIsGone)
@@ -75,8 +75,8 @@ TEST_F(Arrows, AnArrowThroughAMobHurtsItAndIsGone)
 
 TEST_F(Arrows, SixtyFourInFlightIsTheLimit)
 {
-    for (int i = 0; i < ARROW_CAPACITY; i++) Arrow_spawn(&level, &player.e, 8.5f, 10.0f, 8.5f, 0.0f, -90.0f, 1.2f);
-    EXPECT_FALSE(Arrow_spawn(&level, &player.e, 8.5f, 10.0f, 8.5f, 0.0f, -90.0f, 1.2f));
+    for (int i = 0; i < ARROW_CAPACITY; i++) Arrow_spawn(world.get(), &player.e, 8.5f, 10.0f, 8.5f, 0.0f, -90.0f, 1.2f);
+    EXPECT_FALSE(Arrow_spawn(world.get(), &player.e, 8.5f, 10.0f, 8.5f, 0.0f, -90.0f, 1.2f));
     EXPECT_EQ(tables->arrowCount, ARROW_CAPACITY);
 }
 
@@ -128,12 +128,12 @@ class Items : public WorldEntities {
 protected:
     Item* drop(float x, float y, float z, int id)
     {
-        Item_spawn(&level, x, y, z, id);
+        Item_spawn(world.get(), x, y, z, id);
         return &tables->items[tables->itemCount - 1];
     }
     void tickItems(int n = 1)
     {
-        for (int i = 0; i < n; i++) EntityTables_tickItems(tables.get(), Item_tick);
+        for (int i = 0; i < n; i++) EntityTables_tickItems(tables, Item_tick);
     }
 };
 

@@ -1,24 +1,32 @@
-// A 16 x 16 x 16 level with a stone floor at y = 0 and entities to move in it.
+// A 16 x 16 x 16 level with a stone floor at y = 0 in a world record, and
+// entities to move in it. The world's player stands far outside the level
+// until a test brings it in.
 #pragma once
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "base/math_tables.h"
 #include "entity/entity.h"
+#include "entity/world_sim.h"
 #include "world/block.h"
 #include "world/level.h"
 
 class EntityLevel : public ::testing::Test {
 protected:
-    Level level{};
+    std::unique_ptr<WorldSim> world = std::make_unique<WorldSim>();
+    Level& level = world->level;
 
     void SetUp() override
     {
         Math_initTables();
         BlockTypes_init();
+        WorldSim_init(world.get(), nullptr);
         Level_init(&level, 16, 16, 16);
         fill(0, 0, 0, 15, 0, 15, BLOCK_STONE);
+        Entity_setPos(&world->player.e, -1000.0f, -1000.0f, -1000.0f);
     }
-    void TearDown() override { Level_destroy(&level); }
+    void TearDown() override { WorldSim_destroy(world.get()); }
 
     void fill(int x0, int y0, int z0, int x1, int y1, int z1, int id)
     {

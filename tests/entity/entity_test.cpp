@@ -128,11 +128,10 @@ TEST_F(EntityPhysics, PushApart)
 
 TEST_F(EntityPhysics, PushEntitiesOnlyListedOverlappingOthers)
 {
-    auto tables = std::make_unique<EntityTables>();
-    entityTables = tables.get();
-    Player player{};
-    Entity_init(&player.e, &level);
-    level.player = &player;
+    EntityTables* tables = &world->entities;
+    Player& player = world->player;
+    player = Player{};
+    Entity_initIn(&player.e, world.get());
 
     struct Mover {
         float x, feet;
@@ -146,11 +145,11 @@ TEST_F(EntityPhysics, PushEntitiesOnlyListedOverlappingOthers)
         {5.0f, 2.9f, 1, 0, false},                             // above: the box is not grown in y
     };
     Entity* self = &tables->mobs[tables->mobCount++].e;
-    Entity_init(self, &level);
+    Entity_initIn(self, world.get());
     Entity_setPos(self, 4.5f, 1.9f, 4.5f);
     for (const Mover& m : movers) {
         Entity* e = &tables->mobs[tables->mobCount++].e;
-        Entity_init(e, &level);
+        Entity_initIn(e, world.get());
         Entity_setPos(e, m.x, m.feet + 0.9f, 4.5f);
         e->inBlockMap = m.listed;
         e->removed = m.removed;
@@ -166,9 +165,6 @@ TEST_F(EntityPhysics, PushEntitiesOnlyListedOverlappingOthers)
     EXPECT_GT(player.e.zd, 0.0f);
     // Pushed away from the two on +x, toward +x by the remote player, away from the player.
     EXPECT_LT(self->zd, 0.0f);
-
-    entityTables = nullptr;
-    level.player = nullptr;
 }
 
 TEST_F(EntityPhysics, TurnClampsPitchAndIsNotInterpolated)

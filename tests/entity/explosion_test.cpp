@@ -2,6 +2,7 @@
 // reactions, defusing, and the network-mode rule.
 #include <gtest/gtest.h>
 
+#include "entity/block_effects.h"
 #include "entity/explosion.h"
 #include "entity/primed_tnt.h"
 #include "world/block.h"
@@ -33,7 +34,7 @@ protected:
     int ticksUntilGone(int limit = 100)
     {
         for (int i = 1; i <= limit; i++) {
-            EntityTables_tickPrimedTnt(tables.get(), PrimedTnt_tick);
+            EntityTables_tickPrimedTnt(tables, PrimedTnt_tick);
             if (tables->primedTntCount == 0) return i;
         }
         return -1;
@@ -51,14 +52,14 @@ TEST_F(Explosion, RadiusFourRemovesExactlyTheExplodableBlocksInsideItsSphere)
     const int inside = cellsInside(cx, cy, cz, 4.0f);
     for (int id : spared) {
         fill(0, 0, 0, 15, 15, 15, id);
-        Level_explode(&level, nullptr, cx, cy, cz, 4.0f);
+        Explosion_explode(world.get(), nullptr, cx, cy, cz, 4.0f);
         EXPECT_EQ(count(id), 16 * 16 * 16) << "id " << id;
         EXPECT_EQ(tables->itemCount, 0) << "id " << id;
     }
     for (int id : removed) {
-        EntityTables_clear(tables.get());
+        EntityTables_clear(tables);
         fill(0, 0, 0, 15, 15, 15, id);
-        Level_explode(&level, nullptr, cx, cy, cz, 4.0f);
+        Explosion_explode(world.get(), nullptr, cx, cy, cz, 4.0f);
         EXPECT_EQ(count(BLOCK_AIR), inside) << "id " << id;
         EXPECT_NE(Level_getTile(&level, 12, 8, 8), BLOCK_AIR) << "a centre exactly 4 away stays";
     }
@@ -68,9 +69,9 @@ TEST_F(Explosion, EachRemovedBlockDropsWithChanceThreeTenths)
 {
     int removedCells = 0, drops = 0;
     for (int round = 0; round < 4; round++) {
-        EntityTables_clear(tables.get());
+        EntityTables_clear(tables);
         fill(0, 0, 0, 15, 15, 15, BLOCK_GRASS);
-        Level_explode(&level, nullptr, 8.0f, 8.0f, 8.0f, 3.0f);
+        Explosion_explode(world.get(), nullptr, 8.0f, 8.0f, 8.0f, 3.0f);
         removedCells += count(BLOCK_AIR);
         drops += tables->itemCount;
         for (int i = 0; i < tables->itemCount; i++) EXPECT_EQ(tables->items[i].resource, BLOCK_DIRT);
@@ -84,7 +85,7 @@ TEST_F(Explosion, InNetworkModeNothingIsRemovedDroppedOrPrimed)
 {
     fill(6, 1, 6, 10, 5, 10, BLOCK_TNT);
     level.networkMode = 1;
-    Level_explode(&level, nullptr, 8.5f, 3.5f, 8.5f, 4.0f);
+    Explosion_explode(world.get(), nullptr, 8.5f, 3.5f, 8.5f, 4.0f);
     EXPECT_EQ(count(BLOCK_TNT), 125);
     EXPECT_EQ(tables->primedTntCount, 0);
     EXPECT_EQ(tables->itemCount, 0);
@@ -93,9 +94,9 @@ TEST_F(Explosion, InNetworkModeNothingIsRemovedDroppedOrPrimed)
 TEST_F(Explosion, TntCaughtInABlastExplodesOnItsSixthToFifteenthTick)
 {
     for (int round = 0; round < 40; round++) {
-        EntityTables_clear(tables.get());
+        EntityTables_clear(tables);
         fill(8, 1, 8, 8, 1, 8, BLOCK_TNT);
-        Level_explode(&level, nullptr, 9.5f, 1.5f, 8.5f, 2.0f);
+        Explosion_explode(world.get(), nullptr, 9.5f, 1.5f, 8.5f, 2.0f);
         ASSERT_EQ(tables->primedTntCount, 1);
         int life = tables->primedTnt[0].life;
         EXPECT_GE(life, 5);
@@ -106,7 +107,7 @@ TEST_F(Explosion, TntCaughtInABlastExplodesOnItsSixthToFifteenthTick)
 
 TEST_F(Explosion, TntBrokenByThePlayerExplodesOnItsFortyFirstTick)
 {
-    Block_destroyEffect(blockTypes[BLOCK_TNT], &level, 8, 1, 8, &particles);
+    Block_destroyEffect(blockTypes[BLOCK_TNT], world.get(), 8, 1, 8);
     ASSERT_EQ(tables->primedTntCount, 1);
     EXPECT_EQ(particles.layers[PARTICLE_LAYER_TERRAIN].count, 0);
     EXPECT_EQ(ticksUntilGone(), 41);
@@ -119,17 +120,17 @@ TEST_F(Explosion, InCreativeModeTntVanishesOrBreaksIntoFragments)
 {
     level.creativeMode = 1;
     fill(8, 1, 8, 8, 1, 8, BLOCK_TNT);
-    Level_explode(&level, nullptr, 8.5f, 1.5f, 8.5f, 2.0f);
+    Explosion_explode(world.get(), nullptr, 8.5f, 1.5f, 8.5f, 2.0f);
     EXPECT_EQ(Level_getTile(&level, 8, 1, 8), BLOCK_AIR);
     EXPECT_EQ(tables->primedTntCount, 0);
-    Block_destroyEffect(blockTypes[BLOCK_TNT], &level, 8, 1, 8, &particles);
+    Block_destroyEffect(blockTypes[BLOCK_TNT], world.get(), 8, 1, 8);
     EXPECT_EQ(tables->primedTntCount, 0);
     EXPECT_EQ(particles.layers[PARTICLE_LAYER_TERRAIN].count, 64);
 }
 
 TEST_F(Explosion, ADefusedTntNeverExplodes)
 {
-    PrimedTnt_spawn(&level, 8.5f, 1.5f, 8.5f, 3);
+    PrimedTnt_spawn(world.get(), 8.5f, 1.5f, 8.5f, 3);
     tables->primedTnt[0].defused = 1;
     EXPECT_EQ(ticksUntilGone(200), -1);
     EXPECT_EQ(tables->primedTnt[0].life, 3);
@@ -138,9 +139,9 @@ TEST_F(Explosion, ADefusedTntNeverExplodes)
 TEST_F(Explosion, ATntStruckOnItsLastTickGivesTheItemAndDoesNotExplode)
 {
     fill(7, 1, 7, 9, 1, 9, BLOCK_DIRT);
-    PrimedTnt_spawn(&level, 8.5f, 2.5f, 8.5f, 0);
+    PrimedTnt_spawn(world.get(), 8.5f, 2.5f, 8.5f, 0);
     PrimedTnt_hit(&tables->primedTnt[0], &player, true);
-    EntityTables_tickPrimedTnt(tables.get(), PrimedTnt_tick);
+    EntityTables_tickPrimedTnt(tables, PrimedTnt_tick);
     EXPECT_EQ(tables->primedTntCount, 0);
     ASSERT_EQ(tables->itemCount, 1);
     EXPECT_EQ(tables->items[0].resource, BLOCK_TNT);
@@ -153,7 +154,7 @@ TEST_F(Explosion, HurtsByDistanceAndSparesTheSource)
     Mob* source = addMob(9.0f, 2.0f, 8.5f);
     Mob* far = addMob(14.5f, 2.0f, 8.5f);
     Entity_setPos(&player.e, 10.5f, 2.0f, 8.5f);  // 2 away: r = 0.5
-    Level_explode(&level, &source->e, 8.5f, 2.0f, 8.5f, 4.0f);
+    Explosion_explode(world.get(), &source->e, 8.5f, 2.0f, 8.5f, 4.0f);
     EXPECT_EQ(near->e.health, 20 - 16);
     EXPECT_EQ(source->e.health, 20);
     EXPECT_EQ(far->e.health, 20);

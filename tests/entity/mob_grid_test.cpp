@@ -8,11 +8,8 @@
 #include <vector>
 
 #include "base/math_tables.h"
-#include "entity/block_effects.h"
-#include "entity/entity_tables.h"
 #include "entity/mob_kinds.h"
-#include "entity/particle.h"
-#include "entity/player.h"
+#include "entity/world_sim.h"
 #include "world/block.h"
 #include "world/level.h"
 
@@ -33,21 +30,15 @@ struct SceneResult {
 
 class MobGridScene : public ::testing::Test {
 protected:
-    Level level{};
-    std::unique_ptr<EntityTables> t = std::make_unique<EntityTables>();
-    std::unique_ptr<Player> player = std::make_unique<Player>();
-    ParticleEngine particles{};
+    std::unique_ptr<WorldSim> world = std::make_unique<WorldSim>();
+    Level& level = world->level;
+    EntityTables* t = &world->entities;
+    Player* player = &world->player;
 
     void SetUp() override
     {
         Math_initTables();
         BlockTypes_init();
-        BlockEffects_install();
-    }
-    void TearDown() override
-    {
-        particleEngine = nullptr;
-        entityTables = nullptr;
     }
 
     static void tickOne(Mob* m)
@@ -66,26 +57,22 @@ protected:
     // a pig too wide for a grid cell), each AI seeded by its slot.
     SceneResult run(bool withGrid, int mobs, int ticks)
     {
+        WorldSim_init(world.get(), nullptr);
         Level_init(&level, 32, 32, 16);
         level.waterLevel = 0;
         for (int x = 0; x < 32; x++)
             for (int z = 0; z < 32; z++) Level_setTileNotifyNone(&level, x, 0, z, BLOCK_STONE);
         for (int x = 4; x < 14; x++) Level_setTileNotifyNone(&level, x, 1, 20, BLOCK_STONE);
-        EntityTables_clear(t.get());
         t->pushWithoutGrid = withGrid ? 0 : 1;
-        entityTables = t.get();
-        ParticleEngine_init(&particles, &level, 0);
-        particleEngine = &particles;
-        Player_init(player.get(), &level);
+        Player_init(player, world.get());
         player->e.health = player->e.lastHealth = 1 << 30;
         Entity_setPos(&player->e, 16.0f, 1.0f + 0.9f, 16.0f);
-        level.player = player.get();
         for (int i = 0; i < mobs; i++) {
             Mob* m = &t->mobs[t->mobCount++];
             const int kind = i % MOB_KIND_COUNT;
             const float a = (float)i * 2.39996f, r = 3.0f + (float)(i % 7) * 1.5f;
             const float x = 16.0f + r * Math_cos(a), z = 16.0f + r * Math_sin(a);
-            EXPECT_TRUE(Mob_create(m, kind, &level, x, 1.0f, z));
+            EXPECT_TRUE(Mob_create(m, kind, world.get(), x, 1.0f, z));
             m->e.ai = &m->ai;
             const MobKind* k = MobKind_get(kind);
             if (i == 3) Entity_setSize(&m->e, 3.0f, k->bbHeight);
@@ -97,7 +84,7 @@ protected:
         SceneResult result;
         for (int n = 0; n < ticks; n++) {
             const int before = t->mobCount;
-            EntityTables_tickMobs(t.get(), tickOne);
+            EntityTables_tickMobs(t, tickOne);
             result.removed += before - t->mobCount;
             std::vector<MobState> states;
             int overlaps = 0;
@@ -111,8 +98,7 @@ protected:
             if (overlaps >= 10) result.crowdedTicks++;
             result.ticks.push_back(states);
         }
-        ParticleEngine_destroy(&particles);
-        Level_destroy(&level);
+        WorldSim_destroy(world.get());
         return result;
     }
 };

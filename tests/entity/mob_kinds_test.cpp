@@ -15,30 +15,22 @@ namespace {
 
 class MobWorld : public EntityLevel {
 protected:
-    std::unique_ptr<EntityTables> t = std::make_unique<EntityTables>();
-    std::unique_ptr<Player> player = std::make_unique<Player>();
+    EntityTables* t = &world->entities;
+    Player* player = &world->player;
 
     void SetUp() override
     {
         EntityLevel::SetUp();
-        EntityTables_clear(t.get());
-        entityTables = t.get();
-        Player_init(player.get(), &level);
+        Player_init(player, world.get());
         player->e.health = player->e.lastHealth = 1000;  // outlives any fight here
         // Far from everything unless a test brings it near.
         Entity_setPos(&player->e, 15.5f, 1.0f + 1.62f, 15.5f);
-        level.player = player.get();
-    }
-    void TearDown() override
-    {
-        entityTables = nullptr;
-        EntityLevel::TearDown();
     }
     // A mob standing on the floor (feet at y = 1), listed in the table, its AI seeded.
     Mob* add(int kind, float x, float z, int64_t seed = 1)
     {
         Mob* m = &t->mobs[t->mobCount++];
-        EXPECT_TRUE(Mob_create(m, kind, &level, x, 1.0f, z));
+        EXPECT_TRUE(Mob_create(m, kind, world.get(), x, 1.0f, z));
         m->e.ai = &m->ai;
         const MobKind* k = MobKind_get(kind);
         Entity_setPos(&m->e, x, 1.0f + k->bbHeight / 2.0f, z);
@@ -51,7 +43,7 @@ protected:
         Entity_beginTick(&m->e);
         Mob_tick(&m->e);
     }
-    void tick() { EntityTables_tickMobs(t.get(), tickOne); }
+    void tick() { EntityTables_tickMobs(t, tickOne); }
 };
 
 }  // namespace
@@ -88,7 +80,7 @@ TEST_F(MobWorld, KillsScoreForTheArrowsOwnerAndTheSkeletonsBurstIsThePlayers)
     // The player's arrow kills a zombie: 80 for the player.
     Mob* zombie = add(MOB_ZOMBIE, 4.5f, 4.5f);
     Arrow arrow;
-    Arrow_init(&arrow, &level, &player->e, 4.5f, 3.0f, 8.0f, 0.0f, 0.0f, 1.0f);
+    Arrow_init(&arrow, world.get(), &player->e, 4.5f, 3.0f, 8.0f, 0.0f, 0.0f, 1.0f);
     Mob_hurt(&zombie->e, &arrow.e, 25);
     EXPECT_EQ(player->score, 80);
 
@@ -189,7 +181,7 @@ TEST_F(MobWorld, HurtMobsTurnOnTheirAttackerButNeverOnTheirOwnKind)
         Entity* by = c.attacker < 0 ? &player->e : &add(c.attacker, 7.5f, 4.5f)->e;
         victim = &t->mobs[0];
         Arrow arrow;
-        Arrow_init(&arrow, &level, by, 7.5f, 3.0f, 4.5f, 0.0f, 0.0f, 1.0f);
+        Arrow_init(&arrow, world.get(), by, 7.5f, 3.0f, 4.5f, 0.0f, 0.0f, 1.0f);
         Mob_hurt(&victim->e, c.viaArrow ? &arrow.e : by, 2);
         EXPECT_EQ(victim->ai.attackTarget, c.targets ? by : nullptr)
             << "victim " << c.victim << " hurt by " << c.attacker << (c.viaArrow ? "'s arrow" : "");
@@ -201,7 +193,7 @@ TEST_F(MobWorld, ATargetThatDiesLivesOnAsItsGhostUntilDropped)
     Mob* zombie = add(MOB_ZOMBIE, 4.5f, 4.5f);
     Mob* skeleton = add(MOB_SKELETON, 8.5f, 4.5f);
     Arrow arrow;
-    Arrow_init(&arrow, &level, &skeleton->e, 8.5f, 3.0f, 4.5f, 0.0f, 0.0f, 1.0f);
+    Arrow_init(&arrow, world.get(), &skeleton->e, 8.5f, 3.0f, 4.5f, 0.0f, 0.0f, 1.0f);
     Mob_hurt(&zombie->e, &arrow.e, 2);
     ASSERT_EQ(zombie->ai.attackTarget, &skeleton->e);
     Mob_hurt(&skeleton->e, nullptr, 25);
@@ -210,9 +202,9 @@ TEST_F(MobWorld, ATargetThatDiesLivesOnAsItsGhostUntilDropped)
         Mob_tick(&skeleton->e);
     }
     ASSERT_TRUE(skeleton->e.removed);
-    EntityTables_removeMob(t.get(), 1);
+    EntityTables_removeMob(t, 1);
     Entity* ghost = zombie->ai.attackTarget;
-    ASSERT_TRUE(EntityTables_isGhost(t.get(), ghost));
+    ASSERT_TRUE(EntityTables_isGhost(t, ghost));
     EXPECT_EQ(Mob_fromEntity(ghost), nullptr) << "a ghost is only a head, never a mob record";
     EXPECT_EQ(ghost->hurtHook, nullptr);
     EXPECT_EQ(ghost->typeId, MOB_SKELETON);
@@ -243,7 +235,7 @@ TEST_F(MobWorld, ThePlayersOwnBlowShearsAWoollySheep)
         Mob* sheep = add(MOB_SHEEP, 4.5f, 4.5f);
         sheep->hasFur = c.fur ? 1 : 0;
         Arrow arrow;
-        Arrow_init(&arrow, &level, &player->e, 4.5f, 3.0f, 8.0f, 0.0f, 0.0f, 1.0f);
+        Arrow_init(&arrow, world.get(), &player->e, 4.5f, 3.0f, 8.0f, 0.0f, 0.0f, 1.0f);
         Mob_hurt(&sheep->e, c.byArrow ? &arrow.e : &player->e, 5);
         EXPECT_EQ(sheep->e.health, c.health) << c.what;
         EXPECT_EQ(sheep->hasFur != 0, c.furAfter) << c.what;
@@ -290,7 +282,6 @@ TEST_F(MobWorld, IdleMobsFarFromThePlayerDespawnOneTickIn800)
     for (const Case& c : cases) {
         Level_destroy(&level);
         Level_init(&level, 64, 16, 16);
-        level.player = player.get();
         fill(0, 0, 0, 63, 0, 15, BLOCK_STONE);
         Entity_setPos(&player->e, c.playerX + 40.0f * (c.playerX > 10.0f), 2.62f, 4.5f);
         t->mobCount = 0;
@@ -316,13 +307,12 @@ TEST_F(MobWorld, SpawningKeepsAwayFromThePlayerTheEdgeRowSolidsAndLiquids)
 {
     Level_destroy(&level);
     Level_init(&level, 64, 64, 16);
-    level.player = player.get();
     fill(0, 0, 0, 63, 2, 63, BLOCK_STONE);    // ground, top at y = 3
     fill(0, 3, 40, 63, 6, 63, BLOCK_WATER);   // a lake over a third of it
     fill(0, 10, 0, 63, 10, 63, BLOCK_STONE);  // a roof: dark below, so spots count
     Level_calcLightDepths(&level, 0, 0, 64, 64);
     Entity_setPos(&player->e, 20.5f, 4.62f, 20.5f);
-    int32_t n = Level_maybeSpawnMobs(&level, 3000, &player->e, nullptr);
+    int32_t n = Mob_maybeSpawn(world.get(), 3000, &player->e, nullptr);
     EXPECT_EQ(n, t->mobCount);
     EXPECT_GT(n, 50);
     for (int i = 0; i < t->mobCount; i++) {
@@ -337,27 +327,27 @@ TEST_F(MobWorld, SpawningKeepsAwayFromThePlayerTheEdgeRowSolidsAndLiquids)
     // Where every spot is water or rock nothing spawns.
     t->mobCount = 0;
     fill(0, 3, 0, 63, 15, 63, BLOCK_WATER);
-    EXPECT_EQ(Level_maybeSpawnMobs(&level, 500, nullptr, nullptr), 0);
+    EXPECT_EQ(Mob_maybeSpawn(world.get(), 500, nullptr, nullptr), 0);
     fill(0, 0, 0, 63, 15, 63, BLOCK_STONE);
-    EXPECT_EQ(Level_maybeSpawnMobs(&level, 500, nullptr, nullptr), 0);
+    EXPECT_EQ(Mob_maybeSpawn(world.get(), 500, nullptr, nullptr), 0);
     // Ground only along row z = 0: nothing either.
     fill(0, 0, 0, 63, 15, 63, BLOCK_AIR);
     fill(0, 0, 0, 63, 0, 0, BLOCK_STONE);
-    EXPECT_EQ(Level_maybeSpawnMobs(&level, 500, nullptr, nullptr), 0);
+    EXPECT_EQ(Mob_maybeSpawn(world.get(), 500, nullptr, nullptr), 0);
 }
 
 TEST_F(MobWorld, SpawnRefusesAFullTableAnOccupiedSpotAndAnUnknownKind)
 {
-    EXPECT_TRUE(Mob_spawn(&level, MOB_PIG, 4.5f, 2.0f, 4.5f));
-    EXPECT_FALSE(Mob_spawn(&level, MOB_PIG, 4.5f, 2.0f, 4.5f)) << "the first pig stands there";
+    EXPECT_TRUE(Mob_spawn(world.get(), MOB_PIG, 4.5f, 2.0f, 4.5f));
+    EXPECT_FALSE(Mob_spawn(world.get(), MOB_PIG, 4.5f, 2.0f, 4.5f)) << "the first pig stands there";
     EXPECT_EQ(t->mobs[0].e.ai, &t->mobs[0].ai);
-    EXPECT_FALSE(Mob_spawn(&level, 6, 10.5f, 2.0f, 10.5f));
-    EXPECT_FALSE(Mob_spawn(&level, -1, 10.5f, 2.0f, 10.5f));
+    EXPECT_FALSE(Mob_spawn(world.get(), 6, 10.5f, 2.0f, 10.5f));
+    EXPECT_FALSE(Mob_spawn(world.get(), -1, 10.5f, 2.0f, 10.5f));
     Mob scratch;
-    EXPECT_FALSE(Mob_create(&scratch, 77, &level, 1, 1, 1));
+    EXPECT_FALSE(Mob_create(&scratch, 77, world.get(), 1, 1, 1));
     EXPECT_EQ(MobKind_get(77), nullptr);
     t->mobCount = MOB_CAPACITY;
-    EXPECT_FALSE(Mob_spawn(&level, MOB_PIG, 10.5f, 2.0f, 10.5f));
+    EXPECT_FALSE(Mob_spawn(world.get(), MOB_PIG, 10.5f, 2.0f, 10.5f));
     EXPECT_EQ(t->mobCount, MOB_CAPACITY);
 }
 
@@ -370,13 +360,13 @@ TEST_F(MobWorld, ExplosionDamageFallsWithDistance)
     for (const Case& c : cases) {
         t->mobCount = 0;
         Mob* pig = add(MOB_PIG, 4.0f + c.distance, 8.0f);
-        Explosion_hurtEntities(&level, nullptr, 4.0f, pig->e.y, 8.0f, 4.0f);
+        Explosion_hurtEntities(world.get(), nullptr, 4.0f, pig->e.y, 8.0f, 4.0f);
         EXPECT_EQ(20 - pig->e.health, c.damage) << "at " << c.distance;
     }
     // The source is spared.
     t->mobCount = 0;
     Mob* creeper = add(MOB_CREEPER, 4.0f, 8.0f);
-    Explosion_hurtEntities(&level, &creeper->e, 4.0f, creeper->e.y, 8.0f, 4.0f);
+    Explosion_hurtEntities(world.get(), &creeper->e, 4.0f, creeper->e.y, 8.0f, 4.0f);
     EXPECT_EQ(creeper->e.health, 20);
 }
 
@@ -393,11 +383,13 @@ TEST(MobKinds, TableRows)
         {MOB_CREEPER, "creeper", 0.6f, 1.8f, true, 1}, {MOB_PIG, "pig", 1.4f, 1.2f, false, 1},
         {MOB_SPIDER, "spider", 1.4f, 0.9f, true, 0},   {MOB_SHEEP, "sheep", 1.4f, 1.72f, false, 1},
     };
-    Level level{};
-    Level_init(&level, 8, 8, 8);
+    Math_initTables();
+    BlockTypes_init();
+    auto world = std::make_unique<WorldSim>();
+    WorldSim_init(world.get(), nullptr);
     for (const Case& c : cases) {
         Mob m;
-        ASSERT_TRUE(Mob_create(&m, c.kind, &level, 4, 4, 4));
+        ASSERT_TRUE(Mob_create(&m, c.kind, world.get(), 4, 4, 4));
         EXPECT_STREQ(MobKind_get(c.kind)->name, c.name);
         EXPECT_FLOAT_EQ(m.e.bbWidth, c.w) << c.name;
         EXPECT_FLOAT_EQ(m.e.bb.y1 - m.e.bb.y0, c.h) << c.name;
@@ -411,5 +403,5 @@ TEST(MobKinds, TableRows)
             EXPECT_FALSE(m.helmet || m.armor) << c.name;
         }
     }
-    Level_destroy(&level);
+    WorldSim_destroy(world.get());
 }

@@ -81,7 +81,7 @@ TEST_F(Particles, ZeroMotionStillFliesWithAnUpwardBias)
 
 TEST_F(Particles, BreakingABlockMakesSixtyFourFragmentsFlyingOutward)
 {
-    Block_destroyEffect(blockTypes[BLOCK_STONE], &level, 8, 5, 8, &particles);
+    Block_destroyEffect(blockTypes[BLOCK_STONE], world.get(), 8, 5, 8);
     ParticleLayer* layer = &particles.layers[PARTICLE_LAYER_TERRAIN];
     ASSERT_EQ(layer->count, 64);
     const Particle& corner = layer->particles[0];  // i = j = k = 0
@@ -92,7 +92,7 @@ TEST_F(Particles, BreakingABlockMakesSixtyFourFragmentsFlyingOutward)
 
 TEST_F(Particles, AHitMakesOneSmallFragmentOutsideTheFace)
 {
-    Block_hitEffect(blockTypes[BLOCK_STONE], &level, 8, 5, 8, FACE_TOP, &particles);
+    Block_hitEffect(blockTypes[BLOCK_STONE], world.get(), 8, 5, 8, FACE_TOP);
     ParticleLayer* layer = &particles.layers[PARTICLE_LAYER_TERRAIN];
     ASSERT_EQ(layer->count, 1);
     EXPECT_FLOAT_EQ(layer->particles[0].e.y, 6.1f);

@@ -3,9 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "base/math_tables.h"
-#include "entity/entity_tables.h"
 #include "entity/pick.h"
-#include "entity/player.h"
+#include "entity/world_sim.h"
 #include "world/block.h"
 #include "world/level.h"
 
@@ -13,9 +12,7 @@ namespace {
 
 // What the shell keeps of a pick, as in the game record.
 struct PickState {
-    Level level;
-    Player player;
-    EntityTables entities;
+    WorldSim world;
     HitResult hitResult;
     int noHit;
     Entity* pickedEntity;
@@ -24,10 +21,8 @@ PickState scene;
 
 void pickNow()
 {
-    scene.noHit =
-        Pick_underCrosshair(&scene.player.e, 0.0f, &scene.level, &scene.entities, &scene.hitResult, &scene.pickedEntity)
-            ? 0
-            : 1;
+    WorldSim* w = &scene.world;
+    scene.noHit = Pick_underCrosshair(w, &w->player.e, 0.0f, &scene.hitResult, &scene.pickedEntity) ? 0 : 1;
 }
 
 class Pick : public ::testing::Test {
@@ -36,17 +31,16 @@ protected:
     {
         Math_initTables();
         BlockTypes_init();
-        Level_init(&scene.level, 16, 16, 16);
-        Level_calcLightDepths(&scene.level, 0, 0, 16, 16);
-        Player_init(&scene.player, &scene.level);
-        EntityTables_clear(&scene.entities);
-        entityTables = &scene.entities;
+        WorldSim_init(&scene.world, nullptr);
+        Level_init(&scene.world.level, 16, 16, 16);
+        Level_calcLightDepths(&scene.world.level, 0, 0, 16, 16);
+        Player_init(&scene.world.player, &scene.world);
     }
-    void TearDown() override { Level_destroy(&scene.level); }
+    void TearDown() override { WorldSim_destroy(&scene.world); }
     // The eye at (x, y, z) looking along yaw and pitch, not moving this tick.
     void eyeAt(float x, float y, float z, float yaw = 0.0f, float pitch = 0.0f)
     {
-        Entity* e = &scene.player.e;
+        Entity* e = &scene.world.player.e;
         Entity_setPos(e, x, y, z);
         e->yRot = yaw;
         e->xRot = pitch;
@@ -54,8 +48,8 @@ protected:
     }
     Entity* mobAt(float x, float y, float z)
     {
-        Mob* m = &scene.entities.mobs[scene.entities.mobCount++];
-        Entity_init(&m->e, &scene.level);
+        Mob* m = &scene.world.entities.mobs[scene.world.entities.mobCount++];
+        Entity_initIn(&m->e, &scene.world);
         Entity_setPos(&m->e, x, y, z);
         return &m->e;
     }
@@ -65,7 +59,7 @@ protected:
 
 TEST_F(Pick, ReachIsFourBlocks)
 {
-    Level_setTileNotifyNone(&scene.level, 8, 8, 4, BLOCK_STONE);  // its +z face at z = 5
+    Level_setTileNotifyNone(&scene.world.level, 8, 8, 4, BLOCK_STONE);  // its +z face at z = 5
     struct Case {
         float eyeZ;
         bool hit;
@@ -84,8 +78,8 @@ TEST_F(Pick, ReachIsFourBlocks)
 
 TEST_F(Pick, StraightDownAndUp)
 {
-    Level_setTileNotifyNone(&scene.level, 8, 5, 8, BLOCK_STONE);
-    Level_setTileNotifyNone(&scene.level, 8, 11, 8, BLOCK_STONE);
+    Level_setTileNotifyNone(&scene.world.level, 8, 5, 8, BLOCK_STONE);
+    Level_setTileNotifyNone(&scene.world.level, 8, 11, 8, BLOCK_STONE);
     eyeAt(8.5f, 8.0f, 8.5f, 37.0f, 90.0f);
     pickNow();
     ASSERT_EQ(scene.noHit, 0);
@@ -100,7 +94,7 @@ TEST_F(Pick, StraightDownAndUp)
 
 TEST_F(Pick, EntitiesNearerThanTheBlockWin)
 {
-    Level_setTileNotifyNone(&scene.level, 8, 8, 5, BLOCK_STONE);  // face at z = 6, 3 away
+    Level_setTileNotifyNone(&scene.world.level, 8, 8, 5, BLOCK_STONE);  // face at z = 6, 3 away
     eyeAt(8.5f, 8.5f, 9.0f);
     Entity* far = mobAt(8.5f, 8.5f, 4.0f);  // behind the block
     pickNow();
@@ -111,7 +105,7 @@ TEST_F(Pick, EntitiesNearerThanTheBlockWin)
     pickNow();
     EXPECT_EQ(scene.noHit, 0);
     EXPECT_EQ(scene.hitResult.kind, HIT_ENTITY);
-    EXPECT_EQ(scene.hitResult.entity, near);
+    EXPECT_EQ(scene.pickedEntity, near);
     (void)far;
 
     near->inBlockMap = 0;  // unlisted entities are not picked

@@ -4,7 +4,6 @@
 #include <cmath>
 #include <limits>
 
-#include "entity/entity_tables.h"
 #include "entity/mob.h"
 #include "entity/player.h"
 
@@ -12,24 +11,14 @@ namespace {
 
 class PlayerTick : public EntityLevel {
 protected:
-    Player player{};
-    EntityTables* tables = nullptr;
+    Player& player = world->player;
 
     void SetUp() override
     {
         EntityLevel::SetUp();
-        tables = new EntityTables{};
-        entityTables = tables;
-        Player_init(&player, &level);
-        level.player = &player;
+        Player_init(&player, world.get());
         Entity_setPos(&player.e, 8.5f, 1.0f + 0.9f, 8.5f);
         for (int t = 0; t < 5; t++) Player_tick(&player);  // settle on the floor
-    }
-    void TearDown() override
-    {
-        entityTables = nullptr;
-        delete tables;
-        EntityLevel::TearDown();
     }
 };
 

@@ -1,4 +1,6 @@
 // Digging, clicking, placing and picking blocks through the tick's input step.
+#include "game/block_editing.h"
+#include "game/tick.h"
 #include "game_fixture.h"
 
 #include "entity/mob.h"
@@ -14,7 +16,7 @@ int ticksToBreak(GameLevel* f, int x, int y, int z, int limit)
     for (int t = 1; t <= limit; t++) {
         game.tickCount++;
         Game_tickInput();
-        if (Level_getTile(&game.level, x, y, z) == BLOCK_AIR) return t;
+        if (Level_getTile(&game.world.level, x, y, z) == BLOCK_AIR) return t;
     }
     return -1;
 }
@@ -30,7 +32,7 @@ TEST_F(BlockEditing, HeldDiggingBreaksOnTheTickAfterHardnessTicks)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.id);
         reset();
-        Level_setTileNotifyNone(&game.level, 8, kFloorTop, 8, c.id);
+        Level_setTileNotifyNone(&game.world.level, 8, kFloorTop, 8, c.id);
         aimAt(8, kFloorTop, 8);
         game.buttonHeld[0] = 1;
         game.lastClickTick = 1 << 30;  // no repeated clicks, only digging
@@ -63,7 +65,7 @@ TEST_F(BlockEditing, ABlockThatTurnsSofterWhileDugBreaksAtOnce)
     game.lastClickTick = 1 << 30;
     for (int t = 0; t < 16; t++) tick();
     ASSERT_EQ(game.breakProgress, 15);
-    Level_setTileNotifyNone(&game.level, 8, kFloorTop, 8, BLOCK_DIRT);  // hardness 10
+    Level_setTileNotifyNone(&game.world.level, 8, kFloorTop, 8, BLOCK_DIRT);  // hardness 10
     tick();
     EXPECT_EQ(tile(8, kFloorTop, 8), BLOCK_AIR);
 }
@@ -90,8 +92,8 @@ TEST_F(BlockEditing, BaseRockYieldsOnlyToUserType100)
     for (int userType : {0, 99, 100}) {
         SCOPED_TRACE(userType);
         reset();
-        Level_setTileNotifyNone(&game.level, 8, kFloorTop, 8, BLOCK_BASE_ROCK);
-        game.player.userType = (uint8_t)userType;
+        Level_setTileNotifyNone(&game.world.level, 8, kFloorTop, 8, BLOCK_BASE_ROCK);
+        game.world.player.userType = (uint8_t)userType;
         aimAt(8, kFloorTop, 8);
         Game_clickMouse(0);
         EXPECT_EQ(tile(8, kFloorTop, 8), BLOCK_BASE_ROCK) << "too hard for a click";
@@ -104,7 +106,7 @@ TEST_F(BlockEditing, BaseRockYieldsOnlyToUserType100)
 
 TEST_F(BlockEditing, LeftClickBreaksSoftBlocksAtOnceAndAirCoolsDown)
 {
-    Level_setTileNotifyNone(&game.level, 8, kFloorTop + 1, 8, BLOCK_FLOWER_1);
+    Level_setTileNotifyNone(&game.world.level, 8, kFloorTop + 1, 8, BLOCK_FLOWER_1);
     aimAt(8, kFloorTop + 1, 8);
     press(INPUT_MOUSE, 0);
     tick();
@@ -120,7 +122,7 @@ TEST_F(BlockEditing, LeftClickBreaksSoftBlocksAtOnceAndAirCoolsDown)
     press(INPUT_MOUSE, 0);
     tick();
     EXPECT_EQ(game.attackCooldown, 9) << "10, less the tick's own count-down";
-    Level_setTileNotifyNone(&game.level, 9, kFloorTop + 1, 9, BLOCK_FLOWER_2);
+    Level_setTileNotifyNone(&game.world.level, 9, kFloorTop + 1, 9, BLOCK_FLOWER_2);
     aimAt(9, kFloorTop + 1, 9);
     game.buttonHeld[0] = 1;
     for (int t = 0; t < 9; t++) {
@@ -145,12 +147,12 @@ TEST_F(BlockEditing, HeldRightButtonPlacesEveryFiveTicks)
         tick();
         if (tile(8, kFloorTop + 1, 8) == BLOCK_DIRT) {
             placedAt[placed++] = game.tickCount;
-            Level_setTileNotifyNone(&game.level, 8, kFloorTop + 1, 8, BLOCK_AIR);
+            Level_setTileNotifyNone(&game.world.level, 8, kFloorTop + 1, 8, BLOCK_AIR);
         }
     }
     ASSERT_EQ(placed, 5);  // the press, then every fifth tick
     for (int i = 1; i < placed; i++) EXPECT_EQ(placedAt[i] - placedAt[i - 1], 5);
-    EXPECT_EQ(game.player.inventory.count[0], 45);
+    EXPECT_EQ(game.world.player.inventory.count[0], 45);
 }
 
 TEST_F(BlockEditing, PlacingNeedsAFreeReplaceableCellInsideTheLevel)
@@ -177,25 +179,25 @@ TEST_F(BlockEditing, PlacingNeedsAFreeReplaceableCellInsideTheLevel)
         reset();
         give(0, BLOCK_WOOD, 3);
         int hitY = c.targetY - 1;
-        Level_setTileNotifyNone(&game.level, 8, hitY, 8, BLOCK_STONE);
-        if (c.targetY < 16) Level_setTileNotifyNone(&game.level, 8, c.targetY, 8, c.there);
+        Level_setTileNotifyNone(&game.world.level, 8, hitY, 8, BLOCK_STONE);
+        if (c.targetY < 16) Level_setTileNotifyNone(&game.world.level, 8, c.targetY, 8, c.there);
         if (c.occupant == MOB) {
-            Mob* m = &game.entities.mobs[game.entities.mobCount++];
-            Entity_init(&m->e, &game.level);
+            Mob* m = &game.world.entities.mobs[game.world.entities.mobCount++];
+            Entity_init(&m->e, &game.world.level);
             Entity_setPos(&m->e, 8.5f, c.targetY + 0.9f, 8.5f);
         }
-        if (c.occupant == PLAYER) Entity_setPos(&game.player.e, 8.5f, c.targetY + 0.9f, 8.5f);
+        if (c.occupant == PLAYER) Entity_setPos(&game.world.player.e, 8.5f, c.targetY + 0.9f, 8.5f);
         aimAt(8, hitY, 8, FACE_TOP);
         Game_clickMouse(1);
         if (c.placed) {
             EXPECT_EQ(tile(8, c.targetY, 8), BLOCK_WOOD);
-            EXPECT_EQ(game.player.inventory.count[0], 2);
+            EXPECT_EQ(game.world.player.inventory.count[0], 2);
             EXPECT_EQ(game.itemHeight, 0.0f);
         } else {
             if (c.targetY < 16) {
                 EXPECT_EQ(tile(8, c.targetY, 8), c.there);
             }
-            EXPECT_EQ(game.player.inventory.count[0], 3) << "the hotbar keeps its block";
+            EXPECT_EQ(game.world.player.inventory.count[0], 3) << "the hotbar keeps its block";
         }
     }
 }
@@ -208,7 +210,7 @@ TEST_F(BlockEditing, PlacingOnEachFaceTakesTheNeighbourAcross)
         reset();
         give(0, BLOCK_GLASS, 1);
         fill(0, 4, 0, 15, 15, 15, BLOCK_AIR);
-        Level_setTileNotifyNone(&game.level, 8, 8, 8, BLOCK_STONE);
+        Level_setTileNotifyNone(&game.world.level, 8, 8, 8, BLOCK_STONE);
         aimAt(8, 8, 8, face);
         Game_clickMouse(1);
         EXPECT_EQ(tile(expect[face][0], expect[face][1], expect[face][2]), BLOCK_GLASS);
@@ -218,19 +220,19 @@ TEST_F(BlockEditing, PlacingOnEachFaceTakesTheNeighbourAcross)
 TEST_F(BlockEditing, MushroomsAreEatenNotPlaced)
 {
     give(0, BLOCK_MUSHROOM_1, 2);
-    game.player.e.health = 10;
+    game.world.player.e.health = 10;
     aimAt(8, kFloorTop, 8);
     Game_clickMouse(1);
-    EXPECT_EQ(game.player.e.health, 15);
-    EXPECT_EQ(game.player.inventory.count[0], 1);
+    EXPECT_EQ(game.world.player.e.health, 15);
+    EXPECT_EQ(game.world.player.inventory.count[0], 1);
     EXPECT_EQ(tile(8, kFloorTop + 1, 8), BLOCK_AIR);
 
     give(1, BLOCK_MUSHROOM_2, 1);
-    game.player.inventory.selected = 1;
-    game.player.e.invulnerableTime = 0;
+    game.world.player.inventory.selected = 1;
+    game.world.player.e.invulnerableTime = 0;
     Game_clickMouse(1);
-    EXPECT_EQ(game.player.e.health, 12);
-    EXPECT_EQ(game.player.inventory.slots[1], -1);
+    EXPECT_EQ(game.world.player.e.health, 12);
+    EXPECT_EQ(game.world.player.inventory.slots[1], -1);
 }
 
 TEST_F(BlockEditing, MiddleButtonPicksTheBlocksHotbarSlot)
@@ -254,25 +256,25 @@ TEST_F(BlockEditing, MiddleButtonPicksTheBlocksHotbarSlot)
         give(2, BLOCK_DIRT, 1);
         give(3, BLOCK_SLAB, 1);
         give(4, BLOCK_DIRT, 1);
-        game.player.inventory.selected = 5;
+        game.world.player.inventory.selected = 5;
         if (c.id > 0) {
-            Level_setTileNotifyNone(&game.level, 8, kFloorTop, 8, c.id);
+            Level_setTileNotifyNone(&game.world.level, 8, kFloorTop, 8, c.id);
             aimAt(8, kFloorTop, 8);
         } else if (c.id == -2) {
             // An entity hit carries no block: (0, 0, 0) is never looked at.
-            Level_setTileNotifyNone(&game.level, 0, 0, 0, BLOCK_GRASS);
-            aimAtEntity(&game.player.e);
+            Level_setTileNotifyNone(&game.world.level, 0, 0, 0, BLOCK_GRASS);
+            aimAtEntity(&game.world.player.e);
         }
         press(INPUT_MOUSE, 2);
         tick();
-        EXPECT_EQ(game.player.inventory.selected, c.selected);
+        EXPECT_EQ(game.world.player.inventory.selected, c.selected);
     }
 }
 
 TEST_F(BlockEditing, ClicksHitMobsButNeverAStaleSlot)
 {
-    Mob* m = &game.entities.mobs[game.entities.mobCount++];
-    Entity_init(&m->e, &game.level);
+    Mob* m = &game.world.entities.mobs[game.world.entities.mobCount++];
+    Entity_init(&m->e, &game.world.level);
     m->e.isMob = 1;
     m->e.health = 20;
     Entity_setPos(&m->e, 3.5f, kFloorTop + 1.9f, 1.5f);
@@ -283,11 +285,11 @@ TEST_F(BlockEditing, ClicksHitMobsButNeverAStaleSlot)
     // Another mob moves into the slot after a removal on a later tick of the
     // same frame: the pick no longer names it.
     m->e.invulnerableTime = 0;
-    game.entities.mobs[1] = *m;
-    game.entities.mobCount = 2;
-    EntityTables_removeMob(&game.entities, 0);
+    game.world.entities.mobs[1] = *m;
+    game.world.entities.mobCount = 2;
+    EntityTables_removeMob(&game.world.entities, 0);
     Game_clickMouse(0);
-    EXPECT_EQ(game.entities.mobs[0].e.health, 16);
+    EXPECT_EQ(game.world.entities.mobs[0].e.health, 16);
 }
 
 TEST_F(BlockEditing, FreeOfEntitiesCountsOnlyListedEntities)
@@ -295,8 +297,8 @@ TEST_F(BlockEditing, FreeOfEntitiesCountsOnlyListedEntities)
     AABB cell;
     AABB_set(&cell, 8, 4, 8, 9, 5, 9);
     EXPECT_TRUE(Game_isFreeOfEntities(&cell));
-    Item* item = &game.entities.items[game.entities.itemCount++];
-    Entity_init(&item->e, &game.level);
+    Item* item = &game.world.entities.items[game.world.entities.itemCount++];
+    Entity_init(&item->e, &game.world.level);
     Entity_setPos(&item->e, 8.5f, 4.5f, 8.5f);
     EXPECT_FALSE(Game_isFreeOfEntities(&cell));
     item->e.inBlockMap = 0;
@@ -307,27 +309,27 @@ TEST_F(BlockEditing, ABrokenBlockDropsItsItemAndFragments)
 {
     Game_destroyBlock(8, kFloorTop, 8);
     EXPECT_EQ(tile(8, kFloorTop, 8), BLOCK_AIR);
-    ASSERT_EQ(game.entities.itemCount, 1);
-    EXPECT_EQ(game.entities.items[0].resource, Block_getDroppedId(BLOCK_STONE));
-    EXPECT_EQ(game.particles.layers[PARTICLE_LAYER_TERRAIN].count, 64);
+    ASSERT_EQ(game.world.entities.itemCount, 1);
+    EXPECT_EQ(game.world.entities.items[0].resource, Block_getDroppedId(BLOCK_STONE));
+    EXPECT_EQ(game.world.particles.layers[PARTICLE_LAYER_TERRAIN].count, 64);
 
-    game.level.creativeMode = 1;
+    game.world.level.creativeMode = 1;
     Game_destroyBlock(9, kFloorTop, 8);
-    EXPECT_EQ(game.entities.itemCount, 1) << "nothing drops in creative mode";
+    EXPECT_EQ(game.world.entities.itemCount, 1) << "nothing drops in creative mode";
 
     // Air breaks to air with nothing else.
     Game_destroyBlock(9, kFloorTop, 8);
-    EXPECT_EQ(game.particles.layers[PARTICLE_LAYER_TERRAIN].count, 128);
+    EXPECT_EQ(game.world.particles.layers[PARTICLE_LAYER_TERRAIN].count, 128);
 }
 
 TEST_F(BlockEditing, ThePlayerCollectsTheBlockItBrokeUnderItself)
 {
-    Entity_setPos(&game.player.e, 8.5f, kFloorTop + 1.0f + 0.9f, 8.5f);
+    Entity_setPos(&game.world.player.e, 8.5f, kFloorTop + 1.0f + 0.9f, 8.5f);
     Game_destroyBlock(8, kFloorTop, 8);
-    ASSERT_EQ(game.entities.itemCount, 1);
+    ASSERT_EQ(game.world.entities.itemCount, 1);
     for (int t = 0; t < 60; t++) Game_tick();  // no window: the atlas upload is skipped
-    EXPECT_EQ(game.player.inventory.slots[0], BLOCK_RUBBLE);
-    EXPECT_EQ(game.player.inventory.count[0], 1);
-    EXPECT_EQ(game.entities.itemCount, 0) << "the item flew to the player and went";
-    EXPECT_NEAR(game.player.e.y, kFloorTop + 1.62f, 0.01f) << "the eye of a player standing in the hole";
+    EXPECT_EQ(game.world.player.inventory.slots[0], BLOCK_RUBBLE);
+    EXPECT_EQ(game.world.player.inventory.count[0], 1);
+    EXPECT_EQ(game.world.entities.itemCount, 0) << "the item flew to the player and went";
+    EXPECT_NEAR(game.world.player.e.y, kFloorTop + 1.62f, 0.01f) << "the eye of a player standing in the hole";
 }

@@ -10,6 +10,7 @@
 
 #include "base/math_tables.h"
 #include "game/game.h"
+#include "game/level_saving.h"
 #include "mesh/block_shapes.h"
 #include "render/frame.h"
 #include "render/textures.h"
@@ -103,9 +104,9 @@ GlPixel at(float x, float y, float z)
 
 void placeEye(float x, float y, float z)
 {
-    Entity_setPos(&game.player.e, x, y, z);
-    game.player.e.xRot = game.player.e.yRot = 0.0f;  // straight toward -z
-    Entity_beginTick(&game.player.e);
+    Entity_setPos(&game.world.player.e, x, y, z);
+    game.world.player.e.xRot = game.world.player.e.yRot = 0.0f;  // straight toward -z
+    Entity_beginTick(&game.world.player.e);
 }
 
 // The game's state for the scene, textures from a fixture directory.
@@ -124,10 +125,10 @@ std::string setUpScene()
     game.textureTerrain = Textures_get("resources/terrain.png");
     game.textureRock = Textures_get("resources/rock.png");
     game.textureWater = Textures_get("resources/water.png");
-    buildScene(&game.level);
+    buildScene(&game.world.level);
     Render_init(&game.renderer, nullptr);
-    Render_attachLevel(&game.renderer, &game.level, game.textureTerrain);
-    Player_init(&game.player, &game.level);
+    Render_attachLevel(&game.renderer, &game.world.level, game.textureTerrain);
+    Player_init(&game.world.player, &game.world);
     placeEye(kEye[0], kEye[1], kEye[2]);
     game.heldBlockShown = -1;
     EXPECT_EQ(chdir(cwd), 0);
@@ -142,7 +143,7 @@ std::string setUpScene()
 void tearDownScene()
 {
     Render_shutdown(&game.renderer);
-    Level_destroy(&game.level);
+    Level_destroy(&game.world.level);
 }
 
 }  // namespace
@@ -204,7 +205,7 @@ TEST(Frame, FogByViewDistanceAndByWhatTheEyeIsIn)
     const int ex = (int)kEye[0], ey = (int)(kEye[1] + 0.12f), ez = (int)kEye[2];
     for (const Case& c : cases) {
         game.options.viewDistance = c.viewDistance;
-        Level_setTileNotifyNone(&game.level, ex, ey, ez, c.liquid);
+        Level_setTileNotifyNone(&game.world.level, ex, ey, ez, c.liquid);
         Game_renderFrame(0.0f);
         EXPECT_NEAR(game.fogRed, c.fog[0], 1e-4) << c.what;
         EXPECT_NEAR(game.fogGreen, c.fog[1], 1e-4) << c.what;
@@ -248,11 +249,11 @@ TEST(Frame, NewLevelReplacesLevelRendererAndPlayer)
     BlockShapes_install();
     game.window = GlWindow_get();
     Options_setDefaults(&game.options);
-    Level_init(&game.level, 16, 16, 16);
+    Level_init(&game.world.level, 16, 16, 16);
     Render_init(&game.renderer, nullptr);
-    Render_attachLevel(&game.renderer, &game.level, 0);
-    Player_init(&game.player, &game.level);
-    game.player.inventory.slots[0] = BLOCK_STONE;
+    Render_attachLevel(&game.renderer, &game.world.level, 0);
+    Player_init(&game.world.player, &game.world);
+    game.world.player.inventory.slots[0] = BLOCK_STONE;
 
     // The new level is saved at once as "level.dat" in the working directory: a folder of this test's.
     std::string dir = Test_tempDir("new-level");
@@ -267,19 +268,19 @@ TEST(Frame, NewLevelReplacesLevelRendererAndPlayer)
     bool saved = access("level.dat", F_OK) == 0;
     ASSERT_EQ(chdir(cwd), 0);
     EXPECT_TRUE(saved) << "the new level was not saved at once";
-    EXPECT_EQ(game.level.width, 128);
-    EXPECT_EQ(game.level.height, 128);
-    EXPECT_EQ(game.level.depth, 64);
+    EXPECT_EQ(game.world.level.width, 128);
+    EXPECT_EQ(game.world.level.height, 128);
+    EXPECT_EQ(game.world.level.depth, 64);
     EXPECT_EQ(game.renderer.chunks.chunkCount, 8 * 4 * 8);
     EXPECT_EQ(game.renderer.chunks.dirtyCount, 0);  // compiled behind the progress screen
     for (int i = 0; i < game.renderer.chunks.chunkCount; i++) EXPECT_FALSE(game.renderer.chunks.chunks[i].dirty);
-    EXPECT_EQ(game.level.renderer, &game.renderer.chunks.listener);
-    EXPECT_EQ(game.level.player, &game.player);
-    EXPECT_GT(game.player.e.y, 0.0f);
-    EXPECT_EQ(game.player.inventory.slots[0], -1);
-    EXPECT_EQ(game.player.inventory.slots[8], BLOCK_TNT);
-    EXPECT_EQ(game.player.inventory.count[8], 10);
-    EXPECT_EQ(game.player.e.health, 20);
+    EXPECT_EQ(game.world.level.renderer, &game.renderer.chunks.listener);
+    EXPECT_EQ(game.world.player.e.world, &game.world);
+    EXPECT_GT(game.world.player.e.y, 0.0f);
+    EXPECT_EQ(game.world.player.inventory.slots[0], -1);
+    EXPECT_EQ(game.world.player.inventory.slots[8], BLOCK_TNT);
+    EXPECT_EQ(game.world.player.inventory.count[8], 10);
+    EXPECT_EQ(game.world.player.e.health, 20);
     Render_shutdown(&game.renderer);
-    Level_destroy(&game.level);
+    Level_destroy(&game.world.level);
 }

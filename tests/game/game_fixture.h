@@ -7,7 +7,10 @@
 #include <cstring>
 
 #include "base/math_tables.h"
+#include "game/block_editing.h"
 #include "game/game.h"
+#include "game/input.h"
+#include "game/tick.h"
 #include "support/process.h"
 #include "world/block.h"
 
@@ -26,26 +29,15 @@ protected:
         // not the working directory's options.txt.
         snprintf(game.options.path, sizeof game.options.path, "%s/options.txt", Test_tempDir("game-level").c_str());
         Timer_init(&game.timer, 20.0f);
-        Level_init(&game.level, 16, 16, 16);
+        WorldSim_init(&game.world, nullptr);
+        Level_init(&game.world.level, 16, 16, 16);
         fill(0, 0, 0, 15, kFloorTop, 15, BLOCK_STONE);
-        EntityTables_clear(&game.entities);
-        entityTables = &game.entities;
-        Player_init(&game.player, &game.level);
-        Entity_setPos(&game.player.e, 1.5f, kFloorTop + 1.0f + 0.9f, 1.5f);
-        game.level.player = &game.player;
-        game.noHit = 1;
-        game.heldBlockShown = -1;
-        game.swingTime = -1;
-        game.lastBreakX = game.lastBreakY = game.lastBreakZ = -1;
+        WorldSim_levelIn(&game.world, WORLD_LEVEL_LOADED, nullptr);
+        Entity_setPos(&game.world.player.e, 1.5f, kFloorTop + 1.0f + 0.9f, 1.5f);
+        Game_resetBlockEditing();
         game.mouseGrabbed = 1;
-        ParticleEngine_init(&game.particles, &game.level, 0);
-        particleEngine = &game.particles;
     }
-    void TearDown() override
-    {
-        ParticleEngine_destroy(&game.particles);
-        Level_destroy(&game.level);
-    }
+    void TearDown() override { WorldSim_destroy(&game.world); }
     // A fresh game for the next case of a table.
     void reset()
     {
@@ -57,9 +49,9 @@ protected:
     {
         for (int x = x0; x <= x1; x++)
             for (int y = y0; y <= y1; y++)
-                for (int z = z0; z <= z1; z++) Level_setTileNotifyNone(&game.level, x, y, z, id);
+                for (int z = z0; z <= z1; z++) Level_setTileNotifyNone(&game.world.level, x, y, z, id);
     }
-    int tile(int x, int y, int z) { return Level_getTile(&game.level, x, y, z); }
+    int tile(int x, int y, int z) { return Level_getTile(&game.world.level, x, y, z); }
     void aimAt(int x, int y, int z, int face = FACE_TOP)
     {
         HitResult_setBlock(&game.hitResult, x, y, z, face);
@@ -67,15 +59,15 @@ protected:
     }
     void aimAtEntity(Entity* e)
     {
-        HitResult_setEntity(&game.hitResult, e);
+        HitResult_setEntity(&game.hitResult);
         game.pickedEntity = e;
         game.noHit = 0;
-        game.pickRemovals = game.entities.removals;
+        game.pickRemovals = game.world.entities.removals;
     }
     void give(int slot, int id, int count)
     {
-        game.player.inventory.slots[slot] = id;
-        game.player.inventory.count[slot] = count;
+        game.world.player.inventory.slots[slot] = id;
+        game.world.player.inventory.count[slot] = count;
     }
     // One tick's input step, as the tick runs it.
     void tick()

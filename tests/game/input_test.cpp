@@ -1,5 +1,8 @@
 // The window callbacks' routing, the queue, the key pass with and without
 // screens, and the hand.
+#include "game/input.h"
+#include "game/screen_control.h"
+#include "game/tick.h"
 #include "game_fixture.h"
 
 #include <GLFW/glfw3.h>
@@ -57,7 +60,7 @@ TEST_F(Input, AFullQueueStillTakesEveryRelease)
     Input_onMouseButton(0, GLFW_RELEASE);
     EXPECT_EQ(game.inputCount, INPUT_QUEUE_CAPACITY + 2);
     tick();
-    EXPECT_EQ(game.player.keys[PLAYER_KEY_FORWARD], 0) << "forward must not stay held";
+    EXPECT_EQ(game.world.player.keys[PLAYER_KEY_FORWARD], 0) << "forward must not stay held";
 }
 
 TEST_F(Input, RepeatsReachOnlyAScreenThatTakesThem)
@@ -97,7 +100,7 @@ TEST_F(Input, AScreenThatTakesTheInputTicksAndHoldsBackClicks)
     EXPECT_EQ(game.lastClickTick, game.tickCount + 10000);
     Game_closeScreen();
     for (int t = 0; t < 20; t++) tick();
-    EXPECT_EQ(game.player.inventory.count[0], 5) << "held buttons wait after a screen closes";
+    EXPECT_EQ(game.world.player.inventory.count[0], 5) << "held buttons wait after a screen closes";
 }
 
 // The click that closes a menu, still held as the game comes back, digs
@@ -110,7 +113,7 @@ TEST_F(Input, APressThatBeganOnAScreenNeverDigs)
         for (int id : {BLOCK_FLOWER_1, BLOCK_TNT}) {
             SCOPED_TRACE(id);
             reset();
-            Level_setTileNotifyNone(&game.level, 8, kFloorTop + 1, 8, id);
+            Level_setTileNotifyNone(&game.world.level, 8, kFloorTop + 1, 8, id);
             aimAt(8, kFloorTop + 1, 8);
             openStub(passing);
             if (!passing) Input_onMouseButton(0, GLFW_PRESS);  // the window's press over the menu
@@ -119,7 +122,7 @@ TEST_F(Input, APressThatBeganOnAScreenNeverDigs)
             Game_closeScreen();
             for (int t = 0; t < 40; t++) tick();
             EXPECT_EQ(tile(8, kFloorTop + 1, 8), id) << "the menu's click dug the block";
-            EXPECT_EQ(game.entities.primedTntCount, 0);
+            EXPECT_EQ(game.world.entities.primedTntCount, 0);
 
             game.buttonHeld[0] = 0;
             tick();
@@ -139,8 +142,8 @@ TEST_F(Input, APassingScreenGetsClicksAndKeysFirst)
     press(INPUT_KEY, GLFW_KEY_3);    // number keys select with a screen open too
     tick();
     EXPECT_EQ(stub.clicks, 1 + 21);
-    EXPECT_EQ(game.player.arrows, 20);
-    EXPECT_EQ(game.player.inventory.selected, 2);
+    EXPECT_EQ(game.world.player.arrows, 20);
+    EXPECT_EQ(game.world.player.inventory.selected, 2);
     EXPECT_EQ(stub.ticks, 1);
 
     press(INPUT_KEY, GLFW_KEY_F5);  // the screen closes on it, so the game sees it too
@@ -155,14 +158,14 @@ TEST_F(Input, MovementKeysFollowPressAndRelease)
     press(INPUT_KEY, GLFW_KEY_W);
     press(INPUT_KEY, GLFW_KEY_D);
     tick();
-    EXPECT_EQ(game.player.keys[PLAYER_KEY_FORWARD], 1);
-    EXPECT_EQ(game.player.keys[PLAYER_KEY_JUMP], 1);
-    EXPECT_EQ(game.player.keys[PLAYER_KEY_RIGHT], 1);
+    EXPECT_EQ(game.world.player.keys[PLAYER_KEY_FORWARD], 1);
+    EXPECT_EQ(game.world.player.keys[PLAYER_KEY_JUMP], 1);
+    EXPECT_EQ(game.world.player.keys[PLAYER_KEY_RIGHT], 1);
     release(INPUT_KEY, GLFW_KEY_W);
     tick();
-    EXPECT_EQ(game.player.keys[PLAYER_KEY_FORWARD], 0);
-    EXPECT_EQ(game.player.keys[PLAYER_KEY_JUMP], 0);
-    EXPECT_EQ(game.player.keys[PLAYER_KEY_RIGHT], 1);
+    EXPECT_EQ(game.world.player.keys[PLAYER_KEY_FORWARD], 0);
+    EXPECT_EQ(game.world.player.keys[PLAYER_KEY_JUMP], 0);
+    EXPECT_EQ(game.world.player.keys[PLAYER_KEY_RIGHT], 1);
 }
 
 TEST_F(Input, FogKeyStepsTheViewDistanceBothWays)
@@ -185,40 +188,40 @@ TEST_F(Input, ScrollAndNumberKeysChooseTheSlot)
 {
     press(INPUT_SCROLL, +1);
     tick();
-    EXPECT_EQ(game.player.inventory.selected, 8) << "up from the first slot wraps to the last";
+    EXPECT_EQ(game.world.player.inventory.selected, 8) << "up from the first slot wraps to the last";
     press(INPUT_SCROLL, -1);
     press(INPUT_SCROLL, -1);
     tick();
-    EXPECT_EQ(game.player.inventory.selected, 1);
+    EXPECT_EQ(game.world.player.inventory.selected, 1);
     press(INPUT_KEY, GLFW_KEY_9);
     tick();
-    EXPECT_EQ(game.player.inventory.selected, 8);
+    EXPECT_EQ(game.world.player.inventory.selected, 8);
 }
 
 TEST_F(Input, TabFiresOnlyWithArrowsAndRoomForThem)
 {
     press(INPUT_KEY, GLFW_KEY_TAB);
     tick();
-    EXPECT_EQ(game.entities.arrowCount, 1);
-    EXPECT_EQ(game.player.arrows, 19);
-    EXPECT_EQ(game.entities.arrows[0].e.owner, &game.player.e);
+    EXPECT_EQ(game.world.entities.arrowCount, 1);
+    EXPECT_EQ(game.world.player.arrows, 19);
+    EXPECT_EQ(game.world.entities.arrows[0].e.owner, &game.world.player.e);
 
-    game.player.arrows = 0;
+    game.world.player.arrows = 0;
     press(INPUT_KEY, GLFW_KEY_TAB);
     tick();
-    EXPECT_EQ(game.entities.arrowCount, 1);
+    EXPECT_EQ(game.world.entities.arrowCount, 1);
 
-    game.player.arrows = 5;
-    game.entities.arrowCount = ARROW_CAPACITY;
+    game.world.player.arrows = 5;
+    game.world.entities.arrowCount = ARROW_CAPACITY;
     press(INPUT_KEY, GLFW_KEY_TAB);
     tick();
-    EXPECT_EQ(game.player.arrows, 5);
+    EXPECT_EQ(game.world.player.arrows, 5);
 }
 
 TEST_F(Input, AClickWithTheCursorFreeOnlyCapturesIt)
 {
     game.mouseGrabbed = 0;
-    Level_setTileNotifyNone(&game.level, 8, kFloorTop + 1, 8, BLOCK_FLOWER_1);
+    Level_setTileNotifyNone(&game.world.level, 8, kFloorTop + 1, 8, BLOCK_FLOWER_1);
     aimAt(8, kFloorTop + 1, 8);
     press(INPUT_MOUSE, 0);
     tick();

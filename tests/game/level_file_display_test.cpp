@@ -69,22 +69,22 @@ int terminate(GameRun& r, std::string* err)
 
 // A level file loaded as the game loads it.
 struct Saved {
-    Level level{};
-    Player player{};
-    std::unique_ptr<EntityTables> tables = std::make_unique<EntityTables>();
+    std::unique_ptr<WorldSim> world = std::make_unique<WorldSim>();
+    Level& level = world->level;
+    Player& player = world->player;
     bool playerRestored = false;
 
+    Saved() { WorldSim_init(world.get(), nullptr); }
     bool load(const std::string& path)
     {
-        Level_init(&level, 1, 1, 1);
         LevelGraph graph;
         if (!LevelFile_load(&level, path.c_str(), &graph)) return false;
-        Player_init(&player, &level);
-        SaveContext ctx = SaveContext_of(&level, &player, tables.get());
+        WorldSim_levelIn(world.get(), WORLD_LEVEL_LOADED, nullptr);
+        SaveContext ctx = SaveContext_of(world.get());
         playerRestored = LevelFile_restoreEntities(&ctx, &graph);
         return true;
     }
-    ~Saved() { Level_destroy(&level); }
+    ~Saved() { WorldSim_destroy(world.get()); }
 };
 
 // Blocks that were solid in `before` and are air in `after`, around the column (x, z).

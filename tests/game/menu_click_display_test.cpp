@@ -27,25 +27,25 @@ const char* const kGameAsan = "ASAN_OPTIONS=detect_leaks=0";
 
 // A level file loaded as the game loads it.
 struct Saved {
-    Level level{};
-    Player player{};
-    std::unique_ptr<EntityTables> tables = std::make_unique<EntityTables>();
+    std::unique_ptr<WorldSim> world = std::make_unique<WorldSim>();
+    Level& level = world->level;
+    Player& player = world->player;
 
+    Saved() { WorldSim_init(world.get(), nullptr); }
     bool load(const std::string& path)
     {
-        Level_init(&level, 1, 1, 1);
         LevelGraph graph;
         if (!LevelFile_load(&level, path.c_str(), &graph)) return false;
-        Player_init(&player, &level);
-        SaveContext ctx = SaveContext_of(&level, &player, tables.get());
+        WorldSim_levelIn(world.get(), WORLD_LEVEL_LOADED, nullptr);
+        SaveContext ctx = SaveContext_of(world.get());
         return LevelFile_restoreEntities(&ctx, &graph);
     }
     bool save(const std::string& path)
     {
-        SaveContext ctx = SaveContext_of(&level, &player, tables.get());
+        SaveContext ctx = SaveContext_of(world.get());
         return LevelFile_save(&ctx, path.c_str());
     }
-    ~Saved() { Level_destroy(&level); }
+    ~Saved() { WorldSim_destroy(world.get()); }
 };
 
 // White label text in the band of a game-menu button (GUI y of its top), in a 854 x 480 window.
@@ -107,7 +107,7 @@ TEST(MenuClick, TheClickThatClosesTheMenuActsOnNothing)
             // Standing on it, looking straight down; no mob to interfere.
             Entity_setPos(&s.player.e, x + 0.5f, top + 0.95f, z + 0.5f);
             s.player.e.xRot = s.player.e.xRotO = 90.0f;
-            s.tables->mobCount = 0;
+            s.world->entities.mobCount = 0;
             ASSERT_TRUE(s.save(path));
         }
         int target = c.onGround ? top : top - 1;
@@ -146,7 +146,7 @@ TEST(MenuClick, TheClickThatClosesTheMenuActsOnNothing)
             Saved s;
             ASSERT_TRUE(s.load(path));
             EXPECT_EQ(Level_getTile(&s.level, x, target, z), targetId) << "the menu's click acted on the block";
-            EXPECT_EQ(s.tables->primedTntCount, 0) << "the menu's click lit the TNT";
+            EXPECT_EQ(s.world->entities.primedTntCount, 0) << "the menu's click lit the TNT";
         }
 
         // Pressed and held in the game: the block goes (a flower, then the grass under it, is dug).

@@ -3,6 +3,7 @@
 #include "game_fixture.h"
 
 #include "game/net_play.h"
+#include "game/screen_control.h"
 #include "ui/menus.h"
 #include "ui/ui_hooks.h"
 
@@ -30,12 +31,12 @@ TEST_F(MultiplayerTick, MobsSpawnInSinglePlayerOnlyNeverWhileConnected)
     };
     for (const Case c : {Case{"single-player", false}, Case{"connected", true}}) {
         reset();
-        makeShelves(&game.level);
-        Entity_setPos(&game.player.e, 64.5f, 1.0f + 1.62f, 64.5f);
-        game.noLevelTicks = c.connected;  // as the connection sets it up
+        makeShelves(&game.world.level);
+        Entity_setPos(&game.world.player.e, 64.5f, 1.0f + 1.62f, 64.5f);
+        game.world.rules.levelTicksOnServer = c.connected;  // as the connection sets it up
         game.netActive = c.connected;
-        for (int t = 0; t < 1000 && game.entities.mobCount == 0; t++) Game_tick();
-        EXPECT_EQ(game.entities.mobCount > 0, !c.connected) << c.name;
+        for (int t = 0; t < 1000 && game.world.entities.mobCount == 0; t++) Game_tick();
+        EXPECT_EQ(game.world.entities.mobCount > 0, !c.connected) << c.name;
         game.netActive = false;
     }
 }
@@ -43,10 +44,10 @@ TEST_F(MultiplayerTick, MobsSpawnInSinglePlayerOnlyNeverWhileConnected)
 TEST_F(MultiplayerTick, RespawnBringsThePlayerBackAliveAtTheSpawn)
 {
     Game_installUiHooks();
-    Level_setSpawn(&game.level, 8, kFloorTop + 1, 8, 90.0f);
-    game.noLevelTicks = true;
+    Level_setSpawn(&game.world.level, 8, kFloorTop + 1, 8, 90.0f);
+    game.world.rules.levelTicksOnServer = 1;
     game.netActive = true;
-    Entity* e = &game.player.e;
+    Entity* e = &game.world.player.e;
     Mob_hurt(e, nullptr, 50);
     ASSERT_LE(e->health, 0);
     ASSERT_TRUE(e->dead);
@@ -75,7 +76,7 @@ TEST_F(MultiplayerTick, RespawnBringsThePlayerBackAliveAtTheSpawn)
     game.netActive = false;
 
     // Alone, the game-over screen keeps its new level.
-    game.noLevelTicks = false;
+    game.world.rules.levelTicksOnServer = 0;
     Game_openScreen(nullptr);
     EXPECT_STREQ(over->buttons[0].text, "Generate new level...");
     EXPECT_EQ(over->buttons[0].id, GAME_OVER_NEW_LEVEL);
@@ -85,7 +86,7 @@ int hotbarCount(int id)
 {
     int n = 0;
     for (int i = 0; i < INVENTORY_SLOTS; i++)
-        if (game.player.inventory.slots[i] == id) n += game.player.inventory.count[i];
+        if (game.world.player.inventory.slots[i] == id) n += game.world.player.inventory.count[i];
     return n;
 }
 
@@ -116,17 +117,17 @@ TEST_F(MultiplayerTick, ARefusedDigTakesBackItsItemWhereverItIs)
         reset();
         Game_forgetPendingDigs();
         game.netActive = c.connected;
-        if (c.underThePlayer) Entity_setPos(&game.player.e, x + 0.5f, kFloorTop + 1.0f + 0.9f, z + 0.5f);
+        if (c.underThePlayer) Entity_setPos(&game.world.player.e, x + 0.5f, kFloorTop + 1.0f + 0.9f, z + 0.5f);
         Game_destroyBlock(x, y, z);
-        ASSERT_EQ(game.entities.itemCount, 1) << c.name;
-        int resource = game.entities.items[0].resource;
+        ASSERT_EQ(game.world.entities.itemCount, 1) << c.name;
+        int resource = game.world.entities.items[0].resource;
         for (int t = 0; t < c.answerAfterTicks; t++) Game_tick();
         if (c.underThePlayer) ASSERT_EQ(hotbarCount(resource), 1) << c.name << ": collected before the answer";
         if (c.holeFirst) Game_blockSetByServer(x, y, z, BLOCK_AIR);
-        Level_setTileNotifyAll(&game.level, x, y, z, c.answer);
+        Level_setTileNotifyAll(&game.world.level, x, y, z, c.answer);
         Game_blockSetByServer(x, y, z, c.answer);
         for (int t = 0; t < 5; t++) Game_tick();
-        int items = game.entities.itemCount + hotbarCount(resource);
+        int items = game.world.entities.itemCount + hotbarCount(resource);
         EXPECT_EQ(items, c.itemStays ? 1 : 0) << c.name;
         game.netActive = false;
     }

@@ -61,18 +61,16 @@ int stop(GameRun& r, std::string* err)
 // The loaded level's width, or 0 when the file does not load as the game loads it.
 int loadedWidth(const std::string& path)
 {
-    Level level{};
-    Level_init(&level, 1, 1, 1);
+    auto world = std::make_unique<WorldSim>();
+    WorldSim_init(world.get(), nullptr);
     LevelGraph graph;
-    int width = LevelFile_load(&level, path.c_str(), &graph) ? level.width : 0;
-    Player player{};
-    std::unique_ptr<EntityTables> tables = std::make_unique<EntityTables>();
+    int width = LevelFile_load(&world->level, path.c_str(), &graph) ? world->level.width : 0;
     if (width) {
-        Player_init(&player, &level);
-        SaveContext ctx = SaveContext_of(&level, &player, tables.get());
+        WorldSim_levelIn(world.get(), WORLD_LEVEL_LOADED, nullptr);
+        SaveContext ctx = SaveContext_of(world.get());
         if (!LevelFile_restoreEntities(&ctx, &graph)) width = -1;  // no player in it
     }
-    Level_destroy(&level);
+    WorldSim_destroy(world.get());
     return width;
 }
 

@@ -8,6 +8,7 @@
 
 #include "base/math_tables.h"
 #include "game/game.h"
+#include "game/screen_control.h"
 #include "mesh/block_shapes.h"
 #include "render/gl_context.h"
 #include "render/textures.h"
@@ -48,16 +49,15 @@ void setUp()
     Game_loadTextures();
     Game_installUiHooks();
     game.levelGen = LevelGenConfig_defaults();
-    buildPool(&game.level);
+    buildPool(&game.world.level);
     Render_init(&game.renderer, nullptr);
-    Render_attachLevel(&game.renderer, &game.level, game.textureTerrain);
-    game.player = Player{};
-    Player_init(&game.player, &game.level);
-    Entity_setPos(&game.player.e, 8.0f, 6.0f, 12.5f);  // eyes under water, looking over the pool
-    game.player.e.xRot = 20.0f;
-    game.player.e.yRot = 0.0f;
-    Entity_beginTick(&game.player.e);
-    game.level.player = &game.player;
+    Render_attachLevel(&game.renderer, &game.world.level, game.textureTerrain);
+    game.world.player = Player{};
+    Player_init(&game.world.player, &game.world);
+    Entity_setPos(&game.world.player.e, 8.0f, 6.0f, 12.5f);  // eyes under water, looking over the pool
+    game.world.player.e.xRot = 20.0f;
+    game.world.player.e.yRot = 0.0f;
+    Entity_beginTick(&game.world.player.e);
     game.heldBlockShown = -1;
     game.currentScreen = nullptr;
     game.chat = ChatHistory{};
@@ -96,7 +96,7 @@ TEST(Overlay, HudUnderWaterWithHeartsBubblesHotbarAndChat)
 {
     REQUIRE_GL_WINDOW();
     setUp();
-    Player& p = game.player;
+    Player& p = game.world.player;
     p.e.health = 7;
     p.e.lastHealth = 7;
     p.e.airSupply = 150;
@@ -135,18 +135,18 @@ TEST(Overlay, HudUnderWaterWithHeartsBubblesHotbarAndChat)
     EXPECT_TRUE(inkNearEdge);
     EXPECT_FALSE(inkPastEdge);
     Render_shutdown(&game.renderer);
-    Level_destroy(&game.level);
+    Level_destroy(&game.world.level);
 }
 
 TEST(Overlay, GameOverThenASmallNewLevel)
 {
     REQUIRE_GL_WINDOW();
     setUp();
-    Entity_setPos(&game.player.e, 8.0f, 9.0f, 2.0f);
-    Entity_beginTick(&game.player.e);
-    game.player.score = 42;
-    game.player.e.health = 0;
-    game.player.e.deathTime = 20;
+    Entity_setPos(&game.world.player.e, 8.0f, 9.0f, 2.0f);
+    Entity_beginTick(&game.world.player.e);
+    game.world.player.score = 42;
+    game.world.player.e.health = 0;
+    game.world.player.e.deathTime = 20;
     Game_openScreen(nullptr);
     ASSERT_EQ(game.currentScreen, &GameOver_get()->screen);
     drawFrame();
@@ -161,23 +161,23 @@ TEST(Overlay, GameOverThenASmallNewLevel)
     ASSERT_EQ(game.currentScreen, &NewLevelScreen_get()->screen);
     Screen* sizes = game.currentScreen;
     sizes->mouseClicked(sizes, 118, 70, 0);  // "Small"
-    EXPECT_EQ(game.level.width, 128);
-    EXPECT_EQ(game.level.height, 128);
-    EXPECT_EQ(game.player.e.health, 20);
-    EXPECT_EQ(game.player.score, 0);
-    EXPECT_EQ(game.player.inventory.slots[8], BLOCK_TNT);
+    EXPECT_EQ(game.world.level.width, 128);
+    EXPECT_EQ(game.world.level.height, 128);
+    EXPECT_EQ(game.world.player.e.health, 20);
+    EXPECT_EQ(game.world.player.score, 0);
+    EXPECT_EQ(game.world.player.inventory.slots[8], BLOCK_TNT);
     EXPECT_EQ(game.currentScreen, nullptr);
     EXPECT_FALSE(game.progressActive);
     Render_shutdown(&game.renderer);
-    Level_destroy(&game.level);
+    Level_destroy(&game.world.level);
 }
 
 TEST(Overlay, BlockGridOverTheWorld)
 {
     REQUIRE_GL_WINDOW();
     setUp();
-    Entity_setPos(&game.player.e, 8.0f, 9.0f, 2.0f);
-    Entity_beginTick(&game.player.e);
+    Entity_setPos(&game.world.player.e, 8.0f, 9.0f, 2.0f);
+    Entity_beginTick(&game.world.player.e);
     ASSERT_TRUE(Game_screenKey(game.options.keyBindings[KEY_BUILD].key));
     Screen* grid = game.currentScreen;
     ASSERT_TRUE(BlockSelect_isOpen(grid));
@@ -189,5 +189,5 @@ TEST(Overlay, BlockGridOverTheWorld)
     EXPECT_EQ(glGetError(), (GLenum)GL_NO_ERROR);
     Game_closeScreen();
     Render_shutdown(&game.renderer);
-    Level_destroy(&game.level);
+    Level_destroy(&game.world.level);
 }

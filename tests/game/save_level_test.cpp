@@ -8,6 +8,7 @@
 #include <csignal>
 #include <string>
 
+#include "game/level_saving.h"
 #include "game_fixture.h"
 #include "support/process.h"
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "game/game.h"
+#include "game/screen_control.h"
 #include "ui/block_select.h"
 #include "ui/chat_screen.h"
 #include "ui/menus.h"
@@ -16,13 +17,13 @@ struct ScreenControl : ::testing::Test {
         Options_setDefaults(&game.options);
         snprintf(game.options.path, sizeof game.options.path, "/nonexistent-dir/options.txt");
         game.currentScreen = nullptr;
-        game.player = Player{};
-        game.player.e.health = 20;
+        game.world.player = Player{};
+        game.world.player.e.health = 20;
         game.netActive = false;
-        game.noLevelTicks = false;
+        game.world.rules.levelTicksOnServer = 0;
         game.progressActive = false;
         game.screenshotRequested = false;
-        Inventory_init(&game.player.inventory);
+        Inventory_init(&game.world.player.inventory);
         Game_installUiHooks();
     }
     void TearDown() override
@@ -41,17 +42,17 @@ TEST_F(ScreenControl, ADeadPlayerAlwaysHasTheGameOverScreen)
     Game_closeScreen();
     EXPECT_EQ(game.currentScreen, nullptr);
 
-    game.player.e.health = 0;
-    game.player.score = 31;
+    game.world.player.e.health = 0;
+    game.world.player.score = 31;
     Game_openScreen(nullptr);
     ASSERT_EQ(game.currentScreen, &GameOver_get()->screen);
-    EXPECT_EQ(GameOver_get()->score, &game.player.score);
+    EXPECT_EQ(GameOver_get()->score, &game.world.player.score);
     Game_closeScreen();
     EXPECT_EQ(game.currentScreen, &GameOver_get()->screen);
     game.currentScreen->keyPressed(game.currentScreen, 0, KEY_ESCAPE);
     EXPECT_EQ(game.currentScreen, &GameOver_get()->screen);
     EXPECT_TRUE(GameOver_get()->buttons[0].enabled);
-    game.noLevelTicks = true;  // multiplayer: no local level may replace the server's, the way on is Respawn
+    game.world.rules.levelTicksOnServer = 1;  // multiplayer: no local level may replace the server's, the way on is Respawn
     Game_openScreen(nullptr);
     EXPECT_EQ(GameOver_get()->buttons[0].id, GAME_OVER_RESPAWN);
     EXPECT_STREQ(GameOver_get()->buttons[0].text, "Respawn");
@@ -59,10 +60,10 @@ TEST_F(ScreenControl, ADeadPlayerAlwaysHasTheGameOverScreen)
 
 TEST_F(ScreenControl, OpeningReleasesMovementKeys)
 {
-    game.player.keys[0] = 1;
-    game.player.keys[4] = 1;
+    game.world.player.keys[0] = 1;
+    game.world.player.keys[4] = 1;
     Game_openGameMenu();
-    for (uint8_t k : game.player.keys) EXPECT_EQ(k, 0);
+    for (uint8_t k : game.world.player.keys) EXPECT_EQ(k, 0);
 }
 
 TEST_F(ScreenControl, BuildOpensAndClosesTheGridAndTheClosingKeyGoesNoFurther)
@@ -70,7 +71,7 @@ TEST_F(ScreenControl, BuildOpensAndClosesTheGridAndTheClosingKeyGoesNoFurther)
     const int build = game.options.keyBindings[KEY_BUILD].key;
     EXPECT_TRUE(Game_screenKey(build));
     ASSERT_TRUE(BlockSelect_isOpen(game.currentScreen));
-    EXPECT_EQ(BlockSelect_get()->inventory, &game.player.inventory);
+    EXPECT_EQ(BlockSelect_get()->inventory, &game.world.player.inventory);
     EXPECT_TRUE(Game_screenKey(build));  // the key pass asks first: closed, consumed
     EXPECT_EQ(game.currentScreen, nullptr);
 
@@ -148,10 +149,10 @@ TEST_F(ScreenControl, ErrorScreenEndsNetworkPlay)
     EXPECT_EQ(game.currentScreen, &ErrorScreen_get()->screen);
     EXPECT_FALSE(game.netActive);
     EXPECT_FALSE(game.connecting);
-    game.noLevelTicks = true;
+    game.world.rules.levelTicksOnServer = 1;
     Game_showClientError();
     EXPECT_STREQ(ErrorScreen_get()->title, "Client error");
-    EXPECT_FALSE(game.noLevelTicks);
+    EXPECT_FALSE(game.world.rules.levelTicksOnServer);
     EXPECT_TRUE(game.abortTick);
     game.abortTick = false;
 }

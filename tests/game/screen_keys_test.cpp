@@ -1,6 +1,8 @@
 // Keys reaching the screens through the real callbacks and tick: the block
 // grid opened and closed by "Build" and closed by Escape without the game menu
 // opening, F2 over a menu, and nothing typed while a new level is made.
+#include "game/input.h"
+#include "game/screen_control.h"
 #include "game_fixture.h"
 
 #include <GLFW/glfw3.h>
@@ -48,7 +50,7 @@ TEST_F(ScreenKeys, WalkingGoesOnWhileTheGridIsOpen)
     Input_onKey(GLFW_KEY_W, GLFW_PRESS);
     tick();
     EXPECT_TRUE(BlockSelect_isOpen(game.currentScreen));
-    EXPECT_EQ(game.player.keys[PLAYER_KEY_FORWARD], 1);
+    EXPECT_EQ(game.world.player.keys[PLAYER_KEY_FORWARD], 1);
 }
 
 TEST_F(ScreenKeys, ScreenshotOverAMenuAndNoInputDuringANewLevel)

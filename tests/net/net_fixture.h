@@ -1,4 +1,4 @@
-// A headless client for the tests: a level, a player and entity tables, hooks
+// A headless client for the tests: a world record (level, player, entity tables), hooks
 // that write down what the game would show, and helpers that drive the
 // client's ticks against the loopback test server.
 #pragma once
@@ -10,8 +10,7 @@
 #include <unistd.h>
 #include <vector>
 
-#include "entity/entity_tables.h"
-#include "entity/player.h"
+#include "entity/world_sim.h"
 #include "net/network_client.h"
 #include "platform/clock.h"
 #include "support/loopback_client.h"
@@ -22,19 +21,16 @@
 class NetTest : public ::testing::Test {
 protected:
     std::unique_ptr<NetworkClient> client = std::make_unique<NetworkClient>();
-    std::unique_ptr<EntityTables> tables = std::make_unique<EntityTables>();
-    Level level{};
-    Player player{};
+    std::unique_ptr<WorldSim> world = std::make_unique<WorldSim>();
+    Level& level = world->level;
+    Player& player = world->player;
+    EntityTables* tables = &world->entities;
     Shown shown;
 
     void SetUp() override
     {
         BlockTypes_init();
-        Level_initEmpty(&level);
-        Player_init(&player, &level);
-        level.player = &player;
-        EntityTables_clear(tables.get());
-        entityTables = tables.get();
+        WorldSim_init(world.get(), nullptr);
     }
 
     void TearDown() override
@@ -44,14 +40,13 @@ protected:
         while (client->connectState.load() == CONNECT_PENDING && client->host[0] && Clock_millis() < until)
             usleep(1000);
         NetworkClient_close(client.get());
-        Level_destroy(&level);
-        entityTables = nullptr;
+        WorldSim_destroy(world.get());
     }
 
     NetworkHooks hooks() { return Loopback_hooks(&shown); }
 
     // A client not connected to anything: packets are handed to it directly.
-    void attachOnly() { Loopback_attachOnly(client.get(), &level, &player, tables.get(), &shown); }
+    void attachOnly() { Loopback_attachOnly(client.get(), world.get(), &shown); }
 
     void handle(const Bytes& packets)
     {
@@ -66,7 +61,7 @@ protected:
     {
         NetworkClient_start(client.get(), host, port, "tester");
         NetworkHooks h = hooks();
-        NetworkClient_attach(client.get(), &level, &player, tables.get(), &h);
+        NetworkClient_attach(client.get(), world.get(), &h);
         NetworkClient_showConnecting(client.get());
     }
 

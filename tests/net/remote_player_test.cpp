@@ -91,7 +91,7 @@ TEST_F(RemotePlayers, TheBoxStandsOnTheDrawnFeetAndAimingAtTheBodyPicksIt)
         Entity_beginTick(eye);
         HitResult hit{};
         Entity* picked = nullptr;
-        Pick_underCrosshair(eye, 0.0f, &level, tables.get(), &hit, &picked);
+        Pick_underCrosshair(world.get(), eye, 0.0f, &hit, &picked);
         EXPECT_EQ(picked == &p->e, c.picked) << c.aim;
     }
 }

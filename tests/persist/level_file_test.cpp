@@ -479,7 +479,7 @@ TEST_F(LevelFileTest, EveryKindComesBackAsSaved)
         ai.random.seed = 0x123456789ABCLL + kind, ai.random.haveNextNextGaussian = 1,
         ai.random.nextNextGaussian = -0.75;
     }
-    EntityTables* t = w.tables.get();
+    EntityTables* t = w.tables;
     t->mobs[MOB_ZOMBIE].ai.attackTarget = &p.e;
     t->mobs[MOB_SKELETON].ai.attackTarget = &t->mobs[MOB_ZOMBIE].e;
     Item* it = addItem(w, 0, 0, 0, BLOCK_STONE);
@@ -528,7 +528,7 @@ TEST_F(LevelFileTest, EveryKindComesBackAsSaved)
         }
         EXPECT_EQ(q.e.typeId, ENTITY_TYPE_PLAYER);
     }
-    EntityTables* u = back.tables.get();
+    EntityTables* u = back.tables;
     ASSERT_EQ(u->mobCount, MOB_KIND_COUNT);
     for (int kind = 0; kind < MOB_KIND_COUNT; kind++) {
         SCOPED_TRACE(kind);
@@ -678,7 +678,7 @@ TEST_F(LevelFileTest, LinksLeadOnlyToThePlayerOrAMob)
 
     World back;
     ASSERT_TRUE(load(back));
-    EntityTables* u = back.tables.get();
+    EntityTables* u = back.tables;
     ASSERT_EQ(u->arrowCount, 4);
     EXPECT_EQ(u->arrows[0].e.owner, nullptr);
     EXPECT_EQ(u->arrows[1].e.owner, nullptr);
@@ -713,14 +713,14 @@ TEST_F(LevelFileTest, EntitiesBeingCollectedAreNotSaved)
 TEST_F(LevelFileTest, LongTargetChainsStayReadable)
 {
     World w;
-    EntityTables* t = w.tables.get();
+    EntityTables* t = w.tables;
     for (int i = 0; i < MOB_CAPACITY; i++) addMob(w, MOB_ZOMBIE, 8, 2, 8);
     for (int i = 0; i + 1 < MOB_CAPACITY; i++) t->mobs[i].ai.attackTarget = &t->mobs[i + 1].e;
     t->mobs[MOB_CAPACITY - 1].ai.attackTarget = &w.player.e;
     save(w);
     World back;
     ASSERT_TRUE(load(back)) << LevelFile_lastError();
-    EntityTables* u = back.tables.get();
+    EntityTables* u = back.tables;
     ASSERT_EQ(u->mobCount, MOB_CAPACITY);
     int kept = 0;
     for (int i = 0; i + 1 < MOB_CAPACITY; i++) {

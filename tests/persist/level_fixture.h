@@ -1,6 +1,6 @@
-// A small world to save and load: a level, the player and the entity pools,
+// A small world to save and load: a world record (level, player, entity pools),
 // entities with distinct values in every field the file holds, file helpers,
-// and one tick of everything that moves.
+// and one tick of the world.
 #pragma once
 #include <gtest/gtest.h>
 #include <zlib.h>
@@ -11,9 +11,8 @@
 #include <vector>
 
 #include "base/math_tables.h"
-#include "entity/entity_tables.h"
 #include "entity/mob_kinds.h"
-#include "entity/player.h"
+#include "entity/world_sim.h"
 #include "persist/level_file.h"
 #include "support/file_bytes.h"
 #include "support/process.h"
@@ -21,39 +20,35 @@
 #include "world/level.h"
 
 struct World {
-    Level level{};
-    Player player{};
-    std::unique_ptr<EntityTables> tables = std::make_unique<EntityTables>();
+    std::unique_ptr<WorldSim> sim = std::make_unique<WorldSim>();
+    Level& level = sim->level;
+    Player& player = sim->player;
+    EntityTables* tables = &sim->entities;
 
     explicit World(int w = 16, int h = 16, int d = 16)
     {
         Math_initTables();
         BlockTypes_init();
+        WorldSim_init(sim.get(), nullptr);
         Level_init(&level, w, h, d);
         for (int x = 0; x < w; x++)
             for (int z = 0; z < h; z++) Level_setTileNotifyNone(&level, x, 0, z, BLOCK_STONE);
         Level_calcLightDepths(&level, 0, 0, w, h);
         newPlayer();
-        entityTables = tables.get();
     }
-    ~World()
-    {
-        if (entityTables == tables.get()) entityTables = nullptr;
-        Level_destroy(&level);
-    }
+    ~World() { WorldSim_destroy(sim.get()); }
     World(const World&) = delete;
 
     void newPlayer()
     {
         player = Player{};
-        Player_init(&player, &level);
-        level.player = &player;
+        Player_init(&player, sim.get());
     }
-    SaveContext ctx() { return SaveContext_of(&level, &player, tables.get()); }
+    SaveContext ctx() { return SaveContext_of(sim.get()); }
     // Empties the pools and gives a fresh player, as the game's start-up does before restoring.
     void clearEntities()
     {
-        EntityTables_clear(tables.get());
+        EntityTables_clear(tables);
         newPlayer();
     }
 };
@@ -101,19 +96,19 @@ inline void fillMobFields(Entity* e, int32_t base)
 // A mob as the game makes it, its generator seeded for the test.
 inline Mob* addMob(World& w, int kind, float x, float y, float z)
 {
-    EntityTables* t = w.tables.get();
+    EntityTables* t = w.tables;
     Mob* m = &t->mobs[t->mobCount++];
-    Mob_create(m, kind, &w.level, x, y, z);
+    Mob_create(m, kind, w.sim.get(), x, y, z);
     Random_setSeed(&m->ai.random, 1234 + kind);
     return m;
 }
 
 inline Item* addItem(World& w, float x, float y, float z, int resource)
 {
-    EntityTables* t = w.tables.get();
+    EntityTables* t = w.tables;
     Item* it = &t->items[t->itemCount++];
     *it = Item{};
-    Entity_init(&it->e, &w.level);
+    Entity_initIn(&it->e, w.sim.get());
     Entity_setSize(&it->e, 0.25f, 0.25f);
     Entity_setPos(&it->e, x, y, z);
     it->resource = resource;
@@ -122,10 +117,10 @@ inline Item* addItem(World& w, float x, float y, float z, int resource)
 
 inline Arrow* addArrow(World& w, float x, float y, float z, Entity* owner)
 {
-    EntityTables* t = w.tables.get();
+    EntityTables* t = w.tables;
     Arrow* a = &t->arrows[t->arrowCount++];
     *a = Arrow{};
-    Entity_init(&a->e, &w.level);
+    Entity_initIn(&a->e, w.sim.get());
     Entity_setSize(&a->e, 0.3f, 0.5f);
     Entity_setPos(&a->e, x, y, z);
     a->e.owner = owner;
@@ -135,31 +130,20 @@ inline Arrow* addArrow(World& w, float x, float y, float z, Entity* owner)
 
 inline PrimedTnt* addTnt(World& w, float x, float y, float z, int life)
 {
-    EntityTables* t = w.tables.get();
+    EntityTables* t = w.tables;
     PrimedTnt* p = &t->primedTnt[t->primedTntCount++];
     *p = PrimedTnt{};
-    Entity_init(&p->e, &w.level);
+    Entity_initIn(&p->e, w.sim.get());
     Entity_setSize(&p->e, 0.98f, 0.98f);
     Entity_setPos(&p->e, x, y, z);
     p->life = life;
     return p;
 }
 
-// One tick of everything that moves, in the game's order: mobs with their AI,
-// the player, arrows, items, primed TNT, then the level.
+// One tick of the world as the game runs it.
 inline void tickWorld(World& w)
 {
-    EntityTables_tickMobs(w.tables.get(), [](Mob* m) {
-        Entity_beginTick(&m->e);
-        Mob_tick(&m->e);
-    });
-    Entity_registerOldPos(&w.player.e);
-    Player_tick(&w.player);
-    Entity_updateBlockMapCell(&w.player.e);
-    EntityTables_tickArrows(w.tables.get(), Arrow_tick);
-    EntityTables_tickItems(w.tables.get(), Item_tick);
-    EntityTables_tickPrimedTnt(w.tables.get(), PrimedTnt_tick);
-    Level_tick(&w.level);
+    WorldSim_tick(w.sim.get());
 }
 
 inline uint32_t crcOf(const uint8_t* p, size_t n)

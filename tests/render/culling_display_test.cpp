@@ -4,12 +4,13 @@
 #include <chrono>
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "base/math_tables.h"
-#include "entity/player.h"
+#include "entity/world_sim.h"
 #include "mesh/block_shapes.h"
 #include "render/chunk_renderer.h"
 #include "render/frame.h"
@@ -117,9 +118,10 @@ void keep(const std::string& name, const std::vector<uint8_t>& rgba)
 // culling, and one culling from display lists in place of buffer objects.
 class ProbeLevel : public ::testing::Test {
 protected:
-    static Level level;
+    static WorldSim world;  // the level and the player whose eye looks at it
+    static Level& level;
     static Renderer plain, culled, listed;
-    static Player player;
+    static Player& player;
     static void SetUpTestSuite()
     {
         if (!GlWindow_get()) return;
@@ -130,7 +132,7 @@ protected:
         LevelGenConfig config = LevelGenConfig_defaults();
         config.fixedSeed = 1;
         config.seed = 20260101;  // the frame-rate probe's level
-        Level_init(&level, 8, 8, 8);
+        WorldSim_init(&world, nullptr);
         Level_generateNew(&level, 256, 256, 64, &config);
         Level_calcLightDepths(&level, 0, 0, level.width, level.height);
         // (The per-quad step on every frame, even where the defaults leave it off or rest it.)
@@ -139,7 +141,7 @@ protected:
         Render_init(&plain, &nothingLeftOut);
         Render_init(&culled, &everything);
         Render_init(&listed, &fromLists);
-        Player_init(&player, &level);
+        Player_init(&player, &world);
         for (Renderer* r : {&plain, &culled, &listed}) {
             Render_attachLevel(r, &level, terrain);
             Render_buildAll(r, player.e.x, player.e.y, player.e.z);
@@ -149,12 +151,13 @@ protected:
     {
         if (!GlWindow_get()) return;
         for (Renderer* r : {&plain, &culled, &listed}) Render_shutdown(r);
-        Level_destroy(&level);
+        WorldSim_destroy(&world);
     }
 };
-Level ProbeLevel::level;
+WorldSim ProbeLevel::world;
+Level& ProbeLevel::level = ProbeLevel::world.level;
 Renderer ProbeLevel::plain, ProbeLevel::culled, ProbeLevel::listed;
-Player ProbeLevel::player;
+Player& ProbeLevel::player = ProbeLevel::world.player;
 
 }  // namespace
 
@@ -267,9 +270,10 @@ namespace {
 // wall across the whole level at z = 32 and one stone block far behind it.
 class WallScene : public ::testing::Test {
 protected:
-    Level level{};
+    std::unique_ptr<WorldSim> world = std::make_unique<WorldSim>();
+    Level& level = world->level;
     Renderer renderer{};
-    Player player{};
+    Player& player = world->player;
     void SetUp() override
     {
         ASSERT_NE(GlWindow_get(), nullptr) << "these tests need an X display; run scripts/test";
@@ -277,17 +281,18 @@ protected:
         BlockTypes_init();
         BlockShapes_install();
         setUpGl();
+        WorldSim_init(world.get(), nullptr);
         Level_init(&level, 48, 48, 48);
         const RendererSettings everything{true, true, -1, true, false};
         Render_init(&renderer, &everything);
         Render_attachLevel(&renderer, &level, terrain);
-        Player_init(&player, &level);
+        Player_init(&player, world.get());
         look(0.0f);
     }
     void TearDown() override
     {
         Render_shutdown(&renderer);
-        Level_destroy(&level);
+        WorldSim_destroy(world.get());
     }
     void wall(int id)
     {

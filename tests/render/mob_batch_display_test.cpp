@@ -45,7 +45,7 @@ protected:
             for (int i = 0; i < 8; i++) {
                 Mob m;
                 const float x = 6.0f + (float)i * 2.6f, z = 4.0f + (float)kind * 2.8f;
-                EXPECT_TRUE(Mob_create(&m, kind, &level, x, 3.0f, z));
+                EXPECT_TRUE(Mob_create(&m, kind, world.get(), x, 3.0f, z));
                 m.e.ai = nullptr;
                 Entity* e = &m.e;
                 e->yRot = e->yBodyRot = (float)((kind * 8 + i) * 53 % 360);
@@ -68,7 +68,7 @@ protected:
         }
         // One standing around the eye.
         Mob near;
-        EXPECT_TRUE(Mob_create(&near, MOB_PIG, &level, 16.0f, 6.0f, 24.0f));
+        EXPECT_TRUE(Mob_create(&near, MOB_PIG, world.get(), 16.0f, 6.0f, 24.0f));
         near.e.ai = nullptr;
         Entity_beginTick(&near.e);
         mobs.push_back(near);

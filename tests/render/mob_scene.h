@@ -5,9 +5,11 @@
 #pragma once
 #include <unistd.h>
 
+#include <memory>
 #include <string>
 
 #include "base/math_tables.h"
+#include "entity/world_sim.h"
 #include "render/mob_renderer.h"
 #include "support/gl_window.h"
 #include "world/block.h"
@@ -15,7 +17,8 @@
 
 class MobScene : public ::testing::Test {
 protected:
-    Level level{};
+    std::unique_ptr<WorldSim> world = std::make_unique<WorldSim>();
+    Level& level = world->level;  // the mobs' world's
     MobRendering rendering{};
     std::string here;
 
@@ -34,6 +37,7 @@ protected:
         ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
         here = cwd;
         ASSERT_EQ(chdir(skinsDir.c_str()), 0);
+        WorldSim_init(world.get(), nullptr);
         Level_init(&level, width, height, depth);
     }
     void TearDown() override
@@ -41,7 +45,7 @@ protected:
         glDisable(GL_LIGHTING);
         glDisable(GL_LIGHT0);
         MobRendering_release(&rendering);
-        Level_destroy(&level);
+        WorldSim_destroy(world.get());
         if (!here.empty()) {
             EXPECT_EQ(chdir(here.c_str()), 0);
         }

@@ -1,10 +1,12 @@
 // The renderer's record: a level attached in place of another, and what
 // Render_shutdown lets go of.
+#include <memory>
 #include <vector>
 
 #include "base/math_tables.h"
 #include "entity/item.h"
 #include "entity/mob_kinds.h"
+#include "entity/world_sim.h"
 #include "mesh/block_shapes.h"
 #include "render/renderer.h"
 #include "support/gl_window.h"
@@ -78,7 +80,11 @@ TEST(Renderer, AttachingAgainAndShuttingDownLetGoOfEveryGlObject)
     BlockTypes_init();
     BlockShapes_install();
     GlWindow_setSolidDrawing();
-    Level first{}, second{};
+    // The second level is a world's, for the item and the mob drawn on it.
+    Level first{};
+    std::unique_ptr<WorldSim> world = std::make_unique<WorldSim>();
+    WorldSim_init(world.get(), nullptr);
+    Level& second = world->level;
     buildLevel(&first);
     buildLevel(&second);
 
@@ -98,10 +104,10 @@ TEST(Renderer, AttachingAgainAndShuttingDownLetGoOfEveryGlObject)
     Render_buildAll(&r, 16.0f, 20.0f, 16.0f);
     // What is compiled on a first draw: an item's cube, a zombie in armour, the hand.
     Item item;
-    Item_init(&item, &second, 8.5f, 11.0f, 8.5f, BLOCK_STONE);
+    Item_init(&item, world.get(), 8.5f, 11.0f, 8.5f, BLOCK_STONE);
     ItemRenderer_render(&r.entities, &item, 0.0f);
     Mob zombie;
-    ASSERT_TRUE(Mob_create(&zombie, MOB_ZOMBIE, &second, 12.5f, 11.0f, 12.5f));
+    ASSERT_TRUE(Mob_create(&zombie, MOB_ZOMBIE, world.get(), 12.5f, 11.0f, 12.5f));
     zombie.helmet = zombie.armor = 1;
     MobRenderer_render(&r.mobs, &zombie, 0.0f);
     ModelPart_render(&r.hand);
@@ -116,5 +122,5 @@ TEST(Renderer, AttachingAgainAndShuttingDownLetGoOfEveryGlObject)
     for (GLuint n : all.buffers) EXPECT_FALSE(glIsBuffer(n)) << "buffer " << n;
     for (GLuint n : all.queries) EXPECT_FALSE(glIsQuery(n)) << "query " << n;
     Level_destroy(&first);
-    Level_destroy(&second);
+    WorldSim_destroy(world.get());
 }

@@ -9,8 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "entity/entity_tables.h"
-#include "entity/player.h"
+#include "entity/world_sim.h"
 #include "net/network_client.h"
 #include "platform/clock.h"
 #include "platform/tcp_listener.h"
@@ -35,29 +34,23 @@ inline void FlatLevel_make(Level* level, int w = 32, int h = 32, int d = 16)
 
 struct TestClient {
     std::unique_ptr<NetworkClient> net = std::make_unique<NetworkClient>();
-    std::unique_ptr<EntityTables> tables = std::make_unique<EntityTables>();
-    Level level{};
-    Player player{};
+    std::unique_ptr<WorldSim> world = std::make_unique<WorldSim>();
+    Level& level = world->level;
+    Player& player = world->player;
     Shown shown;
     bool sendsPositions = true;
 
-    TestClient()
-    {
-        Level_initEmpty(&level);
-        Player_init(&player, &level);
-        level.player = &player;
-        EntityTables_clear(tables.get());
-    }
+    TestClient() { WorldSim_init(world.get(), nullptr); }
     ~TestClient()
     {
         NetworkClient_close(net.get());
-        Level_destroy(&level);
+        WorldSim_destroy(world.get());
     }
 
     NetworkHooks hooks() { return Loopback_hooks(&shown); }
 
     // Not connected: packets are handed over directly.
-    void attachOnly() { Loopback_attachOnly(net.get(), &level, &player, tables.get(), &shown); }
+    void attachOnly() { Loopback_attachOnly(net.get(), world.get(), &shown); }
 
     bool connect(int port, const char* name)
     {
@@ -65,7 +58,7 @@ struct TestClient {
         if (s < 0) return false;
         NetworkClient_startWithSocket(net.get(), s, name);
         NetworkHooks h = hooks();
-        NetworkClient_attach(net.get(), &level, &player, tables.get(), &h);
+        NetworkClient_attach(net.get(), world.get(), &h);
         NetworkClient_showConnecting(net.get());
         return NetworkClient_poll(net.get()) && net->connected;
     }
@@ -74,7 +67,6 @@ struct TestClient {
     void tick()
     {
         if (!net->connected) return;
-        entityTables = tables.get();
         NetworkClient_tick(net.get());
         NetworkClient_tickPlayers(net.get(), nullptr);
         if (net->connected && net->levelReceived && sendsPositions)
@@ -128,7 +120,6 @@ protected:
     {
         clients.clear();
         Server_close(&server);
-        entityTables = nullptr;
     }
 
     TestClient* join(const char* name)

@@ -143,7 +143,7 @@ TEST_F(BigTransfer, TheLevelArrivesInChunksWithRisingPercentsAndTheClientInstall
     bool changed = false;
     ASSERT_TRUE(runUntil([&] {
         if (!changed && a->shown.percents.size() > 2) {
-            Level_setTileNotifyAllOffline(&server.level, 5, 30, 5, BLOCK_METAL_1);
+            Level_setTileNotifyAllOffline(&server.world->level, 5, 30, 5, BLOCK_METAL_1);
             changed = true;
         }
         return a->hasLevel();
@@ -158,12 +158,12 @@ TEST_F(BigTransfer, TheLevelArrivesInChunksWithRisingPercentsAndTheClientInstall
     ASSERT_EQ(a->level.height, 64);
     ASSERT_EQ(a->level.depth, 32);
     EXPECT_TRUE(changed);
-    EXPECT_EQ(memcmp(a->level.blocks, server.level.blocks, 64 * 64 * 32), 0);
+    EXPECT_EQ(memcmp(a->level.blocks, server.world->level.blocks, 64 * 64 * 32), 0);
     EXPECT_EQ(Level_getTile(&a->level, 5, 30, 5), BLOCK_METAL_1);
     // The player stands at the server's spawn.
-    EXPECT_EQ(a->level.xSpawn, server.level.xSpawn);
-    EXPECT_EQ(a->level.zSpawn, server.level.zSpawn);
-    EXPECT_FLOAT_EQ(a->player.e.x, server.level.xSpawn + 0.5f);
+    EXPECT_EQ(a->level.xSpawn, server.world->level.xSpawn);
+    EXPECT_EQ(a->level.zSpawn, server.world->level.zSpawn);
+    EXPECT_FLOAT_EQ(a->player.e.x, server.world->level.xSpawn + 0.5f);
 }
 
 using Joining = ServerTest;
@@ -408,7 +408,7 @@ TEST_F(Joining, PlayersJoiningTogetherShareOneCompressedLevel)
     ASSERT_TRUE(allPlaying({c}));
     EXPECT_EQ(server.snapshotsMade, 1);
     // Changed: a new copy.
-    Level_setTileNotifyAllOffline(&server.level, 3, 8, 3, BLOCK_GLASS);
+    Level_setTileNotifyAllOffline(&server.world->level, 3, 8, 3, BLOCK_GLASS);
     ServerClient* d = identify("d");
     ASSERT_TRUE(allPlaying({d}));
     EXPECT_EQ(server.snapshotsMade, 2);
@@ -480,18 +480,18 @@ TEST_F(SetBlocks, RefusedEditsAreNotBroadcastAndArePutRightForTheSender)
         {"lava destroyed", LAVA_X, LIQUID_Y, LIQUID_Z, 0, 0},
     };
     std::vector<int> before;
-    for (const EditCase& k : refused) before.push_back(Level_getTile(&server.level, k.x, k.y, k.z));
+    for (const EditCase& k : refused) before.push_back(Level_getTile(&server.world->level, k.x, k.y, k.z));
     for (const EditCase& k : refused) place(a, k.x, k.y, k.z, k.mode, k.id);
     settle(30);
     for (size_t i = 0; i < std::size(refused); i++) {
         const EditCase& k = refused[i];
         SCOPED_TRACE(k.what);
-        EXPECT_EQ(Level_getTile(&server.level, k.x, k.y, k.z), before[i]);
+        EXPECT_EQ(Level_getTile(&server.world->level, k.x, k.y, k.z), before[i]);
         EXPECT_EQ(Level_getTile(&b->level, k.x, k.y, k.z), before[i]);  // not broadcast
         EXPECT_EQ(Level_getTile(&a->level, k.x, k.y, k.z), before[i]);  // put right
     }
     EXPECT_TRUE(a->connected());
-    EXPECT_EQ(memcmp(a->level.blocks, server.level.blocks, 32 * 32 * 16), 0);
+    EXPECT_EQ(memcmp(a->level.blocks, server.world->level.blocks, 32 * 32 * 16), 0);
 }
 
 TEST_F(SetBlocks, ADestroyIsTakenWhateverBlockIdItCarries)
@@ -516,9 +516,9 @@ TEST_F(SetBlocks, ADestroyIsTakenWhateverBlockIdItCarries)
     }));
     for (const EditCase& k : accepted) {
         SCOPED_TRACE(k.what);
-        EXPECT_EQ(Level_getTile(&server.level, k.x, k.y, k.z), k.mode ? k.id : 0);
+        EXPECT_EQ(Level_getTile(&server.world->level, k.x, k.y, k.z), k.mode ? k.id : 0);
     }
-    EXPECT_EQ(memcmp(a->level.blocks, server.level.blocks, 32 * 32 * 16), 0);
+    EXPECT_EQ(memcmp(a->level.blocks, server.world->level.blocks, 32 * 32 * 16), 0);
 }
 
 // A behaviour of the test's own: a scheduled tick of a sponge puts glass on it.
@@ -540,8 +540,8 @@ TEST_F(SetBlocks, TheLevelTicksAndEveryChangeItMakesReachesThePlayers)
     bool seen = runUntil([&] { return Level_getTile(&a->level, 10, 9, 10) == BLOCK_GLASS; }, 10000);
     *sponge = saved;
     ASSERT_TRUE(seen);
-    EXPECT_EQ(Level_getTile(&server.level, 10, 9, 10), BLOCK_GLASS);
-    EXPECT_EQ(memcmp(a->level.blocks, server.level.blocks, 32 * 32 * 16), 0);
+    EXPECT_EQ(Level_getTile(&server.world->level, 10, 9, 10), BLOCK_GLASS);
+    EXPECT_EQ(memcmp(a->level.blocks, server.world->level.blocks, 32 * 32 * 16), 0);
 }
 
 TEST_F(SetBlocks, SandPlacedInTheAirFallsOnTheServerAndEveryoneSeesItLand)

@@ -23,16 +23,21 @@ namespace {
 const char* const kGameAsan = "ASAN_OPTIONS=detect_leaks=0";
 const int kRedCloth = 21;
 
-// Saves the level with a new game's player at its spawn, as the server loads it.
+// Saves the level with a new game's player at its spawn, as the server loads
+// it; the level goes into a world record and is freed with it.
 void saveLevelFile(Level* level, const std::string& path)
 {
     Level_calcLightDepths(level, 0, 0, level->width, level->height);
-    Player player{};
-    Player_init(&player, level);
-    auto tables = std::make_unique<EntityTables>();
-    EntityTables_clear(tables.get());
-    SaveContext ctx = SaveContext_of(level, &player, tables.get());
-    ASSERT_TRUE(LevelFile_save(&ctx, path.c_str()));
+    auto world = std::make_unique<WorldSim>();
+    WorldSim_init(world.get(), nullptr);
+    Level_destroy(&world->level);
+    world->level = *level;
+    *level = Level{};
+    WorldSim_levelIn(world.get(), WORLD_LEVEL_LOADED, nullptr);
+    SaveContext ctx = SaveContext_of(world.get());
+    bool saved = LevelFile_save(&ctx, path.c_str());
+    WorldSim_destroy(world.get());
+    ASSERT_TRUE(saved);
 }
 
 // A 32 x 32 x 16 grass level, the spawn at (16.5, 16.5) looking along -z, with
@@ -49,7 +54,6 @@ void writeLevel(const std::string& path)
         }
     Level_setSpawn(&level, 16, 10, 16, 0.0f);
     saveLevelFile(&level, path);
-    Level_destroy(&level);
 }
 
 // The top of the highest solid block at or below height y under a box's
@@ -157,9 +161,11 @@ X11Capture sideBySide(const X11Capture& a, const X11Capture& b)
     both.height = std::max(a.height, b.height);
     both.rgb.assign((size_t)both.width * both.height * 3, 0);
     for (int y = 0; y < both.height; y++) {
-        if (y < a.height) std::copy_n(&a.rgb[(size_t)y * a.width * 3], a.width * 3, &both.rgb[(size_t)y * both.width * 3]);
+        if (y < a.height)
+            std::copy_n(&a.rgb[(size_t)y * a.width * 3], a.width * 3, &both.rgb[(size_t)y * both.width * 3]);
         if (y < b.height)
-            std::copy_n(&b.rgb[(size_t)y * b.width * 3], b.width * 3, &both.rgb[((size_t)y * both.width + a.width) * 3]);
+            std::copy_n(&b.rgb[(size_t)y * b.width * 3], b.width * 3,
+                        &both.rgb[((size_t)y * both.width + a.width) * 3]);
     }
     return both;
 }

@@ -6,8 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "entity/entity_tables.h"
-#include "entity/player.h"
+#include "entity/world_sim.h"
 #include "net/network_client.h"
 #include "world/level.h"
 
@@ -40,12 +39,11 @@ inline NetworkHooks Loopback_hooks(Shown* shown)
     return h;
 }
 
-// A client attached to its level, player and tables but connected to nothing:
-// the test hands packets to it directly.
-inline void Loopback_attachOnly(NetworkClient* client, Level* level, Player* player, EntityTables* tables,
-                                Shown* shown)
+// A client attached to its world but connected to nothing: the test hands
+// packets to it directly.
+inline void Loopback_attachOnly(NetworkClient* client, WorldSim* world, Shown* shown)
 {
     NetworkHooks h = Loopback_hooks(shown);
-    NetworkClient_attach(client, level, player, tables, &h);
+    NetworkClient_attach(client, world, &h);
     PlayerTable_clear(&client->table);
 }

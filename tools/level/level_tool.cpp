@@ -13,10 +13,9 @@
 #include <vector>
 
 #include "base/math_tables.h"
-#include "base/random.h"
-#include "entity/entity_tables.h"
 #include "entity/mob_kinds.h"
 #include "entity/player.h"
+#include "entity/world_sim.h"
 #include "persist/level_file.h"
 #include "platform/clock.h"
 #include "platform/file.h"
@@ -200,25 +199,18 @@ static bool writeRaw(const char* path, const Level* level)
     return ok;
 }
 
-// The running game's world, headless: the level, the player and the entity pools.
-static Level level;
-static Player player;
-static EntityTables tables;
-
-// The player of a new game: at the spawn with ten TNT in the last slot.
-static void newGamePlayer()
-{
-    player = Player{};
-    Player_init(&player, &level);
-    Player_giveStartingTnt(&player);
-}
+// The running game's world, headless, and its level, player and entity pools.
+static WorldSim world;
+static Level& level = world.level;
+static Player& player = world.player;
+static EntityTables& tables = world.entities;
 
 // Loads path as the game does at start-up: the level, its light and spawn, then
 // the player and the entities into the pools (a new player when the file has none).
 // Exits with status 1 and the reason when the file does not load.
 static void loadAsTheGame(const char* path, std::vector<RestoredEntity>* restored)
 {
-    Level_init(&level, 1, 1, 1);
+    WorldSim_init(&world, nullptr);
     LevelGraph graph;
     if (!LevelFile_load(&level, path, &graph)) {
         fprintf(stderr, "stonewick-level: cannot load %s: %s\n", path, LevelFile_lastError());
@@ -226,14 +218,9 @@ static void loadAsTheGame(const char* path, std::vector<RestoredEntity>* restore
     }
     Level_calcLightDepths(&level, 0, 0, level.width, level.height);
     if (level.xSpawn == 0 && level.ySpawn == 0 && level.zSpawn == 0) Level_findSpawn(&level);
-    EntityTables_clear(&tables);
-    entityTables = &tables;
-    newGamePlayer();
-    level.player = &player;
-    SaveContext ctx = SaveContext_of(&level, &player, &tables);
-    if (!LevelFile_restoreEntities(&ctx, &graph, restored)) newGamePlayer();
-    level.creativeMode = 0;
-    level.growTrees = 1;
+    WorldSim_levelIn(&world, WORLD_LEVEL_LOADED, nullptr);
+    SaveContext ctx = SaveContext_of(&world);
+    if (!LevelFile_restoreEntities(&ctx, &graph, restored)) Player_giveStartingTnt(&player);
 }
 
 // The version byte of a level file, or -1.
@@ -335,7 +322,7 @@ static int info(const char* path)
 static int resave(const char* in, const char* out)
 {
     loadAsTheGame(in, nullptr);
-    SaveContext ctx = SaveContext_of(&level, &player, &tables);
+    SaveContext ctx = SaveContext_of(&world);
     return LevelFile_save(&ctx, out) ? 0 : 1;
 }
 
@@ -386,7 +373,7 @@ int main(int argc, char** argv)
     bar.terminal = isatty(STDERR_FILENO) != 0;
     config.progress = ProgressSink{&bar, barTitle, barText, barPercent};
 
-    level.growTrees = 1;
+    WorldSim_init(&world, nullptr);
     Level_init(&level, w, h, d);
     Level_generateNew(&level, w, h, d, &config);
     closeBar(&bar);
@@ -398,21 +385,14 @@ int main(int argc, char** argv)
     }
     if (outPath && status == 0) {
         // As after a new level in the game: its mobs, the rules of play, then a
-        // new player at the spawn.
-        EntityTables_clear(&tables);
-        entityTables = &tables;
-        ProgressSink_setText(&config.progress, "Spawning..");
-        Level_spawnNewLevelMobs(&level, &config.progress);
+        // new player at the spawn with ten TNT.
+        WorldSim_levelIn(&world, WORLD_LEVEL_GENERATED, &config.progress);
         closeBar(&bar);
-        level.creativeMode = 0;
-        level.growTrees = 1;
-        newGamePlayer();
-        level.player = &player;
-        SaveContext ctx = SaveContext_of(&level, &player, &tables);
+        SaveContext ctx = SaveContext_of(&world);
         if (!LevelFile_save(&ctx, outPath)) status = 1;
     }
     if (stats && status == 0) printStats(&level);
     fflush(stdout);
-    Level_destroy(&level);
+    WorldSim_destroy(&world);
     return status;
 }

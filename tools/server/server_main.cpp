@@ -108,8 +108,8 @@ int main(int argc, char** argv)
         return 1;
     }
     fprintf(stderr, "stonewick-server: listening on port %d, level %s (%d x %d x %d), at most %d players\n",
-            server.options.port, options.levelPath, server.level.width, server.level.height, server.level.depth,
-            server.options.maxPlayers);
+            server.options.port, options.levelPath, server.world->level.width, server.world->level.height,
+            server.world->level.depth, server.options.maxPlayers);
     Server_run(&server);
     fprintf(stderr, "stonewick-server: stopping\n");
     bool saved = Server_close(&server);

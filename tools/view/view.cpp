@@ -37,6 +37,7 @@
 #include "entity/item.h"
 #include "entity/mob_kinds.h"
 #include "entity/primed_tnt.h"
+#include "game/block_editing.h"
 #include "game/game.h"
 #include "platform/resource_files.h"
 #include "mesh/block_shapes.h"
@@ -79,18 +80,7 @@ static float coordinate(const char* text, int spawn)
 
 static int spawnOn(int axis)
 {
-    return axis == 0 ? game.level.xSpawn : axis == 1 ? game.level.ySpawn : game.level.zSpawn;
-}
-
-// One world tick as the game runs it, less input and the network.
-static void worldTick()
-{
-    Entity_beginTick(&game.player.e);
-    EntityTables_tickArrows(&game.entities, Arrow_tick);
-    EntityTables_tickItems(&game.entities, Item_tick);
-    EntityTables_tickPrimedTnt(&game.entities, PrimedTnt_tick);
-    Level_tick(&game.level);
-    ParticleEngine_tick(&game.particles);
+    return axis == 0 ? game.world.level.xSpawn : axis == 1 ? game.world.level.ySpawn : game.world.level.zSpawn;
 }
 
 static void runEdit(const Edit& e)
@@ -102,26 +92,26 @@ static void runEdit(const Edit& e)
         int id = atoi(e.args[6]);
         for (int x = c[0]; x <= c[3]; x++)
             for (int y = c[1]; y <= c[4]; y++)
-                for (int z = c[2]; z <= c[5]; z++) Level_setTileNotifyAllOffline(&game.level, x, y, z, id);
+                for (int z = c[2]; z <= c[5]; z++) Level_setTileNotifyAllOffline(&game.world.level, x, y, z, id);
         break;
     }
     case Edit::PLACE: {
         for (int k = 0; k < 3; k++) c[k] = (int)coordinate(e.args[k], spawnOn(k));
         int id = atoi(e.args[3]);
         const BlockType* type = Block_type(id);
-        if (Level_setTileNotifyAllOffline(&game.level, c[0], c[1], c[2], id) && type && type->onPlacedByPlayer)
-            type->onPlacedByPlayer(type, &game.level, c[0], c[1], c[2]);
+        if (Level_setTileNotifyAllOffline(&game.world.level, c[0], c[1], c[2], id) && type && type->onPlacedByPlayer)
+            type->onPlacedByPlayer(type, &game.world.level, c[0], c[1], c[2]);
         break;
     }
     case Edit::IGNITE: {
         for (int k = 0; k < 3; k++) c[k] = (int)coordinate(e.args[k], spawnOn(k));
-        if (Level_getTile(&game.level, c[0], c[1], c[2]) != BLOCK_TNT) break;
-        Level_setTileNotifyAllOffline(&game.level, c[0], c[1], c[2], BLOCK_AIR);
-        Block_destroyEffect(blockTypes[BLOCK_TNT], &game.level, c[0], c[1], c[2], &game.particles);
+        if (Level_getTile(&game.world.level, c[0], c[1], c[2]) != BLOCK_TNT) break;
+        Level_setTileNotifyAllOffline(&game.world.level, c[0], c[1], c[2], BLOCK_AIR);
+        Block_destroyEffect(blockTypes[BLOCK_TNT], &game.world, c[0], c[1], c[2]);
         break;
     }
     case Edit::TICKS:
-        for (int i = atoi(e.args[0]); i > 0; i--) worldTick();
+        for (int i = atoi(e.args[0]); i > 0; i--) WorldSim_tick(&game.world);
         break;
     }
 }
@@ -148,7 +138,7 @@ static int kindNamed(const char* name)
 // air above it clear: a stage for pictures of mobs.
 static void buildStage()
 {
-    const Entity* p = &game.player.e;
+    const Entity* p = &game.world.player.e;
     float a = p->yRot * 3.1415927f / 180.0f;
     float fx = std::sin(a), fz = -std::cos(a);
     int ground = (int)(p->y - 1.62f);
@@ -157,26 +147,26 @@ static void buildStage()
             int x = (int)(p->x + fx * f - fz * r), z = (int)(p->z + fz * f + fx * r);
             for (int y = ground - 3; y < ground + 6; y++) {
                 int id = y < ground - 1 ? BLOCK_DIRT : (y == ground - 1 ? BLOCK_GRASS : BLOCK_AIR);
-                Level_setTileNotifyNone(&game.level, x, y, z, id);
+                Level_setTileNotifyNone(&game.world.level, x, y, z, id);
             }
         }
     }
-    Level_calcLightDepths(&game.level, 0, 0, game.level.width, game.level.height);
+    Level_calcLightDepths(&game.world.level, 0, 0, game.world.level.width, game.world.level.height);
 }
 
 static void placeMobs(const std::vector<Placement>& list)
 {
-    const Entity* p = &game.player.e;
+    const Entity* p = &game.world.player.e;
     float a = p->yRot * 3.1415927f / 180.0f;
     float fx = std::sin(a), fz = -std::cos(a);  // the camera's forward
     for (const Placement& pl : list) {
-        if (game.entities.mobCount >= MOB_CAPACITY) break;
+        if (game.world.entities.mobCount >= MOB_CAPACITY) break;
         float x = p->x + fx * pl.forward - fz * pl.right, z = p->z + fz * pl.forward + fx * pl.right;
-        int ground = Level_getHighestTile(&game.level, (int)x, (int)z);
-        Mob* m = &game.entities.mobs[game.entities.mobCount];
+        int ground = Level_getHighestTile(&game.world.level, (int)x, (int)z);
+        Mob* m = &game.world.entities.mobs[game.world.entities.mobCount];
         const MobKind* k = MobKind_get(pl.kind);
-        if (!Mob_create(m, pl.kind, &game.level, x, (float)ground + k->bbHeight / 2.0f, z)) continue;
-        game.entities.mobCount++;
+        if (!Mob_create(m, pl.kind, &game.world, x, (float)ground + k->bbHeight / 2.0f, z)) continue;
+        game.world.entities.mobCount++;
         m->e.ai = &m->ai;
         m->e.y = (float)ground + k->heightOffset;
         m->e.yRot = m->e.yBodyRot = p->yRot + pl.turn;
@@ -294,7 +284,6 @@ int main(int argc, char** argv)
     Options_setDefaults(&game.options);
     game.options.anaglyph3d = anaglyph ? 1 : 0;
     BlockTypes_init();
-    BlockEffects_install();
     BlockShapes_install();
     Tessellator_installGl();
     Textures_setAnaglyph(anaglyph);
@@ -318,37 +307,34 @@ int main(int argc, char** argv)
     LevelGenConfig config = LevelGenConfig_defaults();
     config.fixedSeed = 1;
     config.seed = seed;
-    Level_init(&game.level, 8, 8, 8);
-    game.level.growTrees = 1;
-    Level_generateNew(&game.level, 256, 256, 64, &config);
-    Render_attachLevel(&game.renderer, &game.level, game.textureTerrain);
-    Player_init(&game.player, &game.level);
-    game.level.player = &game.player;
-    EntityTables_clear(&game.entities);
-    entityTables = &game.entities;
-    ParticleEngine_init(&game.particles, &game.level, game.textureTerrain, Textures_get("resources/particles.png"));
-    particleEngine = &game.particles;
+    // The picture's camera and crowd stand still; blocks, arrows, items and TNT tick.
+    WorldSim_init(&game.world, nullptr);
+    game.world.rules.mobsFrozen = 1;
+    game.world.rules.playerFrozen = 1;
+    Level_generateNew(&game.world.level, 256, 256, 64, &config);
+    WorldSim_levelIn(&game.world, WORLD_LEVEL_LOADED, nullptr);
+    Render_attachLevel(&game.renderer, &game.world.level, game.textureTerrain);
+    WorldSim_setParticleTextures(&game.world, game.textureTerrain, Textures_get("resources/particles.png"));
     for (const Edit& e : edits) runEdit(e);
     if (at) {
         float pos[3];
         for (int k = 0; k < 3; k++) pos[k] = coordinate(atText[k], spawnOn(k));
-        Entity_setPos(&game.player.e, pos[0], pos[1], pos[2]);
+        Entity_setPos(&game.world.player.e, pos[0], pos[1], pos[2]);
     }
     if (look || !at) {
-        game.player.e.yRot = yaw;
-        game.player.e.xRot = pitch;
+        game.world.player.e.yRot = yaw;
+        game.world.player.e.xRot = pitch;
     }
-    Entity_beginTick(&game.player.e);
+    Entity_beginTick(&game.world.player.e);
     if (stage) buildStage();
     placeMobs(mobs);
-    game.noHit = 1;
-    game.heldBlockShown = -1;
+    Game_resetBlockEditing();
     // A few animation steps so the water and lava tiles are not in their first state.
     for (int i = 0; i < 40; i++) {
         AnimatedTextures_tick(game.animatedTextures, 2, game.textureTerrain, anaglyph);
     }
-    printf("player at %.2f %.2f %.2f, spawn %d %d %d\n", game.player.e.x, game.player.e.y, game.player.e.z,
-           game.level.xSpawn, game.level.ySpawn, game.level.zSpawn);
+    printf("player at %.2f %.2f %.2f, spawn %d %d %d\n", game.world.player.e.x, game.world.player.e.y,
+           game.world.player.e.z, game.world.level.xSpawn, game.world.level.ySpawn, game.world.level.zSpawn);
     do {
         Game_renderFrame(0.0f);
         glfwPollEvents();
