@@ -12,6 +12,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <vector>
 
 #include "platform/clock.h"
 
@@ -88,12 +89,30 @@ ChildProcess Process_start(const std::string& program, const std::vector<std::st
     }
     SetHandleInformation(outRead, HANDLE_FLAG_INHERIT, 0);
     SetHandleInformation(errRead, HANDLE_FLAG_INHERIT, 0);
-    STARTUPINFOW si{};
-    si.cb = sizeof si;
-    si.dwFlags = STARTF_USESTDHANDLES;
-    si.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
-    si.hStdOutput = outWrite;
-    si.hStdError = errWrite;
+    // Standard input reads nothing; the child's own console is no terminal either.
+    HANDLE input = CreateFileW(L"NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit, OPEN_EXISTING, 0,
+                               nullptr);
+    // The child inherits these three handles and no other, so neither it nor the
+    // console host it starts holds this process's own output open (Wine does not
+    // keep to the list, so our own standard handles are not inheritable either).
+    for (DWORD std : {STD_INPUT_HANDLE, STD_OUTPUT_HANDLE, STD_ERROR_HANDLE})
+        SetHandleInformation(GetStdHandle(std), HANDLE_FLAG_INHERIT, 0);
+    HANDLE handles[3] = {outWrite, errWrite, input};
+    SIZE_T listSize = 0;
+    InitializeProcThreadAttributeList(nullptr, 1, 0, &listSize);
+    std::vector<char> listMemory(listSize);
+    auto list = (LPPROC_THREAD_ATTRIBUTE_LIST)listMemory.data();
+    bool listed = InitializeProcThreadAttributeList(list, 1, 0, &listSize) &&
+                  UpdateProcThreadAttribute(list, 0, PROC_THREAD_ATTRIBUTE_HANDLE_LIST, handles,
+                                            input == INVALID_HANDLE_VALUE ? 2 * sizeof(HANDLE) : sizeof handles,
+                                            nullptr, nullptr);
+    STARTUPINFOEXW si{};
+    si.StartupInfo.cb = sizeof si;
+    si.StartupInfo.dwFlags = STARTF_USESTDHANDLES;
+    si.StartupInfo.hStdInput = input == INVALID_HANDLE_VALUE ? nullptr : input;
+    si.StartupInfo.hStdOutput = outWrite;
+    si.StartupInfo.hStdError = errWrite;
+    si.lpAttributeList = listed ? list : nullptr;
     std::wstring line;
     appendQuoted(line, widen(program));
     for (const std::string& a : args) appendQuoted(line, widen(a));
@@ -101,8 +120,10 @@ ChildProcess Process_start(const std::string& program, const std::vector<std::st
     std::wstring dir = widen(cwd);
     PROCESS_INFORMATION pi{};
     BOOL started = CreateProcessW(widen(program).c_str(), line.data(), nullptr, nullptr, TRUE,
-                                  CREATE_UNICODE_ENVIRONMENT | CREATE_NEW_CONSOLE, environment.data(),
-                                  cwd.empty() ? nullptr : dir.c_str(), &si, &pi);
+                                  CREATE_UNICODE_ENVIRONMENT | CREATE_NEW_CONSOLE | EXTENDED_STARTUPINFO_PRESENT,
+                                  environment.data(), cwd.empty() ? nullptr : dir.c_str(), &si.StartupInfo, &pi);
+    if (listed) DeleteProcThreadAttributeList(list);
+    if (input != INVALID_HANDLE_VALUE) CloseHandle(input);
     CloseHandle(outWrite);
     CloseHandle(errWrite);
     if (!started) {
@@ -157,7 +178,10 @@ int Process_wait(ChildProcess& p, int timeoutMillis, std::string* out, std::stri
         bool got = drain(p.stdoutFd, out);
         got = drain(p.stderrFd, err) || got;
         if (!exited) exited = WaitForSingleObject((HANDLE)p.handle, got ? 0 : 20) == WAIT_OBJECT_0;
-        else if (!got) Sleep(1);
+        // Once the child has ended, all it wrote is in the pipes: read to the
+        // end of that, not to their close, as the console host of a child
+        // killed while starting can outlive it holding their other ends.
+        else if (!got) closePipes(p);
         if (exited && p.stdoutFd < 0 && p.stderrFd < 0) break;
         if (Clock_millis() > until) {
             if (!exited) {
