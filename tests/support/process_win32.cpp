@@ -6,6 +6,8 @@
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
 
+#include <tlhelp32.h>
+
 #include <fcntl.h>
 #include <io.h>
 
@@ -169,6 +171,27 @@ static void closePipes(ChildProcess& p)
     p.stdoutFd = p.stderrFd = -1;
 }
 
+// Ends the child at once, and the console host it started: one whose child
+// was killed while the two were still connecting stays on, holding the child's
+// pipes and, under Wine, the standard error all our programs share.
+static void killChild(const ChildProcess& p, UINT code)
+{
+    TerminateProcess((HANDLE)p.handle, code);
+    WaitForSingleObject((HANDLE)p.handle, 10000);
+    HANDLE all = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+    if (all == INVALID_HANDLE_VALUE) return;
+    PROCESSENTRY32W e{};
+    e.dwSize = sizeof e;
+    for (BOOL more = Process32FirstW(all, &e); more; more = Process32NextW(all, &e)) {
+        if (e.th32ParentProcessID != (DWORD)p.pid) continue;
+        HANDLE host = OpenProcess(PROCESS_TERMINATE, FALSE, e.th32ProcessID);
+        if (!host) continue;
+        TerminateProcess(host, 1);
+        CloseHandle(host);
+    }
+    CloseHandle(all);
+}
+
 int Process_wait(ChildProcess& p, int timeoutMillis, std::string* out, std::string* err)
 {
     if (!p.handle) return -1;
@@ -184,10 +207,7 @@ int Process_wait(ChildProcess& p, int timeoutMillis, std::string* out, std::stri
         else if (!got) closePipes(p);
         if (exited && p.stdoutFd < 0 && p.stderrFd < 0) break;
         if (Clock_millis() > until) {
-            if (!exited) {
-                TerminateProcess((HANDLE)p.handle, 137);
-                WaitForSingleObject((HANDLE)p.handle, INFINITE);
-            }
+            if (!exited) killChild(p, 137);
             closePipes(p);
             CloseHandle((HANDLE)p.handle);
             p.handle = nullptr;
@@ -223,7 +243,7 @@ void Process_signal(const ChildProcess& p, int sig)
 {
     if (!p.handle) return;
     if (sig == SIGKILL) {
-        TerminateProcess((HANDLE)p.handle, 128 + SIGKILL);
+        killChild(p, 128 + SIGKILL);
         return;
     }
     // A Ctrl-Break to a process group needs the child to share our console,
