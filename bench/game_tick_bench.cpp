@@ -24,7 +24,6 @@ static WorldSim* setUpGame()
     Shell_resetHeadless();
     WorldSim* world = Shell_world();
     BenchWorld_generate(world, 256, 256, 20260101);
-    Game_resetBlockEditing();
     Input_grabMouse();
     Shell_setRaining(true);
     return world;

@@ -1,6 +1,7 @@
 // The player's block editing: attacking and breaking with the left button,
 // using mushrooms and placing blocks with the right, picking a block with the
-// middle one, and digging while the left button is held.
+// middle one, and digging while the left button is held; the pick under the
+// crosshair they act on, and the hand that swings and shows the block.
 #include <cstdio>
 
 #include <cstring>
@@ -34,10 +35,9 @@ void Game_resetBlockEditing()
 
 void Game_pickUnderCrosshair(float partialTick)
 {
-    editing.noHit = Pick_underCrosshair(&game.world, &game.world.player.e, partialTick, &editing.hitResult,
-                                        &editing.pickedEntity)
-                        ? 0
-                        : 1;
+    bool hit =
+        Pick_underCrosshair(&game.world, &game.world.player.e, partialTick, &editing.hitResult, &editing.pickedEntity);
+    editing.noHit = hit ? 0 : 1;
     editing.pickRemovals = game.world.entities.removals;
 }
 

@@ -126,9 +126,10 @@ void NetPlay_showConnecting()
 
 bool NetPlay_tick()
 {
-    // A failure to connect has shown its error screen, which ended the session.
-    if (session.state == NET_CONNECTING && NetworkClient_poll(&session.client) && session.state == NET_CONNECTING)
-        session.state = session.client.connected ? NET_AWAITING_LEVEL : NET_OFF;
+    if (session.state == NET_CONNECTING && NetworkClient_poll(&session.client)) {
+        // A failure to connect has shown its error screen, which ended the session already.
+        if (session.state == NET_CONNECTING) session.state = session.client.connected ? NET_AWAITING_LEVEL : NET_OFF;
+    }
     if (!NetPlay_connected()) return true;
     if (NetworkClient_tick(&session.client) == NET_TICK_BROKEN) return false;
     if (NetPlay_connected() && session.client.levelReceived) {

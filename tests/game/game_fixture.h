@@ -34,7 +34,6 @@ protected:
         fill(0, 0, 0, 15, kFloorTop, 15, BLOCK_STONE);
         WorldSim_levelIn(&game.world, WORLD_LEVEL_LOADED, nullptr);
         Entity_setPos(&game.world.player.e, 1.5f, kFloorTop + 1.0f + 0.9f, 1.5f);
-        Game_resetBlockEditing();
         Input_grabMouse();
     }
     void TearDown() override { WorldSim_destroy(&game.world); }
