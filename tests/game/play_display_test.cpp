@@ -4,6 +4,7 @@
 // stands the player at the same spot every run; what is checked is read from
 // the picture: the view changing, and the block in the hand seen against the sky.
 #include <cstdlib>
+#include <functional>
 #include <gtest/gtest.h>
 #include <string>
 
@@ -90,8 +91,16 @@ TEST(Play, WalksDigsCollectsAndPlacesABlock)
     ASSERT_TRUE(Test_startGame(&game, dir, {"--bench-frames", "900"})) << game.trouble;
     const unsigned long win = game.window;
     std::string shots = Test_tempDir("play-shots");
-    const int kWait = 60000;
     ASSERT_TRUE(Xdo_focus(win));
+    // Waits (a minute at the most) until the picture matches, and keeps the
+    // last capture as shots/name.png.
+    auto see = [&](const std::function<bool(const X11Capture&)>& matches, X11Capture* cap, const char* name,
+                   int millis = 60000) {
+        bool seen = GameWindow_waitFor(win, matches, millis, cap);
+        X11_writePng(*cap, shots + "/" + name + ".png");
+        return seen;
+    };
+    auto slotFilledAt0 = [](const X11Capture& k) { return slotFilled(k, 0); };
 
     // The probe starts with the pointer free: a click captures it (and does
     // nothing else). Moves the game sees before it has taken the pointer turn
@@ -101,9 +110,8 @@ TEST(Play, WalksDigsCollectsAndPlacesABlock)
     bool up = false;
     for (int attempt = 0; attempt < 5 && !up; attempt++) {
         Xdo_look(-1400);
-        up = GameWindow_waitFor(win, lookingUp, 15000, &empty);
+        up = see(lookingUp, &empty, "sky-empty-hand", 15000);
     }
-    X11_writePng(empty, shots + "/sky-empty-hand.png");
     // Straight up at the sky from where the player stands: the first slot, and
     // so the hand, holds nothing.
     ASSERT_TRUE(up) << "the view did not turn up to the sky; captures in " << shots;
@@ -112,51 +120,43 @@ TEST(Play, WalksDigsCollectsAndPlacesABlock)
     // Straight down: dig until the dug block is in the first slot. The player
     // drops into the hole onto the dropped block and collects it.
     Xdo_look(+1400);
-    ASSERT_TRUE(GameWindow_waitFor(win, lookingDown, kWait, &cap)) << "the view did not turn down";
+    ASSERT_TRUE(see(lookingDown, &cap, "down")) << "the view did not turn down";
     Xdo("mousedown 1");
-    bool collected = GameWindow_waitFor(win, [](const X11Capture& k) { return slotFilled(k, 0); }, kWait, &cap);
+    bool collected = see(slotFilledAt0, &cap, "dug");
     Xdo("mouseup 1");
-    X11_writePng(cap, shots + "/dug.png");
     ASSERT_TRUE(collected) << "no dug block came into the first slot; captures in " << shots;
 
     // Up again: the block is in the hand.
     Xdo_look(-1400);
-    auto inHand = [&](const X11Capture& k) { return lookingUp(k) && handPixels(k, empty) >= 3000; };
-    bool held = GameWindow_waitFor(win, inHand, kWait, &holding);
-    X11_writePng(holding, shots + "/sky-holding.png");
-    EXPECT_TRUE(held) << "no block came into the hand by digging; captures in " << shots;
+    EXPECT_TRUE(see([&](const X11Capture& k) { return lookingUp(k) && handPixels(k, empty) >= 3000; }, &holding,
+                    "sky-holding"))
+        << "no block came into the hand by digging; captures in " << shots;
 
     // Down, jumping with the right button held: at the top of the jump the hole
     // is free and the block goes back into it, out of the first slot.
     Xdo_look(+1400);
-    ASSERT_TRUE(GameWindow_waitFor(win, lookingDown, kWait, &cap)) << "the view did not turn down again";
+    ASSERT_TRUE(see(lookingDown, &cap, "down-again")) << "the view did not turn down again";
     Xdo("keydown space");
     Xdo("mousedown 3");
-    bool placed = GameWindow_waitFor(win, [](const X11Capture& k) { return !slotFilled(k, 0); }, kWait, &cap);
+    bool placed = see([&](const X11Capture& k) { return !slotFilledAt0(k); }, &cap, "placed");
     Xdo("mouseup 3");
     Xdo("keyup space");
-    X11_writePng(cap, shots + "/placed.png");
     ASSERT_TRUE(placed) << "the block was not placed; captures in " << shots;
     Xdo_look(-1400);
-    auto emptyHanded = [&](const X11Capture& k) { return lookingUp(k) && handPixels(holding, k) >= 3000; };
-    bool emptied = GameWindow_waitFor(win, emptyHanded, kWait, &refilled);
-    X11_writePng(refilled, shots + "/sky-after-placing.png");
-    EXPECT_TRUE(emptied) << "the block stayed in the hand; captures in " << shots;
+    EXPECT_TRUE(see([&](const X11Capture& k) { return lookingUp(k) && handPixels(holding, k) >= 3000; }, &refilled,
+                    "sky-after-placing"))
+        << "the block stayed in the hand; captures in " << shots;
 
     // Level with the horizon, with the TNT of the last slot in the hand, walking
     // forward changes the view of the ground.
     X11Capture before;
     Xdo("key 9");
     Xdo_look(+600);
-    auto ahead = [](const X11Capture& k) { return lookingAhead(k) && holdingTnt(k); };
-    bool tnt = GameWindow_waitFor(win, ahead, kWait, &before);
-    X11_writePng(before, shots + "/holding-tnt.png");
-    ASSERT_TRUE(tnt) << "no TNT in the hand looking ahead; captures in " << shots;
+    ASSERT_TRUE(see([](const X11Capture& k) { return lookingAhead(k) && holdingTnt(k); }, &before, "holding-tnt"))
+        << "no TNT in the hand looking ahead; captures in " << shots;
     Xdo("keydown w");
-    bool walked = GameWindow_waitFor(win, [&](const X11Capture& k) { return groundDifference(before, k) > 6.0; },
-                                     kWait, &cap);
+    bool walked = see([&](const X11Capture& k) { return groundDifference(before, k) > 6.0; }, &cap, "walked");
     Xdo("keyup w");
-    X11_writePng(cap, shots + "/walked.png");
     EXPECT_TRUE(walked) << "walking did not change the view; captures in " << shots;
 
     ASSERT_TRUE(X11_requestClose(win));
