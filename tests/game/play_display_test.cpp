@@ -148,12 +148,17 @@ TEST(Play, WalksDigsCollectsAndPlacesABlock)
         << "the block stayed in the hand; captures in " << shots;
 
     // Level with the horizon, with the TNT of the last slot in the hand, walking
-    // forward changes the view of the ground.
-    X11Capture before;
+    // forward changes the view of the ground. The view first comes to rest (two
+    // captures in a row alike), so that what changes after is the walk.
+    X11Capture before, previous;
     Xdo("key 9");
     Xdo_look(+600);
-    ASSERT_TRUE(see([](const X11Capture& k) { return lookingAhead(k) && holdingTnt(k); }, &before, "holding-tnt"))
-        << "no TNT in the hand looking ahead; captures in " << shots;
+    auto atRest = [&](const X11Capture& k) {
+        bool still = lookingAhead(k) && holdingTnt(k) && previous.width > 0 && groundDifference(previous, k) < 1.0;
+        previous = k;
+        return still;
+    };
+    ASSERT_TRUE(see(atRest, &before, "holding-tnt")) << "no TNT in the hand looking ahead; captures in " << shots;
     Xdo("keydown w");
     bool walked = see([&](const X11Capture& k) { return groundDifference(before, k) > 6.0; }, &cap, "walked");
     Xdo("keyup w");

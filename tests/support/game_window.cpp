@@ -39,7 +39,10 @@ bool Test_startGame(GameRun* run, const std::string& dir, const std::vector<std:
     run->proc = Process_start(Test_binPath("stonewick"), args, all, dir);
     run->window = X11_findWindow("Stonewick", 60000, run->proc.pid).id;
     if (run->window == 0) {
-        run->trouble = "no game window appeared";
+        // What the game said, and how it ended (128 + SIGKILL: still running, killed now).
+        std::string err;
+        int code = GameRun_stop(run, &err, SIGKILL);
+        run->trouble = "no game window appeared (exit " + std::to_string(code) + "): " + err.substr(0, 2000);
         return false;
     }
     if (!GameWindow_waitFor(run->window, ready ? ready : GameWindow_worldDrawn, 120000, &run->last)) {
