@@ -37,7 +37,13 @@ bool Test_startGame(GameRun* run, const std::string& dir, const std::vector<std:
     std::vector<std::string> all = {"ASAN_OPTIONS=detect_leaks=0"};
     all.insert(all.end(), env.begin(), env.end());
     run->proc = Process_start(Test_binPath("stonewick"), args, all, dir);
-    run->window = X11_findWindow("Stonewick", 60000, run->proc.pid).id;
+    // X11_findWindow gives up at once when it cannot open the display, which
+    // a busy X server now and then refuses: it looks again for the whole minute.
+    int64_t until = Clock_millis() + 60000;
+    do {
+        run->window = X11_findWindow("Stonewick", (int)std::max<int64_t>(until - Clock_millis(), 0), run->proc.pid).id;
+        if (!run->window) usleep(100000);
+    } while (!run->window && Clock_millis() < until);
     if (run->window == 0) {
         // What the game said, and how it ended (128 + SIGKILL: still running, killed now).
         std::string err;
