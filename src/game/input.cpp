@@ -83,7 +83,13 @@ void Input_onKey(int key, int action)
 void Input_onMouseButton(int button, int action)
 {
     if (action == GLFW_REPEAT) return;
-    if (game.currentScreen && action == GLFW_PRESS && button >= 0 && button < 2) input.buttonFromScreen[button] = 1;
+    if (button >= 0 && button < 2) {
+        // A press over a screen is marked until the button is let go. The
+        // release itself ends the mark too: a release and a new press can both
+        // come between two polls, which then never see the button up.
+        if (action == GLFW_RELEASE) input.buttonFromScreen[button] = 0;
+        else input.buttonFromScreen[button] = game.currentScreen != nullptr;
+    }
     if (screenTakesInput()) return;
     Input_queue(INPUT_MOUSE, button, action == GLFW_PRESS);
 }

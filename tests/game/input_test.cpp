@@ -132,6 +132,25 @@ TEST_F(Input, APressThatBeganOnAScreenNeverDigs)
     }
 }
 
+// Let go and pressed again so quickly that no poll sees the button up (one
+// frame's events): the new press is the game's, and it digs.
+TEST_F(Input, ALetGoAndPressBetweenTwoPollsDigs)
+{
+    reset();
+    Level_setTileNotifyNone(&game.world.level, 8, kFloorTop, 8, BLOCK_DIRT);
+    aimAt(8, kFloorTop, 8);
+    openStub(false);
+    Input_onMouseButton(0, GLFW_PRESS);
+    Input_setButtonHeld(0, true);
+    tick();
+    Game_closeScreen();
+    for (int t = 0; t < 5; t++) tick();
+    Input_onMouseButton(0, GLFW_RELEASE);
+    Input_onMouseButton(0, GLFW_PRESS);
+    for (int t = 0; t < 40; t++) tick();
+    EXPECT_EQ(tile(8, kFloorTop, 8), 0) << "the new press dug nothing";
+}
+
 TEST_F(Input, APassingScreenGetsClicksAndKeysFirst)
 {
     openStub(true, GLFW_KEY_F5);
