@@ -505,6 +505,7 @@ void ChunkRenderer_init(ChunkRenderer* r, Level* level, int terrainTexture)
     r->cullQuads = true;
     r->quadsOwningPixels = -1;
     r->cullThreads = std::max((int)std::thread::hardware_concurrency() - 1, 1);
+    QuadTrial_init(&r->quadTrial);
     GLint depthBits = 0;
     glGetIntegerv(GL_DEPTH_BITS, &depthBits);
     r->depthBits = depthBits > 0 ? depthBits : 16;
@@ -640,12 +641,12 @@ void ChunkRenderer_cull(ChunkRenderer* r, const Frustum* frustum)
     }
 }
 
-void ChunkRenderer_cullQuads(ChunkRenderer* r)
+// The step for this frame; false when it rested or had nothing to do.
+static bool runQuadStep(ChunkRenderer* r)
 {
-    if (!r->cullQuads || !r->useBuffers) return;
     if (r->quadSkipFrames > 0) {
         r->quadSkipFrames--;
-        return;
+        return false;
     }
     Chunk** drawn = r->sortScratch;  // free between the sorts
     int count = 0;
@@ -654,7 +655,7 @@ void ChunkRenderer_cullQuads(ChunkRenderer* r)
         if (!c->visible || c->skipPass[0] || c->occluded || c->quads[0] == 0 || !c->inBuffers) continue;
         drawn[count++] = c;
     }
-    if (count == 0) return;
+    if (count == 0) return false;
     QuadCullView view;
     glGetFloatv(GL_PROJECTION_MATRIX, view.proj);
     glGetFloatv(GL_MODELVIEW_MATRIX, view.mv);
@@ -667,7 +668,7 @@ void ChunkRenderer_cullQuads(ChunkRenderer* r)
     view.nearW = b / (a - 1.0f);
     view.depthBits = r->depthBits;
     view.eye[0] = r->eyeX, view.eye[1] = r->eyeY, view.eye[2] = r->eyeZ;
-    if (!(view.nearW > 0.0f) || view.proj[11] != -1.0f || view.proj[15] != 0.0f) return;  // not a plain perspective
+    if (!(view.nearW > 0.0f) || view.proj[11] != -1.0f || view.proj[15] != 0.0f) return false;  // not a plain perspective
     if (!r->quadCull) r->quadCull = QuadCull_start(r->cullThreads);
     QuadCullCounts counts = QuadCull_run(r->quadCull, &view, drawn, count);
     // Waiting longer than drawing the quads left out would have taken (cores
@@ -684,6 +685,16 @@ void ChunkRenderer_cullQuads(ChunkRenderer* r)
     r->occludersDrawn = counts.occluders;
     r->cullWorkNanos = counts.workNanos;
     r->cullWaitNanos = counts.waitNanos;
+    return true;
+}
+
+void ChunkRenderer_cullQuads(ChunkRenderer* r)
+{
+    if (!r->cullQuads || !r->useBuffers) return;
+    // Weighed on the whole frame too, where it may rest at all.
+    const bool wanted = !r->quadsOnlyWhenPaying || QuadTrial_frame(&r->quadTrial, Clock_nanos());
+    const bool ran = wanted && runQuadStep(r);
+    if (r->quadsOnlyWhenPaying) QuadTrial_ran(&r->quadTrial, ran);
 }
 
 int ChunkRenderer_updateFaceGroups(ChunkRenderer* r)

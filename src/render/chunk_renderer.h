@@ -6,6 +6,7 @@
 #pragma once
 #include <cstdint>
 
+#include "render/quad_cull.h"
 #include "world/aabb.h"
 #include "world/level.h"
 
@@ -94,6 +95,7 @@ struct ChunkRenderer {
     bool quadsOnlyWhenPaying;  // ...resting while waiting for it costs more than it saves
     int32_t quadSkipFrames;    // frames it still rests
     int32_t quadMisses;        // runs in a row that cost more than they saved
+    QuadTrial quadTrial;       // ...and while the frame is faster without it
     bool askHidden;          // this frame
     float eyeX, eyeY, eyeZ;  // the camera of this frame, in level coordinates
     uint32_t queryFrame;     // staggers the queries of chunks being drawn

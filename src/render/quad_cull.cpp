@@ -273,3 +273,86 @@ QuadCullCounts QuadCull_run(QuadCull* q, const QuadCullView* view, Chunk* const*
     counts.waitNanos = Clock_nanos() - start;
     return counts;
 }
+
+// ---- Whether it pays on the whole frame ----
+
+// Frames with the step between trials without it, and frames it rests after
+// a trial in which the frame was faster without it.
+static const int kTrialEvery = 150;
+static const int kTrialRest = 300;
+// The first trial comes this many frames after the start (once the lists
+// and the chunks' queries have settled).
+static const int kFirstTrial = 30;
+// The frame must be this much faster without the step for it to rest.
+static const double kTrialMargin = 0.03;
+
+enum { TRIAL_ON, TRIAL_TRYING_OFF, TRIAL_RESTING, TRIAL_TRYING_ON };
+
+void QuadTrial_init(QuadTrial* t)
+{
+    memset(t, 0, sizeof *t);
+    t->state = TRIAL_ON;
+    t->ranFrames = kTrialEvery - kFirstTrial;
+}
+
+static int64_t medianOf(const int64_t* v, int n)
+{
+    int64_t s[QUAD_TRIAL_FRAMES];
+    memcpy(s, v, sizeof(int64_t) * (size_t)n);
+    std::sort(s, s + n);
+    return n % 2 ? s[n / 2] : (s[n / 2 - 1] + s[n / 2]) / 2;
+}
+
+// True when frames without the step were faster by the margin.
+static bool offFaster(const QuadTrial* t)
+{
+    if (t->onCount < QUAD_TRIAL_FRAMES || t->offCount < QUAD_TRIAL_FRAMES) return false;
+    return (double)medianOf(t->off, QUAD_TRIAL_FRAMES) <
+           (double)medianOf(t->on, QUAD_TRIAL_FRAMES) * (1.0 - kTrialMargin);
+}
+
+bool QuadTrial_frame(QuadTrial* t, int64_t nowNanos)
+{
+    // The frame just ended, of the kind it was; the first of each kind after
+    // a change (the pool waking, lists settling) is not counted.
+    if (t->lastNanos > 0 && t->frames > 1) {
+        const int64_t took = nowNanos - t->lastNanos;
+        if (t->lastRan) t->on[t->onCount++ % QUAD_TRIAL_FRAMES] = took;
+        else t->off[t->offCount++ % QUAD_TRIAL_FRAMES] = took;
+        // Past a full set the counts only go round.
+        if (t->onCount >= QUAD_TRIAL_FRAMES * 2) t->onCount -= QUAD_TRIAL_FRAMES;
+        if (t->offCount >= QUAD_TRIAL_FRAMES * 2) t->offCount -= QUAD_TRIAL_FRAMES;
+    }
+    t->lastNanos = nowNanos;
+    t->frames++;
+    switch (t->state) {
+    case TRIAL_ON:
+        if (t->ranFrames >= kTrialEvery) t->state = TRIAL_TRYING_OFF, t->frames = 1, t->offCount = 0;
+        break;
+    case TRIAL_TRYING_OFF:
+        if (t->offCount >= QUAD_TRIAL_FRAMES) {
+            t->state = offFaster(t) ? TRIAL_RESTING : TRIAL_ON;
+            t->frames = 1;
+            if (t->state == TRIAL_ON) t->onCount = 0, t->ranFrames = 0;
+        }
+        break;
+    case TRIAL_RESTING:
+        if (t->frames > kTrialRest) t->state = TRIAL_TRYING_ON, t->frames = 1, t->onCount = 0;
+        break;
+    case TRIAL_TRYING_ON:
+        if (t->onCount >= QUAD_TRIAL_FRAMES) {
+            t->state = offFaster(t) ? TRIAL_RESTING : TRIAL_ON;
+            t->frames = 1;
+            if (t->state == TRIAL_ON) t->onCount = 0, t->ranFrames = 0;
+        }
+        break;
+    }
+    t->lastRan = t->state == TRIAL_ON || t->state == TRIAL_TRYING_ON;
+    return t->lastRan;
+}
+
+void QuadTrial_ran(QuadTrial* t, bool ran)
+{
+    t->lastRan = ran;
+    if (ran) t->ranFrames++;
+}
