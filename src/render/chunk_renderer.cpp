@@ -112,6 +112,7 @@ void Chunk_init(Chunk* c, Level* level, int x0, int y0, int z0, int x1, int y1, 
     c->keptIndices = nullptr;
     c->keptCapacity = 0;
     c->keptQuads = -1;
+    c->cullIndex = -1;
 }
 
 // The boxes of the opaque pass's quads, for the per-quad step (none when
@@ -579,8 +580,11 @@ void ChunkRenderer_destroy(ChunkRenderer* r)
 
 // ---- Per frame ----
 
+static void endQuadStep(ChunkRenderer* r);
+
 void ChunkRenderer_beginFrame(ChunkRenderer* r, float x, float y, float z, bool askHidden)
 {
+    endQuadStep(r);
     // A jump of the eye (a respawn, a new place) makes what hid what last
     // frame meaningless: everything in view is drawn again and asked anew.
     float jx = x - r->eyeX, jy = y - r->eyeY, jz = z - r->eyeZ;
@@ -600,6 +604,7 @@ void ChunkRenderer_beginFrame(ChunkRenderer* r, float x, float y, float z, bool 
         c->drawn = 0;
         c->queryDone = 0;
         c->keptQuads = -1;
+        c->cullIndex = -1;
         if (!c->queryPending) continue;
         // Never waits: an answer not there yet is taken a frame later.
         GLuint available = 0;
@@ -670,7 +675,19 @@ static bool runQuadStep(ChunkRenderer* r)
     view.eye[0] = r->eyeX, view.eye[1] = r->eyeY, view.eye[2] = r->eyeZ;
     if (!(view.nearW > 0.0f) || view.proj[11] != -1.0f || view.proj[15] != 0.0f) return false;  // not a plain perspective
     if (!r->quadCull) r->quadCull = QuadCull_start(r->cullThreads);
-    QuadCullCounts counts = QuadCull_run(r->quadCull, &view, drawn, count);
+    for (int i = 0; i < count; i++) drawn[i]->cullIndex = i;
+    // The chunks are tested while the opaque pass draws the ones already done.
+    QuadCull_begin(r->quadCull, &view, drawn, count);
+    r->quadStepRunning = true;
+    return true;
+}
+
+// After the opaque pass: what the step found, and whether it rests.
+static void endQuadStep(ChunkRenderer* r)
+{
+    if (!r->quadStepRunning) return;
+    r->quadStepRunning = false;
+    QuadCullCounts counts = QuadCull_end(r->quadCull);
     // Waiting longer than drawing the quads left out would have taken (cores
     // busy elsewhere, or a driver that draws quads cheaply), twice running
     // (the first run after a rest wakes the pool cold): the next frames draw
@@ -685,7 +702,6 @@ static bool runQuadStep(ChunkRenderer* r)
     r->occludersDrawn = counts.occluders;
     r->cullWorkNanos = counts.workNanos;
     r->cullWaitNanos = counts.waitNanos;
-    return true;
 }
 
 void ChunkRenderer_cullQuads(ChunkRenderer* r)
@@ -920,7 +936,15 @@ static int countOwningQuads(ChunkRenderer* r)
     return owning;
 }
 
+static void renderPass(ChunkRenderer* r, const Entity* player, int pass);
+
 void ChunkRenderer_render(ChunkRenderer* r, const Entity* player, int pass)
+{
+    renderPass(r, player, pass);
+    if (pass == 0) endQuadStep(r);
+}
+
+static void renderPass(ChunkRenderer* r, const Entity* player, int pass)
 {
     float dx = player->x - r->lastSortX, dy = player->y - r->lastSortY, dz = player->z - r->lastSortZ;
     if (dx * dx + dy * dy + dz * dz > 64.0f) {
@@ -951,6 +975,7 @@ void ChunkRenderer_render(ChunkRenderer* r, const Entity* player, int pass)
     for (int i = 0; i < r->chunkCount; i++) {
         Chunk* c = r->sortedChunks[i];
         if (!c->visible || c->skipPass[pass] || c->occluded || c->quads[pass] == 0) continue;
+        if (pass == 0 && r->quadStepRunning) QuadCull_awaitChunk(r->quadCull, c->cullIndex);
         const bool kept = drawsKept(c, pass);
         if (r->useBuffers && kept == indicesBound) {
             indicesBound = !kept;

@@ -68,6 +68,7 @@ struct Chunk {
     uint16_t* keptIndices;
     int32_t keptCapacity;
     int32_t keptQuads;
+    int32_t cullIndex;  // in this frame's run of the step (-1: not in it)
 };
 
 struct ChunkRenderer {
@@ -96,6 +97,7 @@ struct ChunkRenderer {
     int32_t quadSkipFrames;    // frames it still rests
     int32_t quadMisses;        // runs in a row that cost more than they saved
     QuadTrial quadTrial;       // ...and while the frame is faster without it
+    bool quadStepRunning;      // its chunks are being tested during the opaque pass
     bool askHidden;          // this frame
     float eyeX, eyeY, eyeZ;  // the camera of this frame, in level coordinates
     uint32_t queryFrame;     // staggers the queries of chunks being drawn

@@ -8,6 +8,7 @@
 #include <condition_variable>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -48,6 +49,13 @@ struct QuadCull {
     std::vector<int32_t> occluderRows;  // per chunk: lowest and highest pixel row its occluders reach
     std::vector<OccluderQuad> occluders;
     std::vector<int32_t> kept;  // per chunk
+    // The test phase runs on while the caller draws: per chunk, done.
+    bool testing = false;
+    int count = 0;
+    std::unique_ptr<std::atomic<uint8_t>[]> tested;
+    int testedCapacity = 0;
+    int64_t startNanos = 0, waitNanos = 0;
+    int32_t occluderTotal = 0;
 };
 
 static void claimItems(QuadCull* q, void (*work)(QuadCull*, int))
@@ -81,15 +89,9 @@ static void poolLoop(QuadCull* q)
     }
 }
 
-// Runs work(q, i) for i in [0, items) on the pool and this thread; returns
-// when every item is done.
-static void runPhase(QuadCull* q, void (*work)(QuadCull*, int), int items)
+// Hands work(q, i) for i in [0, items) to the pool (which must have threads).
+static void startPhase(QuadCull* q, void (*work)(QuadCull*, int), int items)
 {
-    if (items <= 0) return;
-    if (q->threads.empty()) {
-        for (int i = 0; i < items; i++) work(q, i);
-        return;
-    }
     {
         std::unique_lock<std::mutex> lock(q->mutex);
         // A thread still leaving the last phase must not claim from this one.
@@ -105,8 +107,32 @@ static void runPhase(QuadCull* q, void (*work)(QuadCull*, int), int items)
         q->phase++;
     }
     q->wake.notify_all();
+}
+
+// Runs work(q, i) for i in [0, items) on the pool and this thread; returns
+// when every item is done.
+static void runPhase(QuadCull* q, void (*work)(QuadCull*, int), int items)
+{
+    if (items <= 0) return;
+    if (q->threads.empty()) {
+        for (int i = 0; i < items; i++) work(q, i);
+        return;
+    }
+    startPhase(q, work, items);
     claimItems(q, work);
     while (q->done.load(std::memory_order_acquire) < items) std::this_thread::yield();
+}
+
+// One item of the phase under way on this thread, if one is left.
+static bool claimOne(QuadCull* q)
+{
+    int i = q->next.fetch_add(1, std::memory_order_relaxed);
+    if (i >= q->items) return false;
+    const int64_t start = Clock_nanos();
+    q->work(q, i);
+    q->done.fetch_add(1, std::memory_order_release);
+    q->workNanos.fetch_add(Clock_nanos() - start, std::memory_order_relaxed);
+    return true;
 }
 
 QuadCull* QuadCull_start(int threads)
@@ -119,6 +145,7 @@ QuadCull* QuadCull_start(int threads)
 void QuadCull_stop(QuadCull* q)
 {
     if (!q) return;
+    QuadCull_end(q);
     {
         std::lock_guard<std::mutex> lock(q->mutex);
         q->stopping = true;
@@ -181,7 +208,15 @@ static void drawBand(QuadCull* q, int band)
 }
 
 // Phase 3, per chunk: the indices of the quads that may show, in order.
+static void testChunkLists(QuadCull* q, int i);
+
 static void testChunk(QuadCull* q, int i)
+{
+    testChunkLists(q, i);
+    q->tested[(size_t)i].store(1, std::memory_order_release);
+}
+
+static void testChunkLists(QuadCull* q, int i)
 {
     Chunk* c = q->chunks[i];
     c->keptQuads = -1;
@@ -234,23 +269,29 @@ static void testChunk(QuadCull* q, int i)
     q->kept[(size_t)i] = kept;
 }
 
-QuadCullCounts QuadCull_run(QuadCull* q, const QuadCullView* view, Chunk* const* chunks, int count)
+void QuadCull_begin(QuadCull* q, const QuadCullView* view, Chunk* const* chunks, int count)
 {
-    QuadCullCounts counts{0, 0, 0, 0, 0};
+    QuadCull_end(q);
     for (int i = 0; i < count; i++) chunks[i]->keptQuads = -1;
-    if (count <= 0) return counts;
-    const int64_t start = Clock_nanos();
+    if (count <= 0) return;
+    q->startNanos = Clock_nanos();
     q->workNanos.store(0, std::memory_order_relaxed);
     if (!OcclusionImage_begin(&q->image, view->proj, view->mv, view->width, view->height, view->nearW,
                               view->depthBits)) {
-        return counts;
+        return;
     }
     q->view = view;
     q->chunks = chunks;
+    q->count = count;
     q->occluderStart.assign((size_t)count, 0);
     q->occluderCount.assign((size_t)count, 0);
     q->kept.assign((size_t)count, 0);
     q->occluderRows.assign((size_t)count * 2, 0);
+    if (q->testedCapacity < count) {
+        q->tested.reset(new std::atomic<uint8_t>[(size_t)count]);
+        q->testedCapacity = count;
+    }
+    for (int i = 0; i < count; i++) q->tested[(size_t)i].store(0, std::memory_order_relaxed);
     // Room for every occluding face of the nearest chunks, up to the budget.
     int total = 0, k = 0;
     for (; k < count && total < kOccluderBudget; k++) {
@@ -263,14 +304,47 @@ QuadCullCounts QuadCull_run(QuadCull* q, const QuadCullView* view, Chunk* const*
     if ((int)q->occluders.size() < total) q->occluders.resize((size_t)total);
     runPhase(q, setUpOccluders, q->occluderChunks);
     runPhase(q, drawBand, (q->image.cellsY + kBandRows - 1) / kBandRows);
-    runPhase(q, testChunk, count);
+    q->testing = true;
+    if (q->threads.empty()) {
+        for (int i = 0; i < count; i++) testChunk(q, i);
+    } else {
+        startPhase(q, testChunk, count);
+    }
+    q->waitNanos = Clock_nanos() - q->startNanos;
+}
+
+void QuadCull_awaitChunk(QuadCull* q, int i)
+{
+    if (!q->testing || i < 0 || i >= q->count) return;
+    if (q->tested[(size_t)i].load(std::memory_order_acquire)) return;
+    const int64_t start = Clock_nanos();
+    // The chunks are claimed in order: this thread tests the next ones
+    // until this one is done (by it or by another thread).
+    while (!q->tested[(size_t)i].load(std::memory_order_acquire)) {
+        if (!claimOne(q)) std::this_thread::yield();
+    }
+    q->waitNanos += Clock_nanos() - start;
+}
+
+QuadCullCounts QuadCull_end(QuadCull* q)
+{
+    QuadCullCounts counts{0, 0, 0, 0, 0};
+    if (!q->testing) return counts;
+    const int64_t start = Clock_nanos();
+    if (!q->threads.empty()) {
+        while (claimOne(q)) {
+        }
+        while (q->done.load(std::memory_order_acquire) < q->items) std::this_thread::yield();
+    }
+    q->waitNanos += Clock_nanos() - start;
+    q->testing = false;
     for (int i = 0; i < q->occluderChunks; i++) counts.occluders += q->occluderCount[(size_t)i];
-    for (int i = 0; i < count; i++) {
-        counts.tested += chunks[i]->quads[0];
+    for (int i = 0; i < q->count; i++) {
+        counts.tested += q->chunks[i]->quads[0];
         counts.kept += q->kept[(size_t)i];
     }
     counts.workNanos = q->workNanos.load(std::memory_order_relaxed);
-    counts.waitNanos = Clock_nanos() - start;
+    counts.waitNanos = q->waitNanos;
     return counts;
 }
 

@@ -32,9 +32,16 @@ struct QuadCullCounts {
 };
 
 // Fills chunks[i]->kept* for `count` chunks about to be drawn, nearest
-// first; the caller waits for all of it. Chunks without quad boxes for
-// their whole list are left to be drawn whole.
-QuadCullCounts QuadCull_run(QuadCull* q, const QuadCullView* view, Chunk* const* chunks, int count);
+// first. The occluders are drawn before it returns; the chunks are then
+// tested on the pool while the caller draws: chunk i's indices are there
+// once QuadCull_awaitChunk(i) returns, and QuadCull_end waits for the rest.
+// Chunks without quad boxes for their whole list are left to be drawn whole.
+void QuadCull_begin(QuadCull* q, const QuadCullView* view, Chunk* const* chunks, int count);
+// Waits for chunk i of the run under way (at once when there is none),
+// testing chunks on this thread meanwhile.
+void QuadCull_awaitChunk(QuadCull* q, int i);
+// Waits for the whole run; what it found (zeros when none was under way).
+QuadCullCounts QuadCull_end(QuadCull* q);
 
 // Whether the step pays on the whole frame: its threads compete with the
 // rest of the frame (a software renderer's rasteriser threads, other work on
