@@ -42,7 +42,9 @@ struct QuadCull {
     std::atomic<int64_t> workNanos{0};
     // This run's data, read-only while a phase runs (each item writes its own part).
     OcclusionImage image{};
-    const QuadCullView* view = nullptr;
+    QuadCullView viewCopy{};
+    const QuadCullView* view = &viewCopy;
+    int slot = 0;  // of the chunks' results it writes
     Chunk* const* chunks = nullptr;
     int occluderChunks = 0;
     std::vector<int32_t> occluderStart, occluderCount;
@@ -55,8 +57,14 @@ struct QuadCull {
     std::unique_ptr<std::atomic<uint8_t>[]> tested;
     int testedCapacity = 0;
     int64_t startNanos = 0, waitNanos = 0;
-    int32_t occluderTotal = 0;
+    // A run in the background is led by a thread of its own in place of
+    // the caller: handed over and finished under the mutex.
+    std::thread leader;
+    std::condition_variable leaderWake, leaderDone;
+    bool leading = false;  // a run handed to the leader and not finished
 };
+
+static void runAll(QuadCull* q, bool led);
 
 static void claimItems(QuadCull* q, void (*work)(QuadCull*, int))
 {
@@ -135,10 +143,25 @@ static bool claimOne(QuadCull* q)
     return true;
 }
 
+static void leaderLoop(QuadCull* q)
+{
+    std::unique_lock<std::mutex> lock(q->mutex);
+    for (;;) {
+        q->leaderWake.wait(lock, [&] { return q->stopping || q->leading; });
+        if (q->stopping) break;
+        lock.unlock();
+        runAll(q, true);
+        lock.lock();
+        q->leading = false;
+        q->leaderDone.notify_all();
+    }
+}
+
 QuadCull* QuadCull_start(int threads)
 {
     QuadCull* q = new QuadCull();
     for (int i = 0; i < threads; i++) q->threads.emplace_back(poolLoop, q);
+    if (threads > 0) q->leader = std::thread(leaderLoop, q);
     return q;
 }
 
@@ -151,7 +174,9 @@ void QuadCull_stop(QuadCull* q)
         q->stopping = true;
     }
     q->wake.notify_all();
+    q->leaderWake.notify_all();
     for (std::thread& t : q->threads) t.join();
+    if (q->leader.joinable()) q->leader.join();
     OcclusionImage_free(&q->image);
     delete q;
 }
@@ -219,23 +244,24 @@ static void testChunk(QuadCull* q, int i)
 static void testChunkLists(QuadCull* q, int i)
 {
     Chunk* c = q->chunks[i];
-    c->keptQuads = -1;
+    const int slot = q->slot;
+    c->runKept[slot] = -1;
     q->kept[(size_t)i] = c->quads[0];
     if (!hasBoxes(c)) return;
     const int n = c->quadBoxCount;
-    if (c->keptCapacity < n * 6) {
-        uint16_t* grown = (uint16_t*)realloc(c->keptIndices, sizeof(uint16_t) * (size_t)n * 6);
+    if (c->runCapacity[slot] < n * 6) {
+        uint16_t* grown = (uint16_t*)realloc(c->runIndices[slot], sizeof(uint16_t) * (size_t)n * 6);
         if (!grown) return;
-        c->keptIndices = grown;
-        c->keptCapacity = n * 6;
+        c->runIndices[slot] = grown;
+        c->runCapacity[slot] = n * 6;
     }
     const float origin[3] = {(float)c->x0, (float)c->y0, (float)c->z0};
-    uint16_t* out = c->keptIndices;
+    uint16_t* out = c->runIndices[slot];
     int kept = 0;
     // The whole list first, then runs of quads in their order (the
     // tessellator's walk keeps a run's quads near each other), then each quad.
     if (OcclusionImage_boxHidden(&q->image, &c->bounds[0])) {
-        c->keptQuads = 0;
+        c->runKept[slot] = 0;
         q->kept[(size_t)i] = 0;
         return;
     }
@@ -265,33 +291,24 @@ static void testChunkLists(QuadCull* q, int i)
         e[3] = (uint16_t)(a + 1), e[4] = (uint16_t)(a + 2), e[5] = (uint16_t)(a + 3);
         kept++;
     }
-    c->keptQuads = kept;
+    c->runKept[slot] = kept;
     q->kept[(size_t)i] = kept;
 }
 
-void QuadCull_begin(QuadCull* q, const QuadCullView* view, Chunk* const* chunks, int count)
+// The occluders, then the tests: the caller (or the leader) waits for the
+// first two phases and the test phase runs on.
+static void runAll(QuadCull* q, bool led)
 {
-    QuadCull_end(q);
-    for (int i = 0; i < count; i++) chunks[i]->keptQuads = -1;
-    if (count <= 0) return;
-    q->startNanos = Clock_nanos();
-    q->workNanos.store(0, std::memory_order_relaxed);
+    const int count = q->count;
+    Chunk* const* chunks = q->chunks;
+    const QuadCullView* view = q->view;
     if (!OcclusionImage_begin(&q->image, view->proj, view->mv, view->width, view->height, view->nearW,
                               view->depthBits)) {
+        // Nothing hides anything: every chunk is left to be drawn whole.
+        for (int i = 0; i < count; i++) q->tested[(size_t)i].store(1, std::memory_order_release);
+        q->count = 0;
         return;
     }
-    q->view = view;
-    q->chunks = chunks;
-    q->count = count;
-    q->occluderStart.assign((size_t)count, 0);
-    q->occluderCount.assign((size_t)count, 0);
-    q->kept.assign((size_t)count, 0);
-    q->occluderRows.assign((size_t)count * 2, 0);
-    if (q->testedCapacity < count) {
-        q->tested.reset(new std::atomic<uint8_t>[(size_t)count]);
-        q->testedCapacity = count;
-    }
-    for (int i = 0; i < count; i++) q->tested[(size_t)i].store(0, std::memory_order_relaxed);
     // Room for every occluding face of the nearest chunks, up to the budget.
     int total = 0, k = 0;
     for (; k < count && total < kOccluderBudget; k++) {
@@ -304,12 +321,48 @@ void QuadCull_begin(QuadCull* q, const QuadCullView* view, Chunk* const* chunks,
     if ((int)q->occluders.size() < total) q->occluders.resize((size_t)total);
     runPhase(q, setUpOccluders, q->occluderChunks);
     runPhase(q, drawBand, (q->image.cellsY + kBandRows - 1) / kBandRows);
-    q->testing = true;
     if (q->threads.empty()) {
         for (int i = 0; i < count; i++) testChunk(q, i);
+    } else if (led) {
+        runPhase(q, testChunk, count);
     } else {
         startPhase(q, testChunk, count);
     }
+}
+
+void QuadCull_begin(QuadCull* q, const QuadCullView* view, Chunk* const* chunks, int count, int slot,
+                    bool background)
+{
+    QuadCull_end(q);
+    for (int i = 0; i < count; i++) chunks[i]->runKept[slot] = -1;
+    if (count <= 0) return;
+    q->startNanos = Clock_nanos();
+    q->workNanos.store(0, std::memory_order_relaxed);
+    q->viewCopy = *view;
+    q->chunks = chunks;
+    q->count = count;
+    q->slot = slot;
+    q->occluderChunks = 0;
+    q->occluderStart.assign((size_t)count, 0);
+    q->occluderCount.assign((size_t)count, 0);
+    q->kept.assign((size_t)count, 0);
+    q->occluderRows.assign((size_t)count * 2, 0);
+    if (q->testedCapacity < count) {
+        q->tested.reset(new std::atomic<uint8_t>[(size_t)count]);
+        q->testedCapacity = count;
+    }
+    for (int i = 0; i < count; i++) q->tested[(size_t)i].store(0, std::memory_order_relaxed);
+    q->testing = true;
+    q->waitNanos = 0;
+    if (background && q->leader.joinable()) {
+        {
+            std::lock_guard<std::mutex> lock(q->mutex);
+            q->leading = true;
+        }
+        q->leaderWake.notify_all();
+        return;
+    }
+    runAll(q, false);
     q->waitNanos = Clock_nanos() - q->startNanos;
 }
 
@@ -331,6 +384,10 @@ QuadCullCounts QuadCull_end(QuadCull* q)
     QuadCullCounts counts{0, 0, 0, 0, 0};
     if (!q->testing) return counts;
     const int64_t start = Clock_nanos();
+    {
+        std::unique_lock<std::mutex> lock(q->mutex);
+        q->leaderDone.wait(lock, [&] { return !q->leading; });
+    }
     if (!q->threads.empty()) {
         while (claimOne(q)) {
         }

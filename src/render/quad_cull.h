@@ -31,14 +31,18 @@ struct QuadCullCounts {
     int64_t waitNanos;  // the caller's time in the run, start to end
 };
 
-// Fills chunks[i]->kept* for `count` chunks about to be drawn, nearest
-// first. The occluders are drawn before it returns; the chunks are then
-// tested on the pool while the caller draws: chunk i's indices are there
-// once QuadCull_awaitChunk(i) returns, and QuadCull_end waits for the rest.
-// Chunks without quad boxes for their whole list are left to be drawn whole.
-void QuadCull_begin(QuadCull* q, const QuadCullView* view, Chunk* const* chunks, int count);
-// Waits for chunk i of the run under way (at once when there is none),
-// testing chunks on this thread meanwhile.
+// Fills chunks[i]->run*[slot] for `count` chunks about to be drawn, nearest
+// first (runKept -1: draw it whole). The occluders are drawn before it
+// returns; the chunks are then tested on the pool while the caller draws:
+// chunk i's indices are there once QuadCull_awaitChunk(i) returns, and
+// QuadCull_end waits for the rest. In the background (with a pool) it
+// returns at once and a thread of the pool's draws the occluders too; the
+// chunks' lists must then stay as they are until QuadCull_end. Chunks
+// without quad boxes for their whole list are left to be drawn whole.
+void QuadCull_begin(QuadCull* q, const QuadCullView* view, Chunk* const* chunks, int count, int slot,
+                    bool background);
+// Waits for chunk i of a run not in the background (at once when there is
+// none), testing chunks on this thread meanwhile.
 void QuadCull_awaitChunk(QuadCull* q, int i);
 // Waits for the whole run; what it found (zeros when none was under way).
 QuadCullCounts QuadCull_end(QuadCull* q);
