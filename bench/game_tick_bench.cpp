@@ -12,36 +12,38 @@
 
 #include "base/math_tables.h"
 #include "bench_world.h"
+#include "entity/world_sim.h"
 #include "game/block_editing.h"
-#include "game/game.h"
+#include "game/input.h"
+#include "game/shell.h"
 #include "game/tick.h"
 #include "world/block.h"
 
-static void setUpGame()
+static WorldSim* setUpGame()
 {
-    memset((void*)&game, 0, sizeof game);  // zero as at process start; no other thread runs
-    Options_setDefaults(&game.options);
-    Timer_init(&game.timer, 20.0f);
-    BenchWorld_generate(&game.world, 256, 256, 20260101);
-    Game_resetBlockEditing();
-    game.mouseGrabbed = 1;
-    game.raining = 1;
+    Shell_resetHeadless();
+    WorldSim* world = Shell_world();
+    BenchWorld_generate(world, 256, 256, 20260101);
+    Input_grabMouse();
+    Shell_setRaining(true);
+    return world;
 }
 
 static void BM_GameTick(benchmark::State& state)
 {
-    setUpGame();
-    game.world.player.e.xRot = 60.0f;  // looking at the ground ahead
-    game.world.player.keys[PLAYER_KEY_FORWARD] = 1;
-    game.buttonHeld[0] = 1;
+    WorldSim* world = setUpGame();
+    world->player.e.xRot = 60.0f;  // looking at the ground ahead
+    world->player.keys[PLAYER_KEY_FORWARD] = 1;
+    Input_setButtonHeld(0, true);
     std::vector<double> micros;
     micros.reserve(1 << 16);
     for (auto _ : state) {
         // The pick of the frame, straight below the eye.
-        const Entity* p = &game.world.player.e;
+        const Entity* p = &world->player.e;
         int x = (int)p->x, z = (int)p->z;
-        HitResult_setBlock(&game.hitResult, x, Level_getHighestTile(&game.world.level, x, z) - 1, z, 1);
-        game.noHit = 0;
+        HitResult hit{};
+        HitResult_setBlock(&hit, x, Level_getHighestTile(&world->level, x, z) - 1, z, 1);
+        Game_setPick(&hit, nullptr);
         auto start = std::chrono::steady_clock::now();
         Game_tick();
         auto end = std::chrono::steady_clock::now();
@@ -52,7 +54,7 @@ static void BM_GameTick(benchmark::State& state)
         state.counters["median_us"] = micros[micros.size() / 2];
         state.counters["p99_us"] = micros[std::min(micros.size() - 1, (size_t)((double)micros.size() * 0.99))];
     }
-    WorldSim_destroy(&game.world);
+    WorldSim_destroy(world);
 }
 BENCHMARK(BM_GameTick)->Iterations(2000)->Unit(benchmark::kMicrosecond);
 

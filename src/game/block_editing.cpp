@@ -1,23 +1,52 @@
 // The player's block editing: attacking and breaking with the left button,
 // using mushrooms and placing blocks with the right, picking a block with the
-// middle one, and digging while the left button is held.
+// middle one, and digging while the left button is held; the pick under the
+// crosshair they act on, and the hand that swings and shows the block.
 #include <cstdio>
+
+#include <cstring>
 
 #include "audio/sound.h"
 #include "entity/block_effects.h"
 #include "entity/mob.h"
 #include "entity/mob_kinds.h"
+#include "entity/pick.h"
 #include "game/block_editing.h"
 #include "game/game.h"
+#include "game/input.h"
 #include "game/net_play.h"
 #include "world/block.h"
 
+static BlockEditingState editing;
+
+const BlockEditingState* BlockEditing_state()
+{
+    return &editing;
+}
+
 void Game_resetBlockEditing()
 {
-    game.noHit = 1;
-    game.heldBlockShown = -1;
-    game.swingTime = -1;
-    game.lastBreakX = game.lastBreakY = game.lastBreakZ = -1;
+    memset((void*)&editing, 0, sizeof editing);
+    editing.noHit = 1;
+    editing.heldBlockShown = -1;
+    editing.swingTime = -1;
+    editing.lastBreakX = editing.lastBreakY = editing.lastBreakZ = -1;
+}
+
+void Game_pickUnderCrosshair(float partialTick)
+{
+    bool hit =
+        Pick_underCrosshair(&game.world, &game.world.player.e, partialTick, &editing.hitResult, &editing.pickedEntity);
+    editing.noHit = hit ? 0 : 1;
+    editing.pickRemovals = game.world.entities.removals;
+}
+
+void Game_setPick(const HitResult* hit, Entity* entity)
+{
+    editing.noHit = hit ? 0 : 1;
+    if (hit) editing.hitResult = *hit;
+    editing.pickedEntity = entity;
+    editing.pickRemovals = game.world.entities.removals;
 }
 
 static bool insideLevel(int x, int y, int z)
@@ -34,11 +63,11 @@ static bool isPrimedTnt(const Entity* e)
 
 Entity* Game_pickedEntity()
 {
-    if (game.noHit || game.hitResult.kind != HIT_ENTITY) return nullptr;
-    Entity* e = game.pickedEntity;
+    if (editing.noHit || editing.hitResult.kind != HIT_ENTITY) return nullptr;
+    Entity* e = editing.pickedEntity;
     // A frame may run several ticks on one pick; once a table has moved entries
     // the pointer may hold another entity, so it is not acted on.
-    if (!e || e->removed || game.world.entities.removals != game.pickRemovals) return nullptr;
+    if (!e || e->removed || game.world.entities.removals != editing.pickRemovals) return nullptr;
     return e;
 }
 
@@ -55,18 +84,18 @@ static void attackEntity()
 
 static void clickLeft()
 {
-    if (game.attackCooldown > 0) return;
-    game.swinging = 1;
-    game.swingTime = -1;
-    if (game.noHit) {
-        game.attackCooldown = 10;
+    if (editing.attackCooldown > 0) return;
+    editing.swinging = 1;
+    editing.swingTime = -1;
+    if (editing.noHit) {
+        editing.attackCooldown = 10;
         return;
     }
-    if (game.hitResult.kind == HIT_ENTITY) {
+    if (editing.hitResult.kind == HIT_ENTITY) {
         attackEntity();
         return;
     }
-    const HitResult& h = game.hitResult;
+    const HitResult& h = editing.hitResult;
     int id = Level_getTile(&game.world.level, h.x, h.y, h.z);
     if (id == BLOCK_BASE_ROCK && game.world.player.userType < 100) return;
     const BlockType* type = Block_type(id);
@@ -86,7 +115,7 @@ static bool useMushroom(int id)
     } else {
         return false;
     }
-    game.itemHeight = 0.0f;
+    editing.itemHeight = 0.0f;
     return true;
 }
 
@@ -94,8 +123,8 @@ static void clickRight()
 {
     int id = Inventory_getSelected(&game.world.player.inventory);
     if (useMushroom(id)) return;
-    if (game.noHit || game.hitResult.kind == HIT_ENTITY) return;
-    const HitResult& h = game.hitResult;
+    if (editing.noHit || editing.hitResult.kind == HIT_ENTITY) return;
+    const HitResult& h = editing.hitResult;
     int face = h.face >= 0 && h.face < 6 ? h.face : FACE_TOP;
     int x = h.x + faceOffsets[face][0], y = h.y + faceOffsets[face][1], z = h.z + faceOffsets[face][2];
     // Nothing is taken from the hotbar or sent for a cell outside the level.
@@ -110,7 +139,7 @@ static void clickRight()
     if (!Inventory_removeResource(&game.world.player.inventory, id)) return;
     Net_sendSetBlock(x, y, z, 1, id);  // while connected
     Level_setTileNotifyAll(&game.world.level, x, y, z, id);
-    game.itemHeight = 0.0f;
+    editing.itemHeight = 0.0f;
     if (type->onPlacedByPlayer) type->onPlacedByPlayer(type, &game.world.level, x, y, z);
 }
 
@@ -118,6 +147,34 @@ void Game_clickMouse(int button)
 {
     if (button == 0) clickLeft();
     else if (button == 1) clickRight();
+}
+
+void Game_playerClick(int button)
+{
+    Game_clickMouse(button);
+    editing.lastClickTick = game.tickCount;
+}
+
+void Game_repeatHeldClicks()
+{
+    const InputState* in = Input_state();
+    int repeat = (int)(0.25f * game.timer.ticksPerSecond);
+    for (int button = 0; button < 2; button++) {
+        if (in->buttonHeld[button] && !in->buttonFromScreen[button] &&
+            game.tickCount - editing.lastClickTick >= repeat && in->mouseGrabbed) {
+            Game_playerClick(button);
+        }
+    }
+}
+
+void Game_holdBackRepeats()
+{
+    editing.lastClickTick = game.tickCount + 10000;
+}
+
+void Game_coolDownAttack()
+{
+    if (editing.attackCooldown > 0) editing.attackCooldown--;
 }
 
 // While connected, the server may refuse a dig (its copy of the cell was not
@@ -187,7 +244,7 @@ void Game_destroyBlock(int x, int y, int z)
     int32_t firstItem = game.world.entities.itemCount;
     Block_dropItems(type, &game.world, x, y, z, 1.0f);  // nothing in creative mode
     if (!Level_setTileNotifyAll(&game.world.level, x, y, z, 0)) return;
-    if (game.netActive) {
+    if (NetPlay_connected()) {
         Net_sendSetBlock(x, y, z, 0, Inventory_getSelected(&game.world.player.inventory));
         rememberDig(x, y, z, firstItem);
     }
@@ -209,8 +266,8 @@ bool Game_isFreeOfEntities(const AABB* box)
 void Game_pickBlock()
 {
     // Only a block hit picks; an entity under the crosshair picks nothing.
-    if (game.noHit || game.hitResult.kind != HIT_BLOCK) return;
-    int id = Level_getTile(&game.world.level, game.hitResult.x, game.hitResult.y, game.hitResult.z);
+    if (editing.noHit || editing.hitResult.kind != HIT_BLOCK) return;
+    int id = Level_getTile(&game.world.level, editing.hitResult.x, editing.hitResult.y, editing.hitResult.z);
     if (id == BLOCK_GRASS) id = BLOCK_DIRT;
     if (id == BLOCK_DOUBLE_SLAB) id = BLOCK_SLAB;
     if (id == BLOCK_BASE_ROCK) id = BLOCK_STONE;
@@ -219,32 +276,38 @@ void Game_pickBlock()
 
 static void stopDigging()
 {
-    game.breakProgress = 0;
-    game.breakDelay = 0;
+    editing.breakProgress = 0;
+    editing.breakDelay = 0;
+}
+
+void Game_stopDiggingUnderScreen()
+{
+    if (editing.attackCooldown < 1) stopDigging();
 }
 
 void Game_dig()
 {
     // A press that began on a screen digs nothing, however long it is held.
-    if (!(game.buttonHeld[0] && !game.buttonFromScreen[0] && game.mouseGrabbed)) {
-        if (game.attackCooldown < 1) stopDigging();
+    const InputState* in = Input_state();
+    if (!(in->buttonHeld[0] && !in->buttonFromScreen[0] && in->mouseGrabbed)) {
+        if (editing.attackCooldown < 1) stopDigging();
         return;
     }
-    if (game.attackCooldown >= 1) return;
-    if (game.noHit || game.hitResult.kind == HIT_ENTITY) {
+    if (editing.attackCooldown >= 1) return;
+    if (editing.noHit || editing.hitResult.kind == HIT_ENTITY) {
         stopDigging();
         return;
     }
-    if (game.breakDelay > 0) {
-        game.breakDelay--;
+    if (editing.breakDelay > 0) {
+        editing.breakDelay--;
         return;
     }
-    const HitResult& h = game.hitResult;
-    if (h.x != game.lastBreakX || h.y != game.lastBreakY || h.z != game.lastBreakZ) {
-        game.lastBreakX = h.x;
-        game.lastBreakY = h.y;
-        game.lastBreakZ = h.z;
-        game.breakProgress = 0;
+    const HitResult& h = editing.hitResult;
+    if (h.x != editing.lastBreakX || h.y != editing.lastBreakY || h.z != editing.lastBreakZ) {
+        editing.lastBreakX = h.x;
+        editing.lastBreakY = h.y;
+        editing.lastBreakZ = h.z;
+        editing.breakProgress = 0;
         return;
     }
     int id = Level_getTile(&game.world.level, h.x, h.y, h.z);
@@ -252,14 +315,38 @@ void Game_dig()
     if (id == BLOCK_BASE_ROCK && game.world.player.userType < 100) return;
     const BlockType* type = Block_type(id);
     if (!type) return;
-    game.breakHardness = (int32_t)type->hardness;
+    editing.breakHardness = (int32_t)type->hardness;
     Block_hitEffect(type, &game.world, h.x, h.y, h.z, h.face);
     // A block that turned softer while dug breaks as soon as it is dug enough.
-    if (game.breakProgress >= game.breakHardness) {
+    if (editing.breakProgress >= editing.breakHardness) {
         Game_destroyBlock(h.x, h.y, h.z);
-        game.breakDelay = 5;
-        game.breakProgress = 0;
+        editing.breakDelay = 5;
+        editing.breakProgress = 0;
     } else {
-        game.breakProgress++;
+        editing.breakProgress++;
     }
+}
+
+static float clampStep(float v)
+{
+    return v < -0.4f ? -0.4f : (v > 0.4f ? 0.4f : v);
+}
+
+void Game_tickHand()
+{
+    editing.itemHeightO = editing.itemHeight;
+    if (editing.swinging) {
+        if (editing.swingTime == 6) {
+            editing.swingTime = 0;
+            editing.swinging = 0;
+        } else {
+            editing.swingTime++;
+        }
+    }
+    // A newly selected block: the hand goes down, the block is swapped at the
+    // bottom, and the hand comes back up.
+    int id = Inventory_getSelected(&game.world.player.inventory);
+    if (id != editing.heldBlockShown) editing.itemHeight += clampStep(-editing.itemHeight);
+    else editing.itemHeight += clampStep(1.0f - editing.itemHeight);
+    if (editing.itemHeight < 0.1f) editing.heldBlockShown = id;
 }

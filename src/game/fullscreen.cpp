@@ -7,6 +7,7 @@
 
 #include "game/fullscreen.h"
 #include "game/game.h"
+#include "game/input.h"
 
 static int windowedX, windowedY, windowedW = 854, windowedH = 480;
 
@@ -50,7 +51,7 @@ static void setFullscreen(bool on)
     }
     // Mouse look measures from the centre of the window as it is now; the
     // screens are laid out for the new size by the next frame.
-    if (game.mouseGrabbed) {
+    if (Input_state()->mouseGrabbed) {
         int w = 0, h = 0;
         glfwGetWindowSize(game.window, &w, &h);
         glfwSetCursorPos(game.window, w * 0.5, h * 0.5);

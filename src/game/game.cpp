@@ -20,7 +20,6 @@
 
 #include "audio/music.h"
 #include "audio/sound.h"
-#include "entity/pick.h"
 #include "game/net_play.h"
 #include "game/probe.h"
 #include "mesh/animated_texture.h"
@@ -44,6 +43,45 @@
 #include "world/block.h"
 
 Game game;
+
+WorldSim* Shell_world()
+{
+    return &game.world;
+}
+
+Renderer* Shell_renderer()
+{
+    return &game.renderer;
+}
+
+Options* Shell_options()
+{
+    return &game.options;
+}
+
+void Shell_setWindow(GLFWwindow* window)
+{
+    game.window = window;
+}
+
+uint32_t Shell_terrainTexture()
+{
+    return game.textureTerrain;
+}
+
+void Shell_resetHeadless()
+{
+    memset((void*)&game, 0, sizeof game);  // zero as at process start; no other thread runs
+    Options_setDefaults(&game.options);
+    Timer_init(&game.timer, 20.0f);
+    Input_reset();
+    Game_resetBlockEditing();
+}
+
+void Shell_setRaining(bool on)
+{
+    game.raining = on ? 1 : 0;
+}
 
 // Start-up failed before any level existed: report, release what was made, exit 1.
 [[noreturn]] static void failStartup(const char* message)
@@ -112,6 +150,12 @@ void Game_loadTextures()
     progressScreen.font = &game.font;
 }
 
+void Game_tickAnimatedTextures()
+{
+    AnimatedTextures_tick(game.animatedTextures, game.animatedTextureCount, game.textureTerrain,
+                          game.options.anaglyph3d != 0);
+}
+
 void Game_initAnimatedTextures()
 {
     LavaTexture_init(&game.lavaTexture, (int)blockTypes[BLOCK_LAVA]->textureId);
@@ -119,15 +163,6 @@ void Game_initAnimatedTextures()
     game.animatedTextures[0] = &game.lavaTexture;
     game.animatedTextures[1] = &game.waterTexture;
     game.animatedTextureCount = 2;
-}
-
-static void grabMouse()
-{
-    int w = 0, h = 0;
-    glfwGetWindowSize(game.window, &w, &h);
-    glfwSetInputMode(game.window, GLFW_CURSOR, GLFW_CURSOR_DISABLED);
-    glfwSetCursorPos(game.window, w * 0.5, h * 0.5);
-    game.mouseGrabbed = 1;
 }
 
 // Options from "options.txt", the audio output and the music loader (audio
@@ -188,7 +223,7 @@ static void openWindow()
 static void takeInput()
 {
     if (!Probe_running()) Game_applyFullscreenOption();
-    if (!Probe_running()) grabMouse();
+    if (!Probe_running()) Input_grabMouse();
     Input_install(game.window);
 }
 
@@ -260,8 +295,8 @@ static void startPlaying()
     // those events now and centre again, so the first frame's mouse look is still.
     if (!Probe_running()) {
         glfwPollEvents();
-        game.inputCount = 0;
-        grabMouse();
+        Input_dropQueue();
+        Input_grabMouse();
     }
 }
 
@@ -285,9 +320,8 @@ void Game_renderFrame(float pt)
     Sound_setListener(&game.world.player.e);
     Sound_setOptions(game.options.music != 0, game.options.sound != 0);
     Input_mouseLook();
-    game.noHit =
-        Pick_underCrosshair(&game.world, &game.world.player.e, pt, &game.hitResult, &game.pickedEntity) ? 0 : 1;
-    game.pickRemovals = game.world.entities.removals;
+    Game_pickUnderCrosshair(pt);
+    const BlockEditingState* editing = BlockEditing_state();
 
     FrameView view{};
     view.player = &game.world.player;
@@ -299,22 +333,22 @@ void Game_renderFrame(float pt)
     view.viewDistance = game.options.viewDistance;
     view.anaglyph = game.options.anaglyph3d != 0;
     view.bobView = game.options.bobView != 0;
-    view.hit = &game.hitResult;
-    view.noHit = game.noHit != 0;
-    view.breakProgress = game.breakProgress;
-    view.breakHardness = game.breakHardness;
-    view.swinging = game.swinging != 0;
-    view.swingTime = game.swingTime;
-    view.itemHeight = game.itemHeight;
-    view.itemHeightO = game.itemHeightO;
-    view.heldBlock = game.heldBlockShown;
+    view.hit = &editing->hitResult;
+    view.noHit = editing->noHit != 0;
+    view.breakProgress = editing->breakProgress;
+    view.breakHardness = editing->breakHardness;
+    view.swinging = editing->swinging != 0;
+    view.swingTime = editing->swingTime;
+    view.itemHeight = editing->itemHeight;
+    view.itemHeightO = editing->itemHeightO;
+    view.heldBlock = editing->heldBlockShown;
     view.raining = game.raining != 0;
     view.rainTick = game.rainTick;
     view.font = &game.font;
     // The remote player under the crosshair gets its name tag.
     for (int32_t i = 0; i < game.world.entities.networkPlayerCount; i++) {
         Entity* e = game.world.entities.networkPlayers[i];
-        if (!e || e != game.pickedEntity) continue;
+        if (!e || e != editing->pickedEntity) continue;
         view.pickedPlayer = e;
         view.pickedPlayerName = ((const NetworkPlayer*)e)->name;  // the head is the record's first field
     }
@@ -379,7 +413,7 @@ static void mainLoop()
         int fbw = 0, fbh = 0;
         glfwGetFramebufferSize(game.window, &fbw, &fbh);
         Screen_relayout(game.currentScreen, Gui_width(fbw, fbh));
-        if (!game.connecting && fbw > 0 && fbh > 0) {
+        if (!NetPlay_waitingForLevel() && fbw > 0 && fbh > 0) {
             Game_renderFrame(game.timer.partialTick);
             Game_drawOverlay(game.timer.partialTick);
             if (game.screenshotRequested) takeScreenshot(fbw, fbh);

@@ -8,25 +8,51 @@
 
 #include <GLFW/glfw3.h>
 
+#include <cstring>
+
+static InputState input;
+
+const InputState* Input_state()
+{
+    return &input;
+}
+
+void Input_reset()
+{
+    memset((void*)&input, 0, sizeof input);
+}
+
+const InputEvent* Input_takeQueue(int32_t* count)
+{
+    *count = input.count;
+    input.count = 0;
+    return input.queue;
+}
+
+void Input_dropQueue()
+{
+    input.count = 0;
+}
+
 void Input_queue(int32_t kind, int32_t code, bool pressed)
 {
-    if (game.inputCount < INPUT_QUEUE_CAPACITY) {
-        game.inputQueue[game.inputCount++] = InputEvent{kind, code, (uint8_t)(pressed ? 1 : 0)};
+    if (input.count < INPUT_QUEUE_CAPACITY) {
+        input.queue[input.count++] = InputEvent{kind, code, (uint8_t)(pressed ? 1 : 0)};
         return;
     }
     // Full: presses and scrolls are dropped. A release is kept unless the key's
     // last queued event already is a release (with presses dropped, that one
     // says everything), so each key or button takes at most one reserve entry.
     if (pressed || kind == INPUT_SCROLL) return;
-    for (int32_t i = game.inputCount - 1; i >= 0; i--) {
-        const InputEvent& ev = game.inputQueue[i];
+    for (int32_t i = input.count - 1; i >= 0; i--) {
+        const InputEvent& ev = input.queue[i];
         if (ev.kind == kind && ev.code == code) {
             if (!ev.pressed) return;
             break;
         }
     }
-    if (game.inputCount < INPUT_QUEUE_CAPACITY + INPUT_RELEASE_RESERVE) {
-        game.inputQueue[game.inputCount++] = InputEvent{kind, code, 0};
+    if (input.count < INPUT_QUEUE_CAPACITY + INPUT_RELEASE_RESERVE) {
+        input.queue[input.count++] = InputEvent{kind, code, 0};
     }
 }
 
@@ -57,7 +83,7 @@ void Input_onKey(int key, int action)
 void Input_onMouseButton(int button, int action)
 {
     if (action == GLFW_REPEAT) return;
-    if (game.currentScreen && action == GLFW_PRESS && button >= 0 && button < 2) game.buttonFromScreen[button] = 1;
+    if (game.currentScreen && action == GLFW_PRESS && button >= 0 && button < 2) input.buttonFromScreen[button] = 1;
     if (screenTakesInput()) return;
     Input_queue(INPUT_MOUSE, button, action == GLFW_PRESS);
 }
@@ -107,18 +133,66 @@ void Input_install(GLFWwindow* window)
 void Input_poll()
 {
     if (!game.window) return;
-    game.buttonHeld[0] = glfwGetMouseButton(game.window, GLFW_MOUSE_BUTTON_LEFT) == GLFW_PRESS;
-    game.buttonHeld[1] = glfwGetMouseButton(game.window, GLFW_MOUSE_BUTTON_RIGHT) == GLFW_PRESS;
-    game.shiftHeld = glfwGetKey(game.window, GLFW_KEY_LEFT_SHIFT) == GLFW_PRESS ||
+    input.buttonHeld[0] = glfwGetMouseButton(game.window, GLFW_MOUSE_BUTTON_LEFT) == GLFW_PRESS;
+    input.buttonHeld[1] = glfwGetMouseButton(game.window, GLFW_MOUSE_BUTTON_RIGHT) == GLFW_PRESS;
+    input.shiftHeld = glfwGetKey(game.window, GLFW_KEY_LEFT_SHIFT) == GLFW_PRESS ||
                      glfwGetKey(game.window, GLFW_KEY_RIGHT_SHIFT) == GLFW_PRESS;
-    game.mouseGrabbed = glfwGetInputMode(game.window, GLFW_CURSOR) == GLFW_CURSOR_DISABLED;
+    input.mouseGrabbed = glfwGetInputMode(game.window, GLFW_CURSOR) == GLFW_CURSOR_DISABLED;
+}
+
+void Input_setButtonHeld(int button, bool held)
+{
+    if (button >= 0 && button < 2) input.buttonHeld[button] = held ? 1 : 0;
+}
+
+void Input_setShiftHeld(bool held)
+{
+    input.shiftHeld = held ? 1 : 0;
+}
+
+void Input_grabMouse()
+{
+    input.mouseGrabbed = 1;
+    if (!game.window) return;
+    int w = 0, h = 0;
+    glfwGetWindowSize(game.window, &w, &h);
+    glfwSetInputMode(game.window, GLFW_CURSOR, GLFW_CURSOR_DISABLED);
+    glfwSetCursorPos(game.window, w * 0.5, h * 0.5);
+}
+
+void Input_freeMouse()
+{
+    input.mouseGrabbed = 0;
+    if (game.window) glfwSetInputMode(game.window, GLFW_CURSOR, GLFW_CURSOR_NORMAL);
+}
+
+bool Input_pollScreenClick()
+{
+    bool down = glfwGetMouseButton(game.window, GLFW_MOUSE_BUTTON_LEFT) == GLFW_PRESS;
+    bool pressed = down && !input.leftButtonWasDown;
+    input.leftButtonWasDown = down;
+    if (pressed) input.buttonFromScreen[0] = 1;
+    return pressed;
+}
+
+void Input_consumeKey(int key, int32_t tick)
+{
+    input.consumedKey = key;
+    input.consumedKeyTick = tick;
+}
+
+bool Input_takeConsumedKey(int key, int32_t tick)
+{
+    if (key != input.consumedKey || input.consumedKeyTick != tick) return false;
+    input.consumedKey = 0;
+    return true;
 }
 
 void Input_noteHeldButtons()
 {
     for (int b = 0; b < 2; b++) {
-        if (!game.buttonHeld[b]) game.buttonFromScreen[b] = 0;
-        else if (game.currentScreen) game.buttonFromScreen[b] = 1;
+        if (!input.buttonHeld[b]) input.buttonFromScreen[b] = 0;
+        else if (game.currentScreen) input.buttonFromScreen[b] = 1;
     }
 }
 

@@ -12,6 +12,38 @@
 #include "ui/progress_screen.h"
 #include "world/block.h"
 
+static NetSession session;
+
+NetSessionState NetPlay_state()
+{
+    return session.state;
+}
+
+bool NetPlay_connected()
+{
+    return session.state == NET_AWAITING_LEVEL || session.state == NET_PLAYING;
+}
+
+bool NetPlay_waitingForLevel()
+{
+    return session.state == NET_CONNECTING || session.state == NET_AWAITING_LEVEL;
+}
+
+const NetworkClient* NetPlay_client()
+{
+    return &session.client;
+}
+
+void NetPlay_end()
+{
+    session.state = NET_OFF;
+}
+
+void NetPlay_setState(NetSessionState state)
+{
+    session.state = state;
+}
+
 // The error screen, and the same words on standard error for whoever started the game.
 static void showError(void*, const char* title, const char* text)
 {
@@ -57,7 +89,7 @@ static void levelInstalled(void*)
     Render_attachLevel(&game.renderer, &game.world.level, game.textureTerrain);
     Game_forgetPendingDigs();
     Game_releaseMemorySoon();
-    game.connecting = false;
+    session.state = NET_PLAYING;
 }
 
 // The remote players' turn in the world's tick.
@@ -70,7 +102,7 @@ void NetPlay_start()
 {
     if (!game.cmd.host[0]) return;
     const char* user = game.cmd.userName[0] ? game.cmd.userName : "guest";
-    NetworkClient_start(&game.net, game.cmd.host, game.cmd.port, user);
+    NetworkClient_start(&session.client, game.cmd.host, game.cmd.port, user);
 }
 
 void NetPlay_showConnecting()
@@ -83,31 +115,26 @@ void NetPlay_showConnecting()
     hooks.levelInstalled = levelInstalled;
     hooks.blockSet = blockSet;
     hooks.progress = ProgressScreen_sink();
-    NetworkClient_attach(&game.net, &game.world, &hooks);
+    NetworkClient_attach(&session.client, &game.world, &hooks);
     game.world.rules.levelTicksOnServer = 1;
     game.world.remotePlayers = WorldRemotePlayers{nullptr, tickRemotePlayers};
-    NetworkClient_showConnecting(&game.net);
+    NetworkClient_showConnecting(&session.client);
     // The title alone draws nothing: draw the page once so the wait shows.
     Progress_setPercent(-1);
-    game.awaitingConnection = true;
-    game.connecting = true;
+    session.state = NET_CONNECTING;
 }
 
 bool NetPlay_tick()
 {
-    if (game.awaitingConnection && NetworkClient_poll(&game.net)) {
-        game.netActive = game.net.connected;
-        game.awaitingConnection = false;
+    if (session.state == NET_CONNECTING && NetworkClient_poll(&session.client)) {
+        // A failure to connect has shown its error screen, which ended the session already.
+        if (session.state == NET_CONNECTING) session.state = session.client.connected ? NET_AWAITING_LEVEL : NET_OFF;
     }
-    if (!game.netActive) return true;
-    NetworkClient_tick(&game.net);
-    if (game.abortTick) {
-        game.abortTick = false;
-        return false;
-    }
-    if (game.netActive && game.net.levelReceived) {
+    if (!NetPlay_connected()) return true;
+    if (NetworkClient_tick(&session.client) == NET_TICK_BROKEN) return false;
+    if (NetPlay_connected() && session.client.levelReceived) {
         const Entity* e = &game.world.player.e;
-        NetworkClient_sendPosition(&game.net, e->x, e->y, e->z, e->yRot, e->xRot);
+        NetworkClient_sendPosition(&session.client, e->x, e->y, e->z, e->yRot, e->xRot);
     }
     return true;
 }
@@ -116,7 +143,7 @@ void NetPlay_tickPlayers()
 {
     // The mob tick (health, air, walking animation) joins once mobs have one;
     // until then each runs its own tick hook, which moves it along its queue.
-    NetworkClient_tickPlayers(&game.net, nullptr);
+    NetworkClient_tickPlayers(&session.client, nullptr);
 }
 
 // For the end-to-end tests, which compare a game's copy of the server's level
@@ -127,7 +154,7 @@ void NetPlay_tickPlayers()
 static void dumpLevelForTests()
 {
     const char* path = getenv("STONEWICK_TEST_LEVEL_DUMP");
-    if (!path || !path[0] || !game.net.levelReceived || !game.world.level.blocks) return;
+    if (!path || !path[0] || !session.client.levelReceived || !game.world.level.blocks) return;
     FILE* f = fopen(path, "wb");
     if (!f) return;
     const Level* l = &game.world.level;
@@ -140,15 +167,15 @@ static void dumpLevelForTests()
 void NetPlay_shutdown()
 {
     dumpLevelForTests();
-    if (game.netActive) NetworkClient_close(&game.net);
+    if (NetPlay_connected()) NetworkClient_close(&session.client);
 }
 
 void Net_sendSetBlock(int x, int y, int z, int mode, int blockId)
 {
-    if (game.netActive) NetworkClient_sendSetBlock(&game.net, x, y, z, mode, blockId);
+    if (NetPlay_connected()) NetworkClient_sendSetBlock(&session.client, x, y, z, mode, blockId);
 }
 
 void Game_sendChat(const char* text)
 {
-    if (game.netActive) NetworkClient_sendMessage(&game.net, text);
+    if (NetPlay_connected()) NetworkClient_sendMessage(&session.client, text);
 }

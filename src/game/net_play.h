@@ -1,7 +1,33 @@
 // Multiplayer in the game shell: the connection started from the command
 // line, the tick's network step, and what the server's packets do to the
-// game (the hooks the network client is given).
+// game (the hooks the network client is given). The session, with its
+// client, is net_play.cpp's own record: the rest of the shell asks through
+// the calls below.
 #pragma once
+
+#include "net/network_client.h"
+
+// Where the session stands: it runs one way, off to connecting (the connect
+// thread's result awaited) to awaiting the level (connected, no level yet) to
+// playing, and the error screen ends it from any of them.
+enum NetSessionState { NET_OFF = 0, NET_CONNECTING, NET_AWAITING_LEVEL, NET_PLAYING };
+
+struct NetSession {
+    NetSessionState state;
+    NetworkClient client;
+};
+
+NetSessionState NetPlay_state();
+// Connected to a server (its level in or not): edits and chat go to it.
+bool NetPlay_connected();
+// Between "Connecting.." and the server's level: the game draws no frame.
+bool NetPlay_waitingForLevel();
+// The client, to read the remote players' names from.
+const NetworkClient* NetPlay_client();
+// The error screen ends network play.
+void NetPlay_end();
+// For tests, which play through a session's states without a server.
+void NetPlay_setState(NetSessionState state);
 
 // Start-up, before the window: starts the connect thread when a host is given.
 void NetPlay_start();

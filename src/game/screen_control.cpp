@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "game/game.h"
+#include "game/input.h"
 #include "game/level_saving.h"
 #include "game/net_play.h"
 #include "game/screen_control.h"
@@ -53,8 +54,7 @@ void Game_openScreen(Screen* screen)
     Screen_relayout(screen, Game_guiWidth());
     game.currentScreen = screen;
     Player_releaseAllKeys(&game.world.player);
-    game.mouseGrabbed = 0;
-    if (game.window) glfwSetInputMode(game.window, GLFW_CURSOR, GLFW_CURSOR_NORMAL);
+    Input_freeMouse();
 }
 
 void Game_closeScreen()
@@ -64,12 +64,7 @@ void Game_closeScreen()
         return;
     }
     game.currentScreen = nullptr;
-    game.mouseGrabbed = 1;
-    if (!game.window) return;
-    int w = 0, h = 0;
-    glfwGetWindowSize(game.window, &w, &h);
-    glfwSetInputMode(game.window, GLFW_CURSOR, GLFW_CURSOR_DISABLED);
-    glfwSetCursorPos(game.window, w * 0.5, h * 0.5);
+    Input_grabMouse();
 }
 
 void Game_openGameMenu()
@@ -80,10 +75,7 @@ void Game_openGameMenu()
 bool Game_screenKey(int key)
 {
     if (game.progressActive) return true;
-    if (key == game.consumedKey && game.consumedKeyTick == game.tickCount) {
-        game.consumedKey = 0;
-        return true;
-    }
+    if (Input_takeConsumedKey(key, game.tickCount)) return true;
     if (key == KEY_F2) {
         game.screenshotRequested = true;
         return true;
@@ -101,7 +93,7 @@ bool Game_screenKey(int key)
         Game_openScreen(BlockSelect_build(Game_guiWidth(), &game.font, &game.world.player.inventory));
         return true;
     }
-    if (key > 0 && key == game.options.keyBindings[KEY_CHAT].key && game.netActive) {
+    if (key > 0 && key == game.options.keyBindings[KEY_CHAT].key && NetPlay_connected()) {
         Game_openScreen(ChatScreen_build(Game_guiWidth(), &game.font, game.playerName));
         return true;
     }
@@ -112,11 +104,8 @@ void Game_screenPreamble()
 {
     Screen* s = game.currentScreen;
     if (s && s == game.frameStartScreen && !s->passInput && !game.progressActive) {
-        bool down = glfwGetMouseButton(game.window, GLFW_MOUSE_BUTTON_LEFT) == GLFW_PRESS;
-        bool pressed = down && !game.leftButtonWasDown;
-        game.leftButtonWasDown = down;
-        if (pressed) game.buttonFromScreen[0] = 1;  // this press never reaches the world
-        if (pressed && s->mouseClicked) {
+        // A press polled here never reaches the world.
+        if (Input_pollScreenClick() && s->mouseClicked) {
             int x, y;
             Game_guiMousePos(&x, &y);
             s->mouseClicked(s, x, y, 0);
@@ -140,17 +129,18 @@ void Game_drawOverlay(float pt)
     bool chatOpen = game.currentScreen == &ChatScreen_get()->screen;
     int mx = 0, my = 0;
     if (game.currentScreen) Game_guiMousePos(&mx, &my);
-    bool listShown = game.netActive && glfwGetKey(game.window, GLFW_KEY_TAB) == GLFW_PRESS;
+    bool listShown = NetPlay_connected() && glfwGetKey(game.window, GLFW_KEY_TAB) == GLFW_PRESS;
     // The local name first, then the remote players in the table's listing order.
     static const char* names[1 + PLAYER_ID_COUNT];
     int nameCount = 0;
     names[nameCount++] = game.playerName;
     if (listShown) {
         int32_t ids[PLAYER_ID_COUNT];
-        int n = PlayerTable_list(&game.net.table, ids, PLAYER_ID_COUNT);
+        const NetworkClient* net = NetPlay_client();
+        int n = PlayerTable_list(&net->table, ids, PLAYER_ID_COUNT);
         for (int i = 0; i < n; i++) {
-            int slot = PlayerTable_slotOf(&game.net.table, ids[i]);
-            if (slot >= 0 && slot < NET_PLAYER_SLOTS) names[nameCount++] = game.net.players[slot].displayName;
+            int slot = PlayerTable_slotOf(&net->table, ids[i]);
+            if (slot >= 0 && slot < NET_PLAYER_SLOTS) names[nameCount++] = net->players[slot].displayName;
         }
     }
     HudView hud{};
@@ -181,15 +171,13 @@ void Game_drawOverlay(float pt)
 void Game_showError(const char* title, const char* text)
 {
     Game_openScreen(ErrorScreen_build(Game_guiWidth(), &game.font, title, text));
-    game.netActive = false;
-    game.connecting = false;
+    NetPlay_end();
 }
 
 void Game_showClientError()
 {
     Game_showError("Client error", "The game broke! [java.lang.NullPointerException]");
     game.world.rules.levelTicksOnServer = 0;
-    game.abortTick = true;
 }
 
 void Game_enableLevelTicks()
@@ -214,7 +202,7 @@ static void uiNewLevel(int sizeIndex)
     game.progressActive = true;
     Game_newLevel(sizeIndex);
     game.progressActive = false;
-    game.inputCount = 0;
+    Input_dropQueue();
 }
 
 static void uiRespawn()
@@ -265,8 +253,7 @@ static int uiBoundKey(int index)
 
 static void uiConsumeKey(int key)
 {
-    game.consumedKey = key;
-    game.consumedKeyTick = game.tickCount;
+    Input_consumeKey(key, game.tickCount);
 }
 
 static void anaglyphChanged(bool on)

@@ -37,11 +37,10 @@ static void pointerPass(const InputEvent* events, int count)
                 Game_guiMousePos(&x, &y);
                 s->mouseClicked(s, x, y, ev.code == 0 || ev.code == 1 ? ev.code : 2);
             }
-        } else if (!game.mouseGrabbed) {
+        } else if (!Input_state()->mouseGrabbed) {
             Game_closeScreen();  // a click into the window captures the cursor again
         } else if (ev.code == 0 || ev.code == 1) {
-            Game_clickMouse(ev.code);
-            game.lastClickTick = game.tickCount;
+            Game_playerClick(ev.code);
         } else if (ev.code == 2) {
             Game_pickBlock();
         }
@@ -68,7 +67,7 @@ static void hotbarAndFogKeys(int key)
 {
     if (key >= KEY_DIGIT_1 && key <= KEY_DIGIT_9) game.world.player.inventory.selected = key - KEY_DIGIT_1;
     if (key == game.options.keyBindings[KEY_TOGGLE_FOG].key) {
-        int step = game.shiftHeld ? -1 : 1;
+        int step = Input_state()->shiftHeld ? -1 : 1;
         game.options.viewDistance = (game.options.viewDistance + step) & 3;
         Options_save(&game.options);
     }
@@ -103,23 +102,10 @@ static void keyPass(const InputEvent* events, int count)
     }
 }
 
-// Held buttons repeat their click every quarter second.
-static void heldButtons()
-{
-    int repeat = (int)(0.25f * game.timer.ticksPerSecond);
-    for (int button = 0; button < 2; button++) {
-        if (game.buttonHeld[button] && !game.buttonFromScreen[button] &&
-            game.tickCount - game.lastClickTick >= repeat && game.mouseGrabbed) {
-            Game_clickMouse(button);
-            game.lastClickTick = game.tickCount;
-        }
-    }
-}
-
 // While a screen is open held buttons do not repeat, even right after it closes.
 static void tickOpenScreen()
 {
-    game.lastClickTick = game.tickCount + 10000;
+    Game_holdBackRepeats();
     Screen* s = game.currentScreen;
     if (s->tick) s->tick(s);
 }
@@ -132,50 +118,22 @@ void Game_tickInput()
     if (!game.currentScreen && game.world.player.e.health <= 0) Game_openScreen(nullptr);
     // A screen that takes the input itself: queued events are dropped.
     if (game.currentScreen && !game.currentScreen->passInput) {
-        game.inputCount = 0;
+        Input_dropQueue();
         tickOpenScreen();
         return;
     }
     // The first tick of a frame takes every queued event.
-    int count = game.inputCount;
-    game.inputCount = 0;
-    pointerPass(game.inputQueue, count);
-    if (game.attackCooldown > 0) game.attackCooldown--;
-    keyPass(game.inputQueue, count);
-    if (!game.currentScreen) heldButtons();
+    int32_t count = 0;
+    const InputEvent* events = Input_takeQueue(&count);
+    pointerPass(events, count);
+    Game_coolDownAttack();
+    keyPass(events, count);
+    if (!game.currentScreen) Game_repeatHeldClicks();
     if (!game.currentScreen) Game_dig();
     if (game.currentScreen) {
-        if (game.attackCooldown < 1) {
-            game.breakProgress = 0;
-            game.breakDelay = 0;
-        }
+        Game_stopDiggingUnderScreen();
         tickOpenScreen();
     }
-}
-
-static float clampStep(float v)
-{
-    return v < -0.4f ? -0.4f : (v > 0.4f ? 0.4f : v);
-}
-
-void Game_tickHand()
-{
-    game.itemHeightO = game.itemHeight;
-    if (game.raining) game.rainTick++;
-    if (game.swinging) {
-        if (game.swingTime == 6) {
-            game.swingTime = 0;
-            game.swinging = 0;
-        } else {
-            game.swingTime++;
-        }
-    }
-    // A newly selected block: the hand goes down, the block is swapped at the
-    // bottom, and the hand comes back up.
-    int id = Inventory_getSelected(&game.world.player.inventory);
-    if (id != game.heldBlockShown) game.itemHeight += clampStep(-game.itemHeight);
-    else game.itemHeight += clampStep(1.0f - game.itemHeight);
-    if (game.itemHeight < 0.1f) game.heldBlockShown = id;
 }
 
 // Water drops on the ground around the player while it rains.
@@ -206,10 +164,7 @@ void Game_tick()
     game.tickCount += 1;
 
     // The animated lava and water tiles into the terrain atlas (with a window only).
-    if (game.window) {
-        AnimatedTextures_tick(game.animatedTextures, game.animatedTextureCount, game.textureTerrain,
-                              game.options.anaglyph3d != 0);
-    }
+    if (game.window) Game_tickAnimatedTextures();
 
     // HUD: the heart shake counter and the chat lines' ages.
     Game_hudTick();
@@ -225,6 +180,7 @@ void Game_tick()
 
     // The swing and the block in the hand.
     Game_tickHand();
+    if (game.raining) game.rainTick++;
 
     rainSplashes();
 

@@ -33,6 +33,7 @@ static void reset(NetworkClient* c)
     c->levelLength = 0;
     c->levelCapacity = 0;
     c->levelReceived = false;
+    c->breaks = 0;
     c->world = nullptr;
     c->hooks = NetworkHooks{};
     for (int i = 0; i < NET_PLAYER_SLOTS; i++) {
@@ -154,6 +155,7 @@ void NetworkClient_close(NetworkClient* c)
 
 void NetworkClient_fail(NetworkClient* c)
 {
+    c->breaks++;
     if (c->connected) closeConnection(c);
     if (c->hooks.showClientError) c->hooks.showClientError(c->hooks.context);
 }
@@ -188,9 +190,9 @@ static bool dispatch(NetworkClient* c, bool* drained)
     return true;
 }
 
-void NetworkClient_tick(NetworkClient* c)
+// One receive, the packets handled, one send.
+static void service(NetworkClient* c)
 {
-    if (!c->connected) return;
     if (!c->peerClosed && c->receiveCount < NET_RECEIVE_CAPACITY) {
         int n = TcpSocket_receive(c->socket, c->receiveBuffer + c->receiveCount, NET_RECEIVE_CAPACITY - c->receiveCount);
         if (n > 0) {
@@ -221,6 +223,16 @@ void NetworkClient_tick(NetworkClient* c)
             c->sendCount -= n;
         }
     }
+}
+
+NetTickStatus NetworkClient_tick(NetworkClient* c)
+{
+    if (!c->connected) return NET_TICK_OK;
+    // A packet handler may end the connection as broken too (a level too
+    // large to hold), so the count of breaks tells, not the path taken.
+    uint32_t breaksBefore = c->breaks;
+    service(c);
+    return c->breaks != breaksBefore ? NET_TICK_BROKEN : NET_TICK_OK;
 }
 
 bool NetworkClient_queue(NetworkClient* c, const uint8_t* packet, int length)

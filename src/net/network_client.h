@@ -26,6 +26,12 @@ enum {
 
 enum ConnectState { CONNECT_PENDING = 0, CONNECT_DONE = 1, CONNECT_FAILED = 2 };
 
+// What one tick of the connection came to for the game's tick that runs it.
+enum NetTickStatus {
+    NET_TICK_OK = 0,      // serviced (or nothing to do): the game's tick goes on
+    NET_TICK_BROKEN = 1,  // the connection broke and the "Client error" screen is up: the game's tick ends here
+};
+
 // What the packets do to the rest of the game. Every hook may be null.
 struct NetworkHooks {
     void* context;
@@ -66,6 +72,7 @@ struct NetworkClient {
     int64_t levelLength;
     int64_t levelCapacity;
     bool levelReceived;              // a level has been installed
+    uint32_t breaks;                 // how often NetworkClient_fail has ended the connection
 
     // The world the packets act on; set with NetworkClient_attach, not owned.
     // Its entity tables' remote-player list mirrors the active list.
@@ -97,8 +104,9 @@ void NetworkClient_showConnecting(NetworkClient* c);
 bool NetworkClient_poll(NetworkClient* c);
 // One receive, up to 100 packets handled, one send. A receive or send error,
 // an unknown packet id, or a server that closed once its complete packets are
-// handled, ends the connection with the "Client error" screen.
-void NetworkClient_tick(NetworkClient* c);
+// handled, ends the connection with the "Client error" screen, and the tick
+// says so with NET_TICK_BROKEN.
+NetTickStatus NetworkClient_tick(NetworkClient* c);
 // Sends what is queued once, closes the socket and frees the level buffer.
 void NetworkClient_close(NetworkClient* c);
 

@@ -34,37 +34,37 @@ TEST_F(BlockEditing, HeldDiggingBreaksOnTheTickAfterHardnessTicks)
         reset();
         Level_setTileNotifyNone(&game.world.level, 8, kFloorTop, 8, c.id);
         aimAt(8, kFloorTop, 8);
-        game.buttonHeld[0] = 1;
-        game.lastClickTick = 1 << 30;  // no repeated clicks, only digging
+        Input_setButtonHeld(0, true);
+        Game_holdBackRepeats();  // no repeated clicks, only digging
         EXPECT_EQ(ticksToBreak(this, 8, kFloorTop, 8, 100), c.ticks);
-        EXPECT_EQ(game.breakDelay, 5);
-        EXPECT_EQ(game.breakProgress, 0);
+        EXPECT_EQ(editing().breakDelay, 5);
+        EXPECT_EQ(editing().breakProgress, 0);
     }
 }
 
 TEST_F(BlockEditing, TheNextBlockStartsFiveTicksAfterABreak)
 {
     aimAt(8, kFloorTop, 8);
-    game.buttonHeld[0] = 1;
-    game.lastClickTick = 1 << 30;
+    Input_setButtonHeld(0, true);
+    Game_holdBackRepeats();
     ASSERT_EQ(ticksToBreak(this, 8, kFloorTop, 8, 100), 22);
     aimAt(9, kFloorTop, 8);
     for (int t = 0; t < 5; t++) tick();
-    EXPECT_EQ(game.breakDelay, 0);
-    EXPECT_EQ(game.lastBreakX, 8) << "the delay ticks take no block";
+    EXPECT_EQ(editing().breakDelay, 0);
+    EXPECT_EQ(editing().lastBreakX, 8) << "the delay ticks take no block";
     tick();
-    EXPECT_EQ(game.lastBreakX, 9);
+    EXPECT_EQ(editing().lastBreakX, 9);
     tick();
-    EXPECT_EQ(game.breakProgress, 1);
+    EXPECT_EQ(editing().breakProgress, 1);
 }
 
 TEST_F(BlockEditing, ABlockThatTurnsSofterWhileDugBreaksAtOnce)
 {
     aimAt(8, kFloorTop, 8);
-    game.buttonHeld[0] = 1;
-    game.lastClickTick = 1 << 30;
+    Input_setButtonHeld(0, true);
+    Game_holdBackRepeats();
     for (int t = 0; t < 16; t++) tick();
-    ASSERT_EQ(game.breakProgress, 15);
+    ASSERT_EQ(editing().breakProgress, 15);
     Level_setTileNotifyNone(&game.world.level, 8, kFloorTop, 8, BLOCK_DIRT);  // hardness 10
     tick();
     EXPECT_EQ(tile(8, kFloorTop, 8), BLOCK_AIR);
@@ -73,18 +73,18 @@ TEST_F(BlockEditing, ABlockThatTurnsSofterWhileDugBreaksAtOnce)
 TEST_F(BlockEditing, ReleasingOrLookingAwayResetsTheDigging)
 {
     aimAt(8, kFloorTop, 8);
-    game.buttonHeld[0] = 1;
-    game.lastClickTick = 1 << 30;
+    Input_setButtonHeld(0, true);
+    Game_holdBackRepeats();
     for (int t = 0; t < 6; t++) tick();
-    ASSERT_EQ(game.breakProgress, 5);
-    game.noHit = 1;
+    ASSERT_EQ(editing().breakProgress, 5);
+    aimAtNothing();
     tick();
-    EXPECT_EQ(game.breakProgress, 0);
+    EXPECT_EQ(editing().breakProgress, 0);
     aimAt(8, kFloorTop, 8);
     for (int t = 0; t < 3; t++) tick();
-    game.buttonHeld[0] = 0;
+    Input_setButtonHeld(0, false);
     tick();
-    EXPECT_EQ(game.breakProgress, 0);
+    EXPECT_EQ(editing().breakProgress, 0);
 }
 
 TEST_F(BlockEditing, BaseRockYieldsOnlyToUserType100)
@@ -97,8 +97,8 @@ TEST_F(BlockEditing, BaseRockYieldsOnlyToUserType100)
         aimAt(8, kFloorTop, 8);
         Game_clickMouse(0);
         EXPECT_EQ(tile(8, kFloorTop, 8), BLOCK_BASE_ROCK) << "too hard for a click";
-        game.buttonHeld[0] = 1;
-        game.lastClickTick = 1 << 30;
+        Input_setButtonHeld(0, true);
+        Game_holdBackRepeats();
         int broke = ticksToBreak(this, 8, kFloorTop, 8, 20000);
         EXPECT_EQ(broke, userType >= 100 ? 1 + 19981 : -1);
     }
@@ -111,26 +111,26 @@ TEST_F(BlockEditing, LeftClickBreaksSoftBlocksAtOnceAndAirCoolsDown)
     press(INPUT_MOUSE, 0);
     tick();
     EXPECT_EQ(tile(8, kFloorTop + 1, 8), BLOCK_AIR);
-    EXPECT_TRUE(game.swinging);
+    EXPECT_TRUE(editing().swinging);
 
     aimAt(8, kFloorTop, 8);  // stone: dug, not clicked
     press(INPUT_MOUSE, 0);
     tick();
     EXPECT_EQ(tile(8, kFloorTop, 8), BLOCK_STONE);
 
-    game.noHit = 1;
+    aimAtNothing();
     press(INPUT_MOUSE, 0);
     tick();
-    EXPECT_EQ(game.attackCooldown, 9) << "10, less the tick's own count-down";
+    EXPECT_EQ(editing().attackCooldown, 9) << "10, less the tick's own count-down";
     Level_setTileNotifyNone(&game.world.level, 9, kFloorTop + 1, 9, BLOCK_FLOWER_2);
     aimAt(9, kFloorTop + 1, 9);
-    game.buttonHeld[0] = 1;
+    Input_setButtonHeld(0, true);
     for (int t = 0; t < 9; t++) {
         press(INPUT_MOUSE, 0);
         tick();
     }
     EXPECT_EQ(tile(9, kFloorTop + 1, 9), BLOCK_FLOWER_2) << "clicks and digging wait for the cool-down";
-    EXPECT_EQ(game.attackCooldown, 0);
+    EXPECT_EQ(editing().attackCooldown, 0);
     press(INPUT_MOUSE, 0);
     tick();
     EXPECT_EQ(tile(9, kFloorTop + 1, 9), BLOCK_AIR);
@@ -141,7 +141,7 @@ TEST_F(BlockEditing, HeldRightButtonPlacesEveryFiveTicks)
     give(0, BLOCK_DIRT, 50);
     aimAt(8, kFloorTop, 8);
     press(INPUT_MOUSE, 1);
-    game.buttonHeld[1] = 1;
+    Input_setButtonHeld(1, true);
     int placedAt[8], placed = 0;
     for (int t = 0; t < 21 && placed < 8; t++) {
         tick();
@@ -192,7 +192,7 @@ TEST_F(BlockEditing, PlacingNeedsAFreeReplaceableCellInsideTheLevel)
         if (c.placed) {
             EXPECT_EQ(tile(8, c.targetY, 8), BLOCK_WOOD);
             EXPECT_EQ(game.world.player.inventory.count[0], 2);
-            EXPECT_EQ(game.itemHeight, 0.0f);
+            EXPECT_EQ(editing().itemHeight, 0.0f);
         } else {
             if (c.targetY < 16) {
                 EXPECT_EQ(tile(8, c.targetY, 8), c.there);

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "base/math_tables.h"
+#include "game/block_editing.h"
 #include "game/game.h"
 #include "game/level_saving.h"
 #include "mesh/block_shapes.h"
@@ -130,7 +131,7 @@ std::string setUpScene()
     Render_attachLevel(&game.renderer, &game.world.level, game.textureTerrain);
     Player_init(&game.world.player, &game.world);
     placeEye(kEye[0], kEye[1], kEye[2]);
-    game.heldBlockShown = -1;
+    Game_resetBlockEditing();  // nothing in the hand
     EXPECT_EQ(chdir(cwd), 0);
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
@@ -155,7 +156,7 @@ TEST(Frame, HandBuiltSceneFromAFixedCamera)
     Game_renderFrame(0.0f);  // compiles the one chunk
     Game_renderFrame(0.0f);
     EXPECT_EQ(glGetError(), (GLenum)GL_NO_ERROR);
-    EXPECT_EQ(game.noHit, 1);  // nothing within reach straight ahead
+    EXPECT_EQ(BlockEditing_state()->noHit, 1);  // nothing within reach straight ahead
 
     // Looking up at the sky plane: the level's sky colour (0x99CCFF), a few per
     // cent of the way to the fog colour at that distance.

@@ -4,12 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <cstring>
 
 #include "base/math_tables.h"
 #include "game/block_editing.h"
 #include "game/game.h"
 #include "game/input.h"
+#include "game/net_play.h"
 #include "game/tick.h"
 #include "support/process.h"
 #include "world/block.h"
@@ -22,20 +22,19 @@ protected:
     {
         Math_initTables();
         BlockTypes_init();
-        // Every field zero as at process start (no thread uses the record in these tests).
-        memset((void*)&game, 0, sizeof game);
-        Options_setDefaults(&game.options);
+        // Every field zero as at process start (no thread uses the record in
+        // these tests), with default options, the timer, the input and the hand.
+        Shell_resetHeadless();
+        NetPlay_setState(NET_OFF);
         // A key that changes a setting saves it: into this test's own folder,
         // not the working directory's options.txt.
         snprintf(game.options.path, sizeof game.options.path, "%s/options.txt", Test_tempDir("game-level").c_str());
-        Timer_init(&game.timer, 20.0f);
         WorldSim_init(&game.world, nullptr);
         Level_init(&game.world.level, 16, 16, 16);
         fill(0, 0, 0, 15, kFloorTop, 15, BLOCK_STONE);
         WorldSim_levelIn(&game.world, WORLD_LEVEL_LOADED, nullptr);
         Entity_setPos(&game.world.player.e, 1.5f, kFloorTop + 1.0f + 0.9f, 1.5f);
-        Game_resetBlockEditing();
-        game.mouseGrabbed = 1;
+        Input_grabMouse();
     }
     void TearDown() override { WorldSim_destroy(&game.world); }
     // A fresh game for the next case of a table.
@@ -54,16 +53,19 @@ protected:
     int tile(int x, int y, int z) { return Level_getTile(&game.world.level, x, y, z); }
     void aimAt(int x, int y, int z, int face = FACE_TOP)
     {
-        HitResult_setBlock(&game.hitResult, x, y, z, face);
-        game.noHit = 0;
+        HitResult hit{};
+        HitResult_setBlock(&hit, x, y, z, face);
+        Game_setPick(&hit, nullptr);
     }
     void aimAtEntity(Entity* e)
     {
-        HitResult_setEntity(&game.hitResult);
-        game.pickedEntity = e;
-        game.noHit = 0;
-        game.pickRemovals = game.world.entities.removals;
+        HitResult hit{};
+        HitResult_setEntity(&hit);
+        Game_setPick(&hit, e);
     }
+    void aimAtNothing() { Game_setPick(nullptr, nullptr); }
+    const BlockEditingState& editing() { return *BlockEditing_state(); }
+    const InputState& input() { return *Input_state(); }
     void give(int slot, int id, int count)
     {
         game.world.player.inventory.slots[slot] = id;

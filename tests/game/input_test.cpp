@@ -58,7 +58,7 @@ TEST_F(Input, AFullQueueStillTakesEveryRelease)
     Input_onKey(GLFW_KEY_W, GLFW_RELEASE);
     Input_onKey(GLFW_KEY_W, GLFW_RELEASE);  // says nothing new
     Input_onMouseButton(0, GLFW_RELEASE);
-    EXPECT_EQ(game.inputCount, INPUT_QUEUE_CAPACITY + 2);
+    EXPECT_EQ(input().count, INPUT_QUEUE_CAPACITY + 2);
     tick();
     EXPECT_EQ(game.world.player.keys[PLAYER_KEY_FORWARD], 0) << "forward must not stay held";
 }
@@ -78,26 +78,25 @@ TEST_F(Input, RepeatsReachOnlyAScreenThatTakesThem)
     EXPECT_EQ(stub.keys[2], 'q');
     Input_onScroll(1.0);
     Input_onMouseButton(0, GLFW_PRESS);
-    EXPECT_EQ(game.inputCount, 0) << "a screen that takes the input queues nothing";
+    EXPECT_EQ(input().count, 0) << "a screen that takes the input queues nothing";
 
     Game_closeScreen();
     Input_onKey(GLFW_KEY_A, GLFW_REPEAT);
-    EXPECT_EQ(game.inputCount, 0) << "repeats never reach the game";
+    EXPECT_EQ(input().count, 0) << "repeats never reach the game";
 }
 
 TEST_F(Input, AScreenThatTakesTheInputTicksAndHoldsBackClicks)
 {
     openStub(false);
-    game.inputQueue[0] = InputEvent{INPUT_KEY, GLFW_KEY_F5, 1};
-    game.inputCount = 1;
-    game.buttonHeld[1] = 1;
+    Input_queue(INPUT_KEY, GLFW_KEY_F5, true);
+    Input_setButtonHeld(1, true);
     give(0, BLOCK_DIRT, 5);
     aimAt(8, kFloorTop, 8);
     tick();
     EXPECT_EQ(stub.ticks, 1);
-    EXPECT_EQ(game.inputCount, 0);
+    EXPECT_EQ(input().count, 0);
     EXPECT_FALSE(game.raining);
-    EXPECT_EQ(game.lastClickTick, game.tickCount + 10000);
+    EXPECT_EQ(editing().lastClickTick, game.tickCount + 10000);
     Game_closeScreen();
     for (int t = 0; t < 20; t++) tick();
     EXPECT_EQ(game.world.player.inventory.count[0], 5) << "held buttons wait after a screen closes";
@@ -117,16 +116,16 @@ TEST_F(Input, APressThatBeganOnAScreenNeverDigs)
             aimAt(8, kFloorTop + 1, 8);
             openStub(passing);
             if (!passing) Input_onMouseButton(0, GLFW_PRESS);  // the window's press over the menu
-            game.buttonHeld[0] = 1;
+            Input_setButtonHeld(0, true);
             tick();
             Game_closeScreen();
             for (int t = 0; t < 40; t++) tick();
             EXPECT_EQ(tile(8, kFloorTop + 1, 8), id) << "the menu's click dug the block";
             EXPECT_EQ(game.world.entities.primedTntCount, 0);
 
-            game.buttonHeld[0] = 0;
+            Input_setButtonHeld(0, false);
             tick();
-            game.buttonHeld[0] = 1;
+            Input_setButtonHeld(0, true);
             for (int t = 0; t < 3; t++) tick();
             EXPECT_EQ(tile(8, kFloorTop + 1, 8), 0) << "a new press with no screen must dig";
         }
@@ -177,7 +176,7 @@ TEST_F(Input, FogKeyStepsTheViewDistanceBothWays)
     } cases[] = {{0, false, 1}, {3, false, 0}, {0, true, 3}, {2, true, 1}};
     for (const Case& c : cases) {
         game.options.viewDistance = c.from;
-        game.shiftHeld = c.shift;
+        Input_setShiftHeld(c.shift);
         press(INPUT_KEY, game.options.keyBindings[KEY_TOGGLE_FOG].key);
         Game_tickInput();
         EXPECT_EQ(game.options.viewDistance, c.to);
@@ -220,36 +219,38 @@ TEST_F(Input, TabFiresOnlyWithArrowsAndRoomForThem)
 
 TEST_F(Input, AClickWithTheCursorFreeOnlyCapturesIt)
 {
-    game.mouseGrabbed = 0;
+    Input_freeMouse();
     Level_setTileNotifyNone(&game.world.level, 8, kFloorTop + 1, 8, BLOCK_FLOWER_1);
     aimAt(8, kFloorTop + 1, 8);
     press(INPUT_MOUSE, 0);
     tick();
     EXPECT_EQ(tile(8, kFloorTop + 1, 8), BLOCK_FLOWER_1);
-    EXPECT_TRUE(game.mouseGrabbed);
+    EXPECT_TRUE(input().mouseGrabbed);
 }
 
 TEST_F(Input, TheHandGoesDownForANewBlockAndComesBackUp)
 {
+    give(0, BLOCK_DIRT, 1);
+    for (int t = 0; t < 6; t++) Game_tickHand();
+    ASSERT_EQ(editing().heldBlockShown, BLOCK_DIRT);
+    ASSERT_FLOAT_EQ(editing().itemHeight, 1.0f) << "the hand is up with dirt in it";
     give(0, BLOCK_STONE, 1);
-    game.itemHeight = 1.0f;
-    game.heldBlockShown = BLOCK_DIRT;
     float heights[6];
     for (float& h : heights) {
         Game_tickHand();
-        h = game.itemHeight;
+        h = editing().itemHeight;
     }
     EXPECT_FLOAT_EQ(heights[0], 0.6f);
     EXPECT_FLOAT_EQ(heights[1], 0.2f);
     EXPECT_NEAR(heights[2], 0.0f, 1e-6f);
-    EXPECT_EQ(game.heldBlockShown, BLOCK_STONE);
+    EXPECT_EQ(editing().heldBlockShown, BLOCK_STONE);
     EXPECT_NEAR(heights[3], 0.4f, 1e-6f);
     EXPECT_FLOAT_EQ(heights[5], 1.0f);
 
-    game.swinging = 1;
-    game.swingTime = -1;
+    Game_clickMouse(0);  // a swing at nothing
+    ASSERT_TRUE(editing().swinging);
     for (int t = 0; t < 7; t++) Game_tickHand();
-    EXPECT_TRUE(game.swinging);
+    EXPECT_TRUE(editing().swinging);
     Game_tickHand();
-    EXPECT_FALSE(game.swinging);
+    EXPECT_FALSE(editing().swinging);
 }

@@ -34,10 +34,10 @@ TEST_F(MultiplayerTick, MobsSpawnInSinglePlayerOnlyNeverWhileConnected)
         makeShelves(&game.world.level);
         Entity_setPos(&game.world.player.e, 64.5f, 1.0f + 1.62f, 64.5f);
         game.world.rules.levelTicksOnServer = c.connected;  // as the connection sets it up
-        game.netActive = c.connected;
+        NetPlay_setState(c.connected ? NET_PLAYING : NET_OFF);
         for (int t = 0; t < 1000 && game.world.entities.mobCount == 0; t++) Game_tick();
         EXPECT_EQ(game.world.entities.mobCount > 0, !c.connected) << c.name;
-        game.netActive = false;
+        NetPlay_setState(NET_OFF);
     }
 }
 
@@ -46,7 +46,7 @@ TEST_F(MultiplayerTick, RespawnBringsThePlayerBackAliveAtTheSpawn)
     Game_installUiHooks();
     Level_setSpawn(&game.world.level, 8, kFloorTop + 1, 8, 90.0f);
     game.world.rules.levelTicksOnServer = 1;
-    game.netActive = true;
+    NetPlay_setState(NET_PLAYING);
     Entity* e = &game.world.player.e;
     Mob_hurt(e, nullptr, 50);
     ASSERT_LE(e->health, 0);
@@ -73,7 +73,7 @@ TEST_F(MultiplayerTick, RespawnBringsThePlayerBackAliveAtTheSpawn)
     // A second death runs the death hook again: the camera drops to the floor.
     Mob_hurt(e, nullptr, 50);
     EXPECT_FLOAT_EQ(e->heightOffset, 0.1f);
-    game.netActive = false;
+    NetPlay_setState(NET_OFF);
 
     // Alone, the game-over screen keeps its new level.
     game.world.rules.levelTicksOnServer = 0;
@@ -116,7 +116,7 @@ TEST_F(MultiplayerTick, ARefusedDigTakesBackItsItemWhereverItIs)
     for (const Case& c : cases) {
         reset();
         Game_forgetPendingDigs();
-        game.netActive = c.connected;
+        NetPlay_setState(c.connected ? NET_PLAYING : NET_OFF);
         if (c.underThePlayer) Entity_setPos(&game.world.player.e, x + 0.5f, kFloorTop + 1.0f + 0.9f, z + 0.5f);
         Game_destroyBlock(x, y, z);
         ASSERT_EQ(game.world.entities.itemCount, 1) << c.name;
@@ -129,7 +129,7 @@ TEST_F(MultiplayerTick, ARefusedDigTakesBackItsItemWhereverItIs)
         for (int t = 0; t < 5; t++) Game_tick();
         int items = game.world.entities.itemCount + hotbarCount(resource);
         EXPECT_EQ(items, c.itemStays ? 1 : 0) << c.name;
-        game.netActive = false;
+        NetPlay_setState(NET_OFF);
     }
 }
 

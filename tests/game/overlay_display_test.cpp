@@ -7,6 +7,7 @@
 #include <string>
 
 #include "base/math_tables.h"
+#include "game/block_editing.h"
 #include "game/game.h"
 #include "game/screen_control.h"
 #include "mesh/block_shapes.h"
@@ -58,7 +59,7 @@ void setUp()
     game.world.player.e.xRot = 20.0f;
     game.world.player.e.yRot = 0.0f;
     Entity_beginTick(&game.world.player.e);
-    game.heldBlockShown = -1;
+    Game_resetBlockEditing();  // nothing in the hand
     game.currentScreen = nullptr;
     game.chat = ChatHistory{};
     glViewport(0, 0, 854, 480);

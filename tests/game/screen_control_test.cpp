@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "game/game.h"
+#include "game/net_play.h"
 #include "game/screen_control.h"
 #include "ui/block_select.h"
 #include "ui/chat_screen.h"
@@ -19,7 +20,7 @@ struct ScreenControl : ::testing::Test {
         game.currentScreen = nullptr;
         game.world.player = Player{};
         game.world.player.e.health = 20;
-        game.netActive = false;
+        NetPlay_setState(NET_OFF);
         game.world.rules.levelTicksOnServer = 0;
         game.progressActive = false;
         game.screenshotRequested = false;
@@ -29,7 +30,7 @@ struct ScreenControl : ::testing::Test {
     void TearDown() override
     {
         game.currentScreen = nullptr;
-        game.netActive = false;
+        NetPlay_setState(NET_OFF);
     }
 };
 
@@ -112,7 +113,7 @@ TEST_F(ScreenControl, ScreenshotAndChatKeys)
     const int chat = game.options.keyBindings[KEY_CHAT].key;
     EXPECT_FALSE(Game_screenKey(chat));  // single-player has no chat line
     EXPECT_EQ(game.currentScreen, nullptr);
-    game.netActive = true;
+    NetPlay_setState(NET_PLAYING);
     snprintf(game.playerName, sizeof game.playerName, "%s", "twentycharactername_");
     EXPECT_TRUE(Game_screenKey(chat));
     ASSERT_EQ(game.currentScreen, &ChatScreen_get()->screen);
@@ -143,16 +144,13 @@ TEST_F(ScreenControl, OptionChangesSurviveAnUnwritableFile)
 
 TEST_F(ScreenControl, ErrorScreenEndsNetworkPlay)
 {
-    game.netActive = true;
-    game.connecting = true;
+    NetPlay_setState(NET_AWAITING_LEVEL);
     Game_showError("Connection lost", "reason");
     EXPECT_EQ(game.currentScreen, &ErrorScreen_get()->screen);
-    EXPECT_FALSE(game.netActive);
-    EXPECT_FALSE(game.connecting);
+    EXPECT_EQ(NetPlay_state(), NET_OFF);
+    EXPECT_FALSE(NetPlay_waitingForLevel()) << "the error screen is drawn";
     game.world.rules.levelTicksOnServer = 1;
     Game_showClientError();
     EXPECT_STREQ(ErrorScreen_get()->title, "Client error");
     EXPECT_FALSE(game.world.rules.levelTicksOnServer);
-    EXPECT_TRUE(game.abortTick);
-    game.abortTick = false;
 }

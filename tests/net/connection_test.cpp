@@ -167,6 +167,48 @@ TEST_F(Connection, TheDisconnectPacketClosesWithItsReason)
     EXPECT_TRUE(server.waitClosed(2000));
 }
 
+// The tick tells the game's tick whether the connection broke in it (the
+// "Client error" screen is up and the game's tick ends there); the server's
+// own goodbye ends the connection but not the tick, nor does any tick after.
+TEST_F(Connection, TheTickThatBreaksTheConnectionSaysSo)
+{
+    struct Case {
+        const char* what;
+        Bytes sent;
+        bool closes;  // the server closes its end after sending
+        NetTickStatus last;
+    };
+    Bytes unknown = TestPacket_message(1, "before");
+    unknown.push_back(200);
+    const Case cases[] = {
+        {"the server closes", TestPacket_message(1, "bye"), true, NET_TICK_BROKEN},
+        {"an unknown packet id", unknown, false, NET_TICK_BROKEN},
+        {"the disconnect packet", TestPacket_disconnect("Kicked for flying"), false, NET_TICK_OK},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        shown = Shown{};
+        TestServer server;
+        ASSERT_TRUE(server.listen());
+        ASSERT_TRUE(connectTo(server));
+        server.send(c.sent);
+        if (c.closes) server.closeAfterSending();
+        NetTickStatus status = NET_TICK_OK;
+        for (int64_t until = Clock_millis() + 20000; !ended() && Clock_millis() < until;) {
+            server.pump();
+            status = NetworkClient_tick(client.get());
+            if (!ended()) {
+                EXPECT_EQ(status, NET_TICK_OK);
+                usleep(200);
+            }
+        }
+        ASSERT_TRUE(ended());
+        EXPECT_EQ(status, c.last);
+        EXPECT_EQ(shown.clientErrors, c.last == NET_TICK_BROKEN ? 1 : 0);
+        EXPECT_EQ(NetworkClient_tick(client.get()), NET_TICK_OK) << "a closed connection has nothing to break";
+    }
+}
+
 TEST_F(Connection, AMessageGoesOutAsSixtySixBytes)
 {
     TestServer server;

@@ -37,8 +37,10 @@
 #include "entity/item.h"
 #include "entity/mob_kinds.h"
 #include "entity/primed_tnt.h"
+#include "entity/world_sim.h"
 #include "game/block_editing.h"
-#include "game/game.h"
+#include "game/options.h"
+#include "game/shell.h"
 #include "platform/resource_files.h"
 #include "mesh/block_shapes.h"
 #include "platform/clock.h"
@@ -64,6 +66,10 @@ static void usage()
 
 static bool half = false;
 
+// The shell's world and the view's own window.
+static WorldSim* world;
+static GLFWwindow* window;
+
 // Scene edits, kept as given and run once the level exists.
 struct Edit {
     enum Kind { FILL, PLACE, IGNITE, TICKS } kind;
@@ -80,7 +86,7 @@ static float coordinate(const char* text, int spawn)
 
 static int spawnOn(int axis)
 {
-    return axis == 0 ? game.world.level.xSpawn : axis == 1 ? game.world.level.ySpawn : game.world.level.zSpawn;
+    return axis == 0 ? world->level.xSpawn : axis == 1 ? world->level.ySpawn : world->level.zSpawn;
 }
 
 static void runEdit(const Edit& e)
@@ -92,26 +98,26 @@ static void runEdit(const Edit& e)
         int id = atoi(e.args[6]);
         for (int x = c[0]; x <= c[3]; x++)
             for (int y = c[1]; y <= c[4]; y++)
-                for (int z = c[2]; z <= c[5]; z++) Level_setTileNotifyAllOffline(&game.world.level, x, y, z, id);
+                for (int z = c[2]; z <= c[5]; z++) Level_setTileNotifyAllOffline(&world->level, x, y, z, id);
         break;
     }
     case Edit::PLACE: {
         for (int k = 0; k < 3; k++) c[k] = (int)coordinate(e.args[k], spawnOn(k));
         int id = atoi(e.args[3]);
         const BlockType* type = Block_type(id);
-        if (Level_setTileNotifyAllOffline(&game.world.level, c[0], c[1], c[2], id) && type && type->onPlacedByPlayer)
-            type->onPlacedByPlayer(type, &game.world.level, c[0], c[1], c[2]);
+        if (Level_setTileNotifyAllOffline(&world->level, c[0], c[1], c[2], id) && type && type->onPlacedByPlayer)
+            type->onPlacedByPlayer(type, &world->level, c[0], c[1], c[2]);
         break;
     }
     case Edit::IGNITE: {
         for (int k = 0; k < 3; k++) c[k] = (int)coordinate(e.args[k], spawnOn(k));
-        if (Level_getTile(&game.world.level, c[0], c[1], c[2]) != BLOCK_TNT) break;
-        Level_setTileNotifyAllOffline(&game.world.level, c[0], c[1], c[2], BLOCK_AIR);
-        Block_destroyEffect(blockTypes[BLOCK_TNT], &game.world, c[0], c[1], c[2]);
+        if (Level_getTile(&world->level, c[0], c[1], c[2]) != BLOCK_TNT) break;
+        Level_setTileNotifyAllOffline(&world->level, c[0], c[1], c[2], BLOCK_AIR);
+        Block_destroyEffect(blockTypes[BLOCK_TNT], world, c[0], c[1], c[2]);
         break;
     }
     case Edit::TICKS:
-        for (int i = atoi(e.args[0]); i > 0; i--) WorldSim_tick(&game.world);
+        for (int i = atoi(e.args[0]); i > 0; i--) WorldSim_tick(world);
         break;
     }
 }
@@ -138,7 +144,7 @@ static int kindNamed(const char* name)
 // air above it clear: a stage for pictures of mobs.
 static void buildStage()
 {
-    const Entity* p = &game.world.player.e;
+    const Entity* p = &world->player.e;
     float a = p->yRot * 3.1415927f / 180.0f;
     float fx = std::sin(a), fz = -std::cos(a);
     int ground = (int)(p->y - 1.62f);
@@ -147,26 +153,26 @@ static void buildStage()
             int x = (int)(p->x + fx * f - fz * r), z = (int)(p->z + fz * f + fx * r);
             for (int y = ground - 3; y < ground + 6; y++) {
                 int id = y < ground - 1 ? BLOCK_DIRT : (y == ground - 1 ? BLOCK_GRASS : BLOCK_AIR);
-                Level_setTileNotifyNone(&game.world.level, x, y, z, id);
+                Level_setTileNotifyNone(&world->level, x, y, z, id);
             }
         }
     }
-    Level_calcLightDepths(&game.world.level, 0, 0, game.world.level.width, game.world.level.height);
+    Level_calcLightDepths(&world->level, 0, 0, world->level.width, world->level.height);
 }
 
 static void placeMobs(const std::vector<Placement>& list)
 {
-    const Entity* p = &game.world.player.e;
+    const Entity* p = &world->player.e;
     float a = p->yRot * 3.1415927f / 180.0f;
     float fx = std::sin(a), fz = -std::cos(a);  // the camera's forward
     for (const Placement& pl : list) {
-        if (game.world.entities.mobCount >= MOB_CAPACITY) break;
+        if (world->entities.mobCount >= MOB_CAPACITY) break;
         float x = p->x + fx * pl.forward - fz * pl.right, z = p->z + fz * pl.forward + fx * pl.right;
-        int ground = Level_getHighestTile(&game.world.level, (int)x, (int)z);
-        Mob* m = &game.world.entities.mobs[game.world.entities.mobCount];
+        int ground = Level_getHighestTile(&world->level, (int)x, (int)z);
+        Mob* m = &world->entities.mobs[world->entities.mobCount];
         const MobKind* k = MobKind_get(pl.kind);
-        if (!Mob_create(m, pl.kind, &game.world, x, (float)ground + k->bbHeight / 2.0f, z)) continue;
-        game.world.entities.mobCount++;
+        if (!Mob_create(m, pl.kind, world, x, (float)ground + k->bbHeight / 2.0f, z)) continue;
+        world->entities.mobCount++;
         m->e.ai = &m->ai;
         m->e.y = (float)ground + k->heightOffset;
         m->e.yRot = m->e.yBodyRot = p->yRot + pl.turn;
@@ -187,7 +193,7 @@ static void placeMobs(const std::vector<Placement>& list)
 static bool save(const char* path)
 {
     int w = 0, h = 0;
-    glfwGetFramebufferSize(game.window, &w, &h);
+    glfwGetFramebufferSize(window, &w, &h);
     std::vector<uint8_t> rgb((size_t)w * h * 3), flipped(rgb.size());
     GlContext_readFrame(w, h, rgb.data());
     for (int y = 0; y < h; y++) memcpy(&flipped[(size_t)y * w * 3], &rgb[(size_t)(h - 1 - y) * w * 3], (size_t)w * 3);
@@ -209,6 +215,7 @@ static bool save(const char* path)
 int main(int argc, char** argv)
 {
     File_binaryStandardStreams();
+    world = Shell_world();
     if (argc < 2) usage();
     const char* out = argv[1];
     int64_t seed = 20260101;
@@ -270,19 +277,20 @@ int main(int argc, char** argv)
     if (!glfwInit()) return 1;
     glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 2);
     glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 0);
-    game.window = glfwCreateWindow(854, 480, "Stonewick view", nullptr, nullptr);
-    if (!game.window) return 1;
-    glfwMakeContextCurrent(game.window);
+    window = glfwCreateWindow(854, 480, "Stonewick view", nullptr, nullptr);
+    if (!window) return 1;
+    glfwMakeContextCurrent(window);
+    Shell_setWindow(window);
     char glError[200];
     if (!GlContext_load(glError, sizeof glError)) {
         fprintf(stderr, "GLEW init failed: %s\n", glError);
         return 1;
     }
     GlContext_setFixedState();
-    Render_init(&game.renderer, nullptr);
+    Render_init(Shell_renderer(), nullptr);
 
-    Options_setDefaults(&game.options);
-    game.options.anaglyph3d = anaglyph ? 1 : 0;
+    Options_setDefaults(Shell_options());
+    Shell_options()->anaglyph3d = anaglyph ? 1 : 0;
     BlockTypes_init();
     BlockShapes_install();
     Tessellator_installGl();
@@ -308,40 +316,38 @@ int main(int argc, char** argv)
     config.fixedSeed = 1;
     config.seed = seed;
     // The picture's camera and crowd stand still; blocks, arrows, items and TNT tick.
-    WorldSim_init(&game.world, nullptr);
-    game.world.rules.mobsFrozen = 1;
-    game.world.rules.playerFrozen = 1;
-    Level_generateNew(&game.world.level, 256, 256, 64, &config);
-    WorldSim_levelIn(&game.world, WORLD_LEVEL_LOADED, nullptr);
-    Render_attachLevel(&game.renderer, &game.world.level, game.textureTerrain);
-    WorldSim_setParticleTextures(&game.world, game.textureTerrain, Textures_get("resources/particles.png"));
+    WorldSim_init(world, nullptr);
+    world->rules.mobsFrozen = 1;
+    world->rules.playerFrozen = 1;
+    Level_generateNew(&world->level, 256, 256, 64, &config);
+    WorldSim_levelIn(world, WORLD_LEVEL_LOADED, nullptr);
+    Render_attachLevel(Shell_renderer(), &world->level, Shell_terrainTexture());
+    WorldSim_setParticleTextures(world, Shell_terrainTexture(), Textures_get("resources/particles.png"));
     for (const Edit& e : edits) runEdit(e);
     if (at) {
         float pos[3];
         for (int k = 0; k < 3; k++) pos[k] = coordinate(atText[k], spawnOn(k));
-        Entity_setPos(&game.world.player.e, pos[0], pos[1], pos[2]);
+        Entity_setPos(&world->player.e, pos[0], pos[1], pos[2]);
     }
     if (look || !at) {
-        game.world.player.e.yRot = yaw;
-        game.world.player.e.xRot = pitch;
+        world->player.e.yRot = yaw;
+        world->player.e.xRot = pitch;
     }
-    Entity_beginTick(&game.world.player.e);
+    Entity_beginTick(&world->player.e);
     if (stage) buildStage();
     placeMobs(mobs);
     Game_resetBlockEditing();
     // A few animation steps so the water and lava tiles are not in their first state.
-    for (int i = 0; i < 40; i++) {
-        AnimatedTextures_tick(game.animatedTextures, 2, game.textureTerrain, anaglyph);
-    }
-    printf("player at %.2f %.2f %.2f, spawn %d %d %d\n", game.world.player.e.x, game.world.player.e.y,
-           game.world.player.e.z, game.world.level.xSpawn, game.world.level.ySpawn, game.world.level.zSpawn);
+    for (int i = 0; i < 40; i++) Game_tickAnimatedTextures();
+    printf("player at %.2f %.2f %.2f, spawn %d %d %d\n", world->player.e.x, world->player.e.y,
+           world->player.e.z, world->level.xSpawn, world->level.ySpawn, world->level.zSpawn);
     do {
         Game_renderFrame(0.0f);
         glfwPollEvents();
-    } while (!Render_allBuilt(&game.renderer));
+    } while (!Render_allBuilt(Shell_renderer()));
     Game_renderFrame(0.0f);
     bool ok = save(out);
-    Render_shutdown(&game.renderer);
+    Render_shutdown(Shell_renderer());
     Textures_releaseAll();
     glfwTerminate();
     return ok ? 0 : 1;
