@@ -7,15 +7,14 @@
 #include <cmath>
 #include <csignal>
 #include <cstdlib>
-#include <memory>
 #include <string>
 #include <vector>
 
 #include "base/math_tables.h"
-#include "persist/level_file.h"
 #include "screenshot/x11_window.h"
 #include "support/game_window.h"
 #include "support/process.h"
+#include "support/saved_level.h"
 #include "support/xdo.h"
 #include "world/block.h"
 
@@ -28,64 +27,14 @@ void requireDisplay()
     ASSERT_NE(getenv("DISPLAY"), nullptr) << "these tests need an X display; run scripts/test";
 }
 
-// Sky or fog is on screen: the level is made and drawn.
-bool worldDrawn(unsigned long window)
+// Starts the game in dir, waits until the world is drawn and gives the window the focus.
+bool startPlaying(GameRun* run, const std::string& dir)
 {
-    X11Capture cap;
-    return X11_capture(window, &cap) && GameWindow_worldDrawn(cap);
-}
-
-struct GameRun {
-    ChildProcess proc;
-    unsigned long window = 0;
-};
-
-// Starts the game in dir and waits until the world is drawn and the window has the focus.
-GameRun startPlaying(const std::string& dir)
-{
-    GameRun r;
-    r.proc = Process_start(Test_binPath("stonewick"), {}, {kGameAsan}, dir);
-    X11WindowInfo w = X11_findWindow("Stonewick", 60000, r.proc.pid);
-    r.window = w.id;
-    EXPECT_NE(r.window, 0u) << "no game window appeared";
-    bool drawn = false;
-    for (int i = 0; i < 1200 && r.window && !drawn; i++) {  // up to 2 minutes on a loaded machine
-        drawn = worldDrawn(r.window);
-        if (!drawn) usleep(100000);
-    }
-    EXPECT_TRUE(drawn) << "the world was never drawn";
+    bool started = Test_startGame(run, dir);
+    EXPECT_TRUE(started) << run->trouble;
     usleep(1000000);
-    Xdo_focus(r.window);
-    usleep(300000);
-    return r;
+    return started && Xdo_focus(run->window);
 }
-
-int terminate(GameRun& r, std::string* err)
-{
-    Process_signal(r.proc, SIGTERM);
-    std::string out;
-    return Process_wait(r.proc, 240000, &out, err);
-}
-
-// A level file loaded as the game loads it.
-struct Saved {
-    std::unique_ptr<WorldSim> world = std::make_unique<WorldSim>();
-    Level& level = world->level;
-    Player& player = world->player;
-    bool playerRestored = false;
-
-    Saved() { WorldSim_init(world.get(), nullptr); }
-    bool load(const std::string& path)
-    {
-        LevelGraph graph;
-        if (!LevelFile_load(&level, path.c_str(), &graph)) return false;
-        WorldSim_levelIn(world.get(), WORLD_LEVEL_LOADED, nullptr);
-        SaveContext ctx = SaveContext_of(world.get());
-        playerRestored = LevelFile_restoreEntities(&ctx, &graph);
-        return true;
-    }
-    ~Saved() { WorldSim_destroy(world.get()); }
-};
 
 // Blocks that were solid in `before` and are air in `after`, around the column (x, z).
 std::vector<int> dugOut(const Level& before, const Level& after, int x, int z)
@@ -109,16 +58,14 @@ TEST(GameLevelFile, QuittingAndStartingAgainKeepsTheWorld)
     BlockTypes_init();
     std::string dir = Test_gameDir("level_file");
     std::string path = dir + "/level.dat";
-    ChildProcess gen =
-        Process_start(Test_binPath("stonewick-level"), {"generate", "--seed", "20260101", "--out", path}, {kGameAsan});
-    ASSERT_EQ(Process_wait(gen, 120000), 0);
-    Saved generated;
+    ASSERT_TRUE(SavedLevel_generate(path));
+    SavedLevel generated;
     ASSERT_TRUE(generated.load(path));
     int spawnX = (int)generated.player.e.x, spawnZ = (int)generated.player.e.z;
 
     std::string err;
-    GameRun first = startPlaying(dir);
-    ASSERT_NE(first.window, 0u);
+    GameRun first;
+    ASSERT_TRUE(startPlaying(&first, dir));
     Xdo_look(+1400);  // straight down
     Xdo("mousedown 1");
     // Twice what a grass or dirt block takes, so a machine busy with other
@@ -133,9 +80,9 @@ TEST(GameLevelFile, QuittingAndStartingAgainKeepsTheWorld)
     Xdo("keyup w");
     Xdo("keyup space");
     usleep(1500000);
-    ASSERT_EQ(terminate(first, &err), 0) << err;
+    ASSERT_EQ(GameRun_stop(&first, &err), 0) << err;
 
-    Saved afterFirst;
+    SavedLevel afterFirst;
     ASSERT_TRUE(afterFirst.load(path)) << "no level saved at the first quit: " << LevelFile_lastError();
     ASSERT_TRUE(afterFirst.playerRestored);
     std::vector<int> dug = dugOut(generated.level, afterFirst.level, spawnX, spawnZ);
@@ -149,11 +96,11 @@ TEST(GameLevelFile, QuittingAndStartingAgainKeepsTheWorld)
         << "the player did not move: walked " << walked << ", dropped " << dropped;
     const Inventory held = afterFirst.player.inventory;
 
-    GameRun second = startPlaying(dir);
-    ASSERT_NE(second.window, 0u);
-    ASSERT_EQ(terminate(second, &err), 0) << err;
+    GameRun second;
+    ASSERT_TRUE(startPlaying(&second, dir));
+    ASSERT_EQ(GameRun_stop(&second, &err), 0) << err;
     EXPECT_EQ(err.find("could not be loaded"), std::string::npos) << err;
-    Saved afterSecond;
+    SavedLevel afterSecond;
     ASSERT_TRUE(afterSecond.load(path)) << LevelFile_lastError();
     for (int index : dug) EXPECT_EQ(afterSecond.level.blocks[index], 0) << "block " << index << " came back";
     ASSERT_TRUE(afterSecond.playerRestored);

@@ -9,44 +9,18 @@
 
 #include <csignal>
 #include <cstdlib>
-#include <memory>
 #include <string>
 
 #include "base/math_tables.h"
-#include "persist/level_file.h"
 #include "platform/clock.h"
 #include "screenshot/x11_window.h"
 #include "support/game_window.h"
 #include "support/process.h"
+#include "support/saved_level.h"
 #include "support/xdo.h"
 #include "world/block.h"
 
 namespace {
-
-const char* const kGameAsan = "ASAN_OPTIONS=detect_leaks=0";
-
-// A level file loaded as the game loads it.
-struct Saved {
-    std::unique_ptr<WorldSim> world = std::make_unique<WorldSim>();
-    Level& level = world->level;
-    Player& player = world->player;
-
-    Saved() { WorldSim_init(world.get(), nullptr); }
-    bool load(const std::string& path)
-    {
-        LevelGraph graph;
-        if (!LevelFile_load(&level, path.c_str(), &graph)) return false;
-        WorldSim_levelIn(world.get(), WORLD_LEVEL_LOADED, nullptr);
-        SaveContext ctx = SaveContext_of(world.get());
-        return LevelFile_restoreEntities(&ctx, &graph);
-    }
-    bool save(const std::string& path)
-    {
-        SaveContext ctx = SaveContext_of(world.get());
-        return LevelFile_save(&ctx, path.c_str());
-    }
-    ~Saved() { WorldSim_destroy(world.get()); }
-};
 
 // White label text in the band of a game-menu button (GUI y of its top), in a 854 x 480 window.
 int labelPixels(const X11Capture& cap, int guiY)
@@ -60,12 +34,6 @@ bool menuOpen(const X11Capture& cap)
     // "Game menu" and "Options..." (the pointer, over another button, turns that one's label yellow).
     int title = GameWindow_countPixels(cap, {cap.width / 2 - 60, 78, cap.width / 2 + 60, 98}, GameWindow_isWhite);
     return title > 40 && labelPixels(cap, 60) > 40;
-}
-
-// The HUD's "Arrows: 20" (GUI (W/2 + 8, 207)): the game is drawing.
-bool hudDrawn(const X11Capture& cap)
-{
-    return GameWindow_countPixels(cap, {cap.width / 2 + 16, 412, cap.width / 2 + 150, 430}, GameWindow_isWhite) > 30;
 }
 
 ino_t inodeOf(const std::string& path)
@@ -93,13 +61,11 @@ TEST(MenuClick, TheClickThatClosesTheMenuActsOnNothing)
         SCOPED_TRACE(c.what);
         std::string dir = Test_gameDir("menu-click");
         std::string path = dir + "/level.dat";
-        ChildProcess gen = Process_start(Test_binPath("stonewick-level"), {"generate", "--seed", "20260101", "--out", path},
-                                         {kGameAsan});
-        ASSERT_EQ(Process_wait(gen, 120000), 0);
+        ASSERT_TRUE(SavedLevel_generate(path));
         int x = 0, top = 0, z = 0;
         {
-            Saved s;
-            ASSERT_TRUE(s.load(path));
+            SavedLevel s;
+            ASSERT_TRUE(s.load(path) && s.playerRestored);
             x = (int)s.player.e.x, z = (int)s.player.e.z;
             top = Level_getHighestTile(&s.level, x, z);
             Level_setTileNotifyNone(&s.level, x, top - 1, z, c.ground);
@@ -113,18 +79,16 @@ TEST(MenuClick, TheClickThatClosesTheMenuActsOnNothing)
         int target = c.onGround ? top : top - 1;
         int targetId = c.onGround ? c.onGround : c.ground;
 
-        ChildProcess game = Process_start(Test_binPath("stonewick"), {}, {kGameAsan}, dir);
-        X11WindowInfo w = X11_findWindow("Stonewick", 60000, game.pid);
-        ASSERT_NE(w.id, 0u) << "no game window appeared";
+        GameRun game;
+        ASSERT_TRUE(Test_startGame(&game, dir, {}, GameWindow_hudDrawn)) << game.trouble;
         X11Capture cap;
-        ASSERT_TRUE(GameWindow_waitFor(w.id, hudDrawn, 120000, &cap)) << "the game was never drawn";
-        ASSERT_TRUE(Xdo_focus(w.id));
+        ASSERT_TRUE(Xdo_focus(game.window));
         // The game menu, then "Back to game" held for half a second.
         Xdo("key Escape");
-        ASSERT_TRUE(GameWindow_waitFor(w.id, menuOpen, 60000, &cap)) << "the game menu did not open";
-        Xdo("mousemove --window " + std::to_string(w.id) + " 427 390");
+        ASSERT_TRUE(GameWindow_waitFor(game.window, menuOpen, 60000, &cap)) << "the game menu did not open";
+        Xdo("mousemove --window " + std::to_string(game.window) + " 427 390");
         Xdo("mousedown 1");
-        ASSERT_TRUE(GameWindow_waitFor(w.id, [](const X11Capture& k) { return !menuOpen(k); }, 60000, &cap))
+        ASSERT_TRUE(GameWindow_waitFor(game.window, [](const X11Capture& k) { return !menuOpen(k); }, 60000, &cap))
             << "the menu did not close";
         usleep(500000);
         Xdo("mouseup 1");
@@ -132,19 +96,19 @@ TEST(MenuClick, TheClickThatClosesTheMenuActsOnNothing)
         usleep(2000000);
         ino_t before = inodeOf(path);
         Xdo("key Escape");
-        bool reopened = GameWindow_waitFor(w.id, menuOpen, 60000, &cap);
+        bool reopened = GameWindow_waitFor(game.window, menuOpen, 60000, &cap);
         if (!reopened) X11_writePng(cap, dir + "/menu-again.png");
         ASSERT_TRUE(reopened) << "the game menu did not open again; capture in " << dir;
-        Xdo("mousemove --window " + std::to_string(w.id) + " 427 236");  // "Save level.."
+        Xdo("mousemove --window " + std::to_string(game.window) + " 427 236");  // "Save level.."
         Xdo("mousedown 1");
-        ASSERT_TRUE(GameWindow_waitFor(w.id, [](const X11Capture& k) { return !menuOpen(k); }, 60000, &cap));
+        ASSERT_TRUE(GameWindow_waitFor(game.window, [](const X11Capture& k) { return !menuOpen(k); }, 60000, &cap));
         Xdo("mouseup 1");
         int64_t until = Clock_millis() + 60000;
         while (inodeOf(path) == before && Clock_millis() < until) usleep(20000);
         ASSERT_NE(inodeOf(path), before) << "\"Save level..\" saved nothing";
         {
-            Saved s;
-            ASSERT_TRUE(s.load(path));
+            SavedLevel s;
+            ASSERT_TRUE(s.load(path) && s.playerRestored);
             EXPECT_EQ(Level_getTile(&s.level, x, target, z), targetId) << "the menu's click acted on the block";
             EXPECT_EQ(s.world->entities.primedTntCount, 0) << "the menu's click lit the TNT";
         }
@@ -153,11 +117,10 @@ TEST(MenuClick, TheClickThatClosesTheMenuActsOnNothing)
         Xdo("mousedown 1");
         usleep(1500000);
         Xdo("mouseup 1");
-        Process_signal(game, SIGTERM);
-        std::string out, err;
-        ASSERT_EQ(Process_wait(game, 240000, &out, &err), 0) << err;
-        Saved after;
-        ASSERT_TRUE(after.load(path));
+        std::string err;
+        ASSERT_EQ(GameRun_stop(&game, &err), 0) << err;
+        SavedLevel after;
+        ASSERT_TRUE(after.load(path) && after.playerRestored);
         EXPECT_NE(Level_getTile(&after.level, x, target, z), targetId) << "holding the button in the game dug nothing";
         if (c.onGround) {
             EXPECT_NE(Level_getTile(&after.level, x, top - 1, z), c.ground) << "the grass was not dug";

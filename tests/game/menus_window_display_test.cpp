@@ -8,11 +8,14 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <gtest/gtest.h>
 #include <sstream>
 #include <string>
 
 #include "screenshot/x11_window.h"
+#include "platform/clock.h"
+#include "support/game_window.h"
 #include "support/process.h"
 
 #pragma GCC diagnostic push
@@ -24,22 +27,9 @@
 
 namespace {
 
-const char* const kGameAsan = "ASAN_OPTIONS=detect_leaks=0";
-
 struct RunningGame {
-    ChildProcess proc;
-    X11WindowInfo window;
+    GameRun game;
     std::string dir;
-    X11Capture last;
-    bool ended = false;
-    // A test that stops half-way leaves no game running.
-    ~RunningGame()
-    {
-        if (!ended && proc.pid > 0) {
-            Process_signal(proc, SIGKILL);
-            Process_wait(proc, 10000);
-        }
-    }
 };
 
 void xdotool(const std::vector<std::string>& args)
@@ -50,24 +40,12 @@ void xdotool(const std::vector<std::string>& args)
 
 std::string windowId(const RunningGame& g)
 {
-    return std::to_string(g.window.id);
+    return std::to_string(g.game.window);
 }
 
 void pressKey(const RunningGame& g, const char* key)
 {
     xdotool({"key", "--window", windowId(g), key});
-}
-
-// A click held long enough for the frame's poll of the button to see it, even
-// at a few frames a second.
-void click(const RunningGame& g, int x, int y)
-{
-    xdotool({"mousemove", "--window", windowId(g), std::to_string(x), std::to_string(y)});
-    xdotool({"mousedown", "1"});
-    usleep(600000);
-    xdotool({"mouseup", "1"});
-    xdotool({"mousemove", "--window", windowId(g), "1", "1"});  // away from every button
-    usleep(300000);
 }
 
 // The flat grey of an enabled button that is not hovered.
@@ -82,19 +60,43 @@ bool isButtonGrey(const X11Capture& cap, int x, int y)
 // with `scale` window pixels per GUI unit.
 bool waitForButtons(RunningGame& g, std::vector<std::pair<int, int>> guiPoints, int scale)
 {
-    for (int attempt = 0; attempt < 600; attempt++) {
-        if (X11_capture(g.window.id, &g.last)) {
-            bool all = true;
-            for (auto [x, y] : guiPoints)
-                all = all && isButtonGrey(g.last, x * scale + scale / 2, y * scale + scale / 2);
-            if (all) return true;
-        }
-        usleep(100000);
-    }
+    auto shown = [&](const X11Capture& cap) {
+        for (auto [x, y] : guiPoints)
+            if (!isButtonGrey(cap, x * scale + scale / 2, y * scale + scale / 2)) return false;
+        return true;
+    };
+    if (GameWindow_waitFor(g.game.window, shown, 60000, &g.game.last)) return true;
     std::string shot = g.dir + "/last-capture.png";
-    X11_writePng(g.last, shot);
+    X11_writePng(g.game.last, shot);
     ADD_FAILURE() << "the expected screen did not appear; last capture in " << shot;
     return false;
+}
+
+// Clicks the button whose label is at window (x, y) and holds the press until
+// done() says the game acted on it. The press waits for the label drawn
+// hovered: that frame polled the buttons after the pointer moved, so the
+// release of the click before is seen and this press counts.
+bool click(RunningGame& g, int x, int y, const std::function<bool()>& done)
+{
+    xdotool({"mousemove", "--window", windowId(g), std::to_string(x), std::to_string(y)});
+    auto hovered = [x, y](const X11Capture& cap) {
+        return GameWindow_countPixels(cap, {x - 60, y - 6, x + 60, y + 6}, GameWindow_isHoverYellow) > 20;
+    };
+    if (!GameWindow_waitFor(g.game.window, hovered, 60000, &g.game.last)) {
+        ADD_FAILURE() << "the button at " << x << ", " << y << " was never drawn under the pointer";
+        return false;
+    }
+    xdotool({"mousedown", "1"});
+    int64_t until = Clock_millis() + 60000;
+    bool acted = done();
+    while (!acted && Clock_millis() < until) {
+        usleep(50000);
+        acted = done();
+    }
+    xdotool({"mouseup", "1"});
+    xdotool({"mousemove", "--window", windowId(g), "1", "1"});  // away from every button
+    EXPECT_TRUE(acted) << "the click at " << x << ", " << y << " did nothing";
+    return acted;
 }
 
 // The hotbar's light rim: the HUD is drawn, so start-up is over and keys count.
@@ -108,23 +110,14 @@ bool hudShown(const X11Capture& cap)
 void start(RunningGame& g, const std::string& dir)
 {
     g.dir = dir;
-    g.proc = Process_start(Test_binPath("stonewick"), {}, {kGameAsan}, dir);
-    g.window = X11_findWindow("Stonewick", 30000, g.proc.pid);
-    if (g.window.id == 0) return;
-    for (int attempt = 0; attempt < 1200; attempt++) {  // up to two minutes on a loaded machine
-        if (X11_capture(g.window.id, &g.last) && hudShown(g.last)) break;
-        usleep(100000);
-    }
-    EXPECT_TRUE(hudShown(g.last)) << "the game never showed its HUD";
-    usleep(500000);
+    ASSERT_TRUE(Test_startGame(&g.game, dir, {}, hudShown)) << g.game.trouble;
 }
 
 void closeGame(RunningGame& g)
 {
-    ASSERT_TRUE(X11_requestClose(g.window.id));
+    ASSERT_TRUE(X11_requestClose(g.game.window));
     std::string out, err;
-    EXPECT_EQ(Process_wait(g.proc, 60000, &out, &err), 0) << err;
-    g.ended = true;
+    EXPECT_EQ(Process_wait(g.game.proc, 240000, &out, &err), 0) << err;
 }
 
 std::string readFile(const std::string& path)
@@ -133,6 +126,12 @@ std::string readFile(const std::string& path)
     std::stringstream s;
     s << f.rdbuf();
     return s.str();
+}
+
+// For click(): options.txt holds that line.
+std::function<bool()> optionSaved(const std::string& dir, const std::string& line)
+{
+    return [=] { return readFile(dir + "/options.txt").find(line + "\n") != std::string::npos; };
 }
 
 // GUI points inside buttons, away from their labels (854 x 480: W 427).
@@ -144,7 +143,11 @@ void openOptions(RunningGame& g)
 {
     pressKey(g, "Escape");
     ASSERT_TRUE(waitForButtons(g, {kMenuOptions, kMenuBack}, 2)) << "no game menu after Escape";
-    click(g, 2 * 213, 2 * 70);
+    auto optionsShown = [&g] {
+        return X11_capture(g.game.window, &g.game.last) &&
+               isButtonGrey(g.game.last, 2 * kOptionsDone.first + 1, 2 * kOptionsDone.second + 1);
+    };
+    ASSERT_TRUE(click(g, 2 * 213, 2 * 70, optionsShown)) << "no options screen";
     ASSERT_TRUE(waitForButtons(g, {kOptionsDone, kOptionsMusic}, 2)) << "no options screen";
 }
 
@@ -155,15 +158,13 @@ TEST(GameMenus, EscapeOptionsResizeScreenshotAndOptionsKept)
     ASSERT_NE(getenv("DISPLAY"), nullptr) << "these tests need an X display; run scripts/test";
     std::string dir = Test_gameDir("menus");
     RunningGame g;
-    start(g, dir);
-    ASSERT_NE(g.window.id, 0u) << "no game window appeared";
-    ASSERT_TRUE(X11_capture(g.window.id, &g.last));
-    EXPECT_FALSE(isButtonGrey(g.last, 237, 141) && isButtonGrey(g.last, 237, 381)) << "a menu before Escape";
+    ASSERT_NO_FATAL_FAILURE(start(g, dir));
+    EXPECT_FALSE(isButtonGrey(g.game.last, 237, 141) && isButtonGrey(g.game.last, 237, 381)) << "a menu before Escape";
 
     ASSERT_NO_FATAL_FAILURE(openOptions(g));
-    X11_writePng(g.last, dir + "/options.png");
-    click(g, 2 * 293, 2 * 74);  // "Show FPS" (row 3)
-    click(g, 2 * 133, 2 * 98);  // "Render distance" (row 4): FAR -> NORMAL
+    X11_writePng(g.game.last, dir + "/options.png");
+    click(g, 2 * 293, 2 * 74, optionSaved(dir, "showFrameRate:true"));  // "Show FPS" (row 3)
+    click(g, 2 * 133, 2 * 98, optionSaved(dir, "viewDistance:1"));      // "Render distance" (row 4): FAR -> NORMAL
     std::string saved = readFile(dir + "/options.txt");
     EXPECT_NE(saved.find("showFrameRate:true\n"), std::string::npos) << saved;
     EXPECT_NE(saved.find("viewDistance:1\n"), std::string::npos) << saved;
@@ -174,12 +175,16 @@ TEST(GameMenus, EscapeOptionsResizeScreenshotAndOptionsKept)
     // 1280 x 480: W 640, so every button moves: "Done" now starts at x 220.
     xdotool({"windowsize", windowId(g), "1280", "480"});
     ASSERT_TRUE(waitForButtons(g, {{225, 218}, {170, 50}}, 2)) << "options not laid out again for W 640";
-    EXPECT_FALSE(isButtonGrey(g.last, 2 * 118, 2 * 218 + 1)) << "a button left at the old place";
+    EXPECT_FALSE(isButtonGrey(g.game.last, 2 * 118, 2 * 218 + 1)) << "a button left at the old place";
 
     pressKey(g, "F2");
     std::string shots = dir + "/screenshots";
+    // Read once it loads whole: the game may still be writing it when it shows.
     std::string png;
-    for (int attempt = 0; attempt < 300 && png.empty(); attempt++) {
+    int w = 0, h = 0, n = 0;
+    unsigned char* pixels = nullptr;
+    int64_t until = Clock_millis() + 60000;
+    while (!pixels && Clock_millis() < until) {
         usleep(100000);
         if (DIR* d = opendir(shots.c_str())) {
             while (dirent* e = readdir(d)) {
@@ -188,11 +193,9 @@ TEST(GameMenus, EscapeOptionsResizeScreenshotAndOptionsKept)
             }
             closedir(d);
         }
+        if (!png.empty()) pixels = stbi_load(png.c_str(), &w, &h, &n, 3);
     }
     ASSERT_FALSE(png.empty()) << "F2 wrote no screenshots/YYYY-MM-DD_HH.MM.SS.png";
-    usleep(500000);
-    int w = 0, h = 0, n = 0;
-    unsigned char* pixels = stbi_load(png.c_str(), &w, &h, &n, 3);
     ASSERT_NE(pixels, nullptr) << png;
     EXPECT_EQ(w, 1280);
     EXPECT_EQ(h, 480);
@@ -207,11 +210,10 @@ TEST(GameMenus, EscapeOptionsResizeScreenshotAndOptionsKept)
 
     // The next start reads them: toggling again turns them on from what was read.
     RunningGame again;
-    start(again, dir);
-    ASSERT_NE(again.window.id, 0u);
+    ASSERT_NO_FATAL_FAILURE(start(again, dir));
     ASSERT_NO_FATAL_FAILURE(openOptions(again));
-    click(again, 2 * 293, 2 * 74);
-    click(again, 2 * 133, 2 * 98);
+    click(again, 2 * 293, 2 * 74, optionSaved(dir, "showFrameRate:false"));
+    click(again, 2 * 133, 2 * 98, optionSaved(dir, "viewDistance:2"));
     saved = readFile(dir + "/options.txt");
     EXPECT_NE(saved.find("showFrameRate:false\n"), std::string::npos) << saved;
     EXPECT_NE(saved.find("viewDistance:2\n"), std::string::npos) << saved;

@@ -9,16 +9,15 @@
 #include <csignal>
 #include <cstdlib>
 #include <fstream>
-#include <memory>
 #include <sstream>
 #include <string>
 
 #include "base/math_tables.h"
-#include "persist/level_file.h"
 #include "platform/clock.h"
 #include "screenshot/x11_window.h"
 #include "support/game_window.h"
 #include "support/process.h"
+#include "support/saved_level.h"
 #include "support/xdo.h"
 #include "world/block.h"
 
@@ -32,46 +31,20 @@ void requireDisplay()
     ASSERT_TRUE(Xdo("version")) << "xdotool is missing; run scripts/setup";
 }
 
-struct GameRun {
-    ChildProcess proc;
-    unsigned long window = 0;
-};
-
 // Starts the game in dir and waits until the world is drawn.
-GameRun startGame(const std::string& dir)
+bool startGame(GameRun* run, const std::string& dir)
 {
-    GameRun r;
-    r.proc = Process_start(Test_binPath("stonewick"), {}, {kGameAsan}, dir);
-    r.window = X11_findWindow("Stonewick", 60000, r.proc.pid).id;
-    EXPECT_NE(r.window, 0u) << "no game window appeared";
-    X11Capture cap;
-    if (r.window) {
-        EXPECT_TRUE(GameWindow_waitFor(r.window, GameWindow_worldDrawn, 120000, &cap)) << "no world drawn";
-    }
-    return r;
+    bool started = Test_startGame(run, dir);
+    EXPECT_TRUE(started) << run->trouble;
+    return started;
 }
 
-int stop(GameRun& r, std::string* err)
-{
-    Process_signal(r.proc, SIGTERM);
-    std::string out;
-    return Process_wait(r.proc, 240000, &out, err);
-}
-
-// The loaded level's width, or 0 when the file does not load as the game loads it.
+// The loaded level's width, 0 when the file does not load as the game loads it, -1 when it has no player.
 int loadedWidth(const std::string& path)
 {
-    auto world = std::make_unique<WorldSim>();
-    WorldSim_init(world.get(), nullptr);
-    LevelGraph graph;
-    int width = LevelFile_load(&world->level, path.c_str(), &graph) ? world->level.width : 0;
-    if (width) {
-        WorldSim_levelIn(world.get(), WORLD_LEVEL_LOADED, nullptr);
-        SaveContext ctx = SaveContext_of(world.get());
-        if (!LevelFile_restoreEntities(&ctx, &graph)) width = -1;  // no player in it
-    }
-    WorldSim_destroy(world.get());
-    return width;
+    SavedLevel saved;
+    if (!saved.load(path)) return 0;
+    return saved.playerRestored ? saved.level.width : -1;
 }
 
 std::string readFile(const std::string& path)
@@ -88,13 +61,6 @@ int topLabelPixels(const X11Capture& cap)
     return GameWindow_countPixels(cap, {cap.width / 2 - 100, 132, cap.width / 2 + 100, 148}, GameWindow_isWhite);
 }
 
-// The HUD's "Arrows: 20" in white (GUI (W/2 + 8, 207)): the game is drawn
-// with no screen over it (a menu's veil greys it).
-bool hudShows(const X11Capture& cap)
-{
-    return GameWindow_countPixels(cap, {cap.width / 2 + 16, 412, cap.width / 2 + 150, 430}, GameWindow_isWhite) > 30;
-}
-
 // White text of a menu's title (GUI y 40).
 int titlePixels(const X11Capture& cap)
 {
@@ -104,24 +70,19 @@ int titlePixels(const X11Capture& cap)
 // A menu over the world: its veil greys the HUD, and it has its title and top button.
 std::string describe(const X11Capture& cap)
 {
-    return "HUD " + std::to_string(hudShows(cap)) + ", title " + std::to_string(titlePixels(cap)) + ", top label " +
+    return "HUD " + std::to_string(GameWindow_hudDrawn(cap)) + ", title " + std::to_string(titlePixels(cap)) + ", top label " +
            std::to_string(topLabelPixels(cap)) + ", " + std::to_string(cap.width) + " x " + std::to_string(cap.height);
 }
 
 bool menuOpen(const X11Capture& cap)
 {
-    return !hudShows(cap) && titlePixels(cap) > 40 && topLabelPixels(cap) > 40;
+    return !GameWindow_hudDrawn(cap) && titlePixels(cap) > 40 && topLabelPixels(cap) > 40;
 }
 
 // The red "Level not saved: ..." line above the game menu's title (GUI y 24).
 int warningPixels(const X11Capture& cap)
 {
     return GameWindow_countPixels(cap, {0, 46, cap.width, 66}, GameWindow_isRed);
-}
-
-bool isHoverYellow(const uint8_t* px)
-{
-    return px[0] > 200 && px[1] > 200 && px[2] < 190;
 }
 
 // Points at the menu button whose label is at window row y and waits until it
@@ -133,7 +94,7 @@ bool pointAt(unsigned long window, int y, X11Capture* cap)
     return GameWindow_waitFor(
         window,
         [y](const X11Capture& k) {
-            return GameWindow_countPixels(k, {k.width / 2 - 100, y - 8, k.width / 2 + 100, y + 8}, isHoverYellow) > 30;
+            return GameWindow_countPixels(k, {k.width / 2 - 100, y - 8, k.width / 2 + 100, y + 8}, GameWindow_isHoverYellow) > 30;
         },
         60000, cap);
 }
@@ -156,14 +117,13 @@ bool exists(const std::string& path)
 // Kills the game a second after its level is made, or, on a machine too busy
 // to save that fast, as soon as the file is there (within a minute, far
 // inside the five minutes of the first autosave).
-void killSoonAfterTheLevelIsMade(GameRun& r, const std::string& path)
+void killSoonAfterTheLevelIsMade(GameRun* r, const std::string& path)
 {
     int64_t start = Clock_millis();
     while (Clock_millis() - start < 1000 || (!exists(path) && Clock_millis() - start < 60000)) usleep(20000);
     int64_t waited = Clock_millis() - start;
     if (waited > 1100) ::testing::Test::RecordProperty("killed_after_ms", (int)waited);
-    Process_signal(r.proc, SIGKILL);
-    EXPECT_EQ(Process_wait(r.proc, 60000), 128 + SIGKILL);
+    EXPECT_EQ(GameRun_stop(r, nullptr, SIGKILL), 128 + SIGKILL);
 }
 
 }  // namespace
@@ -177,13 +137,13 @@ TEST(NothingLost, ANewLevelIsOnDiskASecondAfterItIsMade)
     BlockTypes_init();
     std::string dir = Test_gameDir("new-level-kill");
     std::string path = dir + "/level.dat";
-    GameRun first = startGame(dir);
-    ASSERT_NE(first.window, 0u);
-    killSoonAfterTheLevelIsMade(first, path);
+    GameRun first;
+    ASSERT_TRUE(startGame(&first, dir));
+    killSoonAfterTheLevelIsMade(&first, path);
     EXPECT_EQ(loadedWidth(path), 256) << "no level saved before the kill: " << LevelFile_lastError();
 
-    GameRun second = startGame(dir);
-    ASSERT_NE(second.window, 0u);
+    GameRun second;
+    ASSERT_TRUE(startGame(&second, dir));
     X11Capture cap;
     ASSERT_TRUE(openGameMenu(second.window, &cap)) << "the game menu did not open";
     // "Generate new level...", then "Small" at the same place as "Options...".
@@ -202,7 +162,7 @@ TEST(NothingLost, ANewLevelIsOnDiskASecondAfterItIsMade)
         struct stat st;
         if (stat(path.c_str(), &st) == 0) old = st.st_ino;
     }
-    ASSERT_TRUE(GameWindow_waitFor(second.window, hudShows, 120000, &cap)) << "no new level drawn";
+    ASSERT_TRUE(GameWindow_waitFor(second.window, GameWindow_hudDrawn, 120000, &cap)) << "no new level drawn";
     Xdo("mouseup 1");
     // The old file is replaced by the new level's; until then the wait goes on as above.
     int64_t start = Clock_millis();
@@ -211,8 +171,7 @@ TEST(NothingLost, ANewLevelIsOnDiskASecondAfterItIsMade)
         return stat(path.c_str(), &st) == 0 && st.st_ino != old;
     };
     while (Clock_millis() - start < 1000 || (!replaced() && Clock_millis() - start < 60000)) usleep(20000);
-    Process_signal(second.proc, SIGKILL);
-    EXPECT_EQ(Process_wait(second.proc, 60000), 128 + SIGKILL);
+    EXPECT_EQ(GameRun_stop(&second, nullptr, SIGKILL), 128 + SIGKILL);
     EXPECT_EQ(loadedWidth(path), 128) << "the new small level was not saved: " << LevelFile_lastError();
 }
 
@@ -242,7 +201,7 @@ TEST(NothingLost, AFolderThatCannotBeWrittenSaysLevelNotSaved)
     EXPECT_GT(warningPixels(cap), 100) << "no warning on the game menu; capture in " << shots;
     ASSERT_TRUE(pointAt(w, 236, &cap)) << "\"Save level..\" not under the pointer";
     Xdo("mousedown 1");
-    bool closed = GameWindow_waitFor(w, hudShows, 60000, &cap);
+    bool closed = GameWindow_waitFor(w, GameWindow_hudDrawn, 60000, &cap);
     X11_writePng(cap, shots + "/after-save-click.png");
     ASSERT_TRUE(closed) << "the menu did not close (" << describe(cap) << "); capture in " << shots;
     Xdo("mouseup 1");
@@ -262,8 +221,8 @@ TEST(NothingLost, F11TogglesFullscreenAndIsKept)
 {
     requireDisplay();
     std::string dir = Test_gameDir("fullscreen");
-    GameRun r = startGame(dir);
-    ASSERT_NE(r.window, 0u);
+    GameRun r;
+    ASSERT_TRUE(startGame(&r, dir));
     X11Capture cap;
     ASSERT_TRUE(X11_capture(r.window, &cap));
     const int oldW = cap.width, oldH = cap.height;
@@ -293,9 +252,9 @@ TEST(NothingLost, F11TogglesFullscreenAndIsKept)
     Xdo("key F11");
     ASSERT_TRUE(GameWindow_waitFor(r.window, filled, 60000, &cap));
     std::string err;
-    ASSERT_EQ(stop(r, &err), 0) << err;
-    GameRun again = startGame(dir);
-    ASSERT_NE(again.window, 0u);
+    ASSERT_EQ(GameRun_stop(&r, &err), 0) << err;
+    GameRun again;
+    ASSERT_TRUE(startGame(&again, dir));
     EXPECT_TRUE(GameWindow_waitFor(again.window, filled, 60000, &cap)) << "the next run opened in a window";
-    ASSERT_EQ(stop(again, &err), 0) << err;
+    ASSERT_EQ(GameRun_stop(&again, &err), 0) << err;
 }

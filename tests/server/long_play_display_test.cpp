@@ -66,13 +66,9 @@ TEST(LongPlay, TwoGamesAndAScriptedClientEndWithTheServersLevel)
     SecondDisplay second;
     ASSERT_TRUE(second.start()) << "no second virtual display";
 
-    int l = TcpListener_open(0);
-    int port = TcpListener_port(l);
-    TcpSocket_close(l);
-    ChildProcess server = Process_start(Test_binPath("stonewick-server"),
-                                        {"--port", std::to_string(port), "--level", levelPath}, {}, dir);
-    std::string err;
-    ASSERT_TRUE(Process_waitForError(server, "listening on port", 120000, &err)) << err;
+    ServerProgram server;
+    ASSERT_TRUE(Test_startServer(&server, levelPath, dir)) << server.err;
+    const int port = server.port;
 
     // The scripted client: it walks a circle, builds and digs at the edge of
     // the games' ground, chats, and watches everyone.
@@ -86,30 +82,17 @@ TEST(LongPlay, TwoGamesAndAScriptedClientEndWithTheServersLevel)
     ann.display = getenv("DISPLAY");
     bob.display = second.name;
     std::string annDump = dir + "/ann.dump", bobDump = dir + "/bob.dump";
-    ann.proc = Process_start(Test_binPath("stonewick"), {"127.0.0.1", std::to_string(port), "Ann"},
-                             {kGameAsan, "STONEWICK_TEST_LEVEL_DUMP=" + annDump}, Test_gameDir("long-play-ann"));
-    bob.proc = Process_start(Test_binPath("stonewick"), {"127.0.0.1", std::to_string(port), "Bob"},
-                             {kGameAsan, "DISPLAY=" + second.name, "STONEWICK_TEST_LEVEL_DUMP=" + bobDump},
-                             Test_gameDir("long-play-bob"));
-    ann.window = X11_findWindow("Stonewick", 60000, ann.proc.pid).id;
-    {
-        ScopedDisplay on(bob.display);
-        bob.window = X11_findWindow("Stonewick", 60000, bob.proc.pid).id;
-    }
-    ASSERT_NE(ann.window, 0u) << "no window for Ann";
-    ASSERT_NE(bob.window, 0u) << "no window for Bob";
+    ann.join(port, "Ann", "long-play-ann", {"STONEWICK_TEST_LEVEL_DUMP=" + annDump});
+    bob.join(port, "Bob", "long-play-bob", {"STONEWICK_TEST_LEVEL_DUMP=" + bobDump});
+    ASSERT_TRUE(ann.findWindow()) << "no window for Ann";
+    ASSERT_TRUE(bob.findWindow()) << "no window for Bob";
     if (!watch([&] { return playerNamed(cal, "Ann") && playerNamed(cal, "Bob"); }, 120000)) {
-        Process_waitForError(server, "\n\n", 0, &err);  // what the server said so far
-        FAIL() << "the two did not join; the server said:\n" << err;
+        Process_waitForError(server.proc, "\n\n", 0, &server.err);  // what the server said so far
+        FAIL() << "the two did not join; the server said:\n" << server.err;
     }
     X11Capture cap;
-    auto drawn = [](const X11Capture& c) { return GameWindow_worldDrawn(c); };
-    ASSERT_TRUE(ann.waitFor(drawn, &cap, 120000)) << "Ann's world was never drawn";
-    ASSERT_TRUE(bob.waitFor(drawn, &cap, 120000)) << "Bob's world was never drawn";
-    for (Game* g : {&ann, &bob}) {
-        ScopedDisplay on(g->display);
-        ASSERT_TRUE(Xdo_focus(g->window));
-    }
+    ASSERT_TRUE(ann.drawnAndFocused(&cap)) << "Ann's world was never drawn";
+    ASSERT_TRUE(bob.drawnAndFocused(&cap)) << "Bob's world was never drawn";
     pause(500);
 
     Player2 players[2] = {{"Ann", &ann}, {"Bob", &bob}};
@@ -242,9 +225,9 @@ TEST(LongPlay, TwoGamesAndAScriptedClientEndWithTheServersLevel)
     const int edits = cal.shown.blockSets - blockSetsBefore;
     std::vector<uint8_t> calBlocks(cal.level.blocks, cal.level.blocks + (size_t)kW * kH * kD);
     NetworkClient_close(cal.net.get());
-    Process_signal(server, SIGTERM);
+    Process_signal(server.proc, SIGTERM);
     std::string serverOut;
-    EXPECT_EQ(Process_wait(server, 60000, &serverOut, &err), 0) << err;
+    EXPECT_EQ(Process_wait(server.proc, 60000, &serverOut, &server.err), 0) << server.err;
 
     Level saved{};
     ASSERT_TRUE(LevelFile_load(&saved, levelPath.c_str(), nullptr)) << LevelFile_lastError();

@@ -11,11 +11,13 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 #include <unistd.h>
 
 #include "persist/level_file.h"
 #include "support/game_window.h"
 #include "support/process.h"
+#include "support/server_program.h"
 #include "support/xdo.h"
 
 namespace {
@@ -113,6 +115,29 @@ struct Game {
     ChildProcess proc;
     unsigned long window = 0;
     std::string display;
+
+    // Starts the game on its display joining the server on port as name, in a
+    // fresh game folder named after tag, with the environment's entries env.
+    void join(int port, const char* name, const std::string& tag, std::vector<std::string> env = {})
+    {
+        env.push_back(kGameAsan);
+        env.push_back("DISPLAY=" + display);
+        proc = Process_start(Test_binPath("stonewick"), {"127.0.0.1", std::to_string(port), name}, env,
+                             Test_gameDir(tag));
+    }
+    // Its window within a minute; false when none appears.
+    bool findWindow()
+    {
+        ScopedDisplay on(display);
+        window = X11_findWindow("Stonewick", 60000, proc.pid).id;
+        return window != 0;
+    }
+    // Waits up to two minutes for the world drawn, then gives the window the focus.
+    bool drawnAndFocused(X11Capture* cap)
+    {
+        ScopedDisplay on(display);
+        return GameWindow_waitFor(window, GameWindow_worldDrawn, 120000, cap) && Xdo_focus(window);
+    }
 
     X11Capture capture()
     {

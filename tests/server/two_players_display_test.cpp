@@ -40,13 +40,9 @@ TEST(TwoPlayers, FaceEachOtherSeeTheOthersNameTagBlockAndChat)
     SecondDisplay second;
     ASSERT_TRUE(second.start()) << "no second virtual display";
 
-    int l = TcpListener_open(0);
-    int port = TcpListener_port(l);
-    TcpSocket_close(l);
-    ChildProcess server = Process_start(Test_binPath("stonewick-server"),
-                                        {"--port", std::to_string(port), "--level", dir + "/level.dat"}, {}, dir);
-    std::string err;
-    ASSERT_TRUE(Process_waitForError(server, "listening on port", 120000, &err)) << err;
+    ServerProgram server;
+    ASSERT_TRUE(Test_startServer(&server, dir + "/level.dat", dir)) << server.err;
+    const int port = server.port;
 
     // The watcher first, out of everyone's way inside the stone of a corner.
     TestClient watcher;
@@ -59,31 +55,15 @@ TEST(TwoPlayers, FaceEachOtherSeeTheOthersNameTagBlockAndChat)
     Game ann, bob;
     ann.display = getenv("DISPLAY");
     bob.display = second.name;
-    ann.proc = Process_start(Test_binPath("stonewick"), {"127.0.0.1", std::to_string(port), "Ann"}, {kGameAsan},
-                             Test_gameDir("two-players-ann"));
-    bob.proc = Process_start(Test_binPath("stonewick"), {"127.0.0.1", std::to_string(port), "Bob"},
-                             {kGameAsan, "DISPLAY=" + second.name}, Test_gameDir("two-players-bob"));
-    ann.window = X11_findWindow("Stonewick", 60000, ann.proc.pid).id;
-    {
-        ScopedDisplay on(bob.display);
-        bob.window = X11_findWindow("Stonewick", 60000, bob.proc.pid).id;
-    }
-    ASSERT_NE(ann.window, 0u) << "no window for Ann";
-    ASSERT_NE(bob.window, 0u) << "no window for Bob";
+    ann.join(port, "Ann", "two-players-ann");
+    bob.join(port, "Bob", "two-players-bob");
+    ASSERT_TRUE(ann.findWindow()) << "no window for Ann";
+    ASSERT_TRUE(bob.findWindow()) << "no window for Bob";
     ASSERT_TRUE(watch([&] { return playerNamed(watcher, "Ann") && playerNamed(watcher, "Bob"); }, 120000))
         << "the two did not join";
     X11Capture annView, bobView;
-    auto drawn = [](const X11Capture& c) { return GameWindow_worldDrawn(c); };
-    ASSERT_TRUE(ann.waitFor(drawn, &annView, 120000)) << "Ann's world was never drawn";
-    ASSERT_TRUE(bob.waitFor(drawn, &bobView, 120000)) << "Bob's world was never drawn";
-    {
-        ScopedDisplay on(ann.display);
-        ASSERT_TRUE(Xdo_focus(ann.window));
-    }
-    {
-        ScopedDisplay on(bob.display);
-        ASSERT_TRUE(Xdo_focus(bob.window));
-    }
+    ASSERT_TRUE(ann.drawnAndFocused(&annView)) << "Ann's world was never drawn";
+    ASSERT_TRUE(bob.drawnAndFocused(&bobView)) << "Bob's world was never drawn";
     usleep(500000);
 
     // Both stand at the spawn looking along -z. Bob walks ahead in short steps
@@ -190,8 +170,8 @@ TEST(TwoPlayers, FaceEachOtherSeeTheOthersNameTagBlockAndChat)
     EXPECT_NE(out.find("Bob: hello Ann"), std::string::npos) << out;
     EXPECT_EQ(Process_wait(bob.proc, 120000, &out, &gameErr), 0) << gameErr;
     NetworkClient_close(watcher.net.get());
-    Process_signal(server, SIGTERM);
-    EXPECT_EQ(Process_wait(server, 60000, &out, &err), 0) << err;
+    Process_signal(server.proc, SIGTERM);
+    EXPECT_EQ(Process_wait(server.proc, 60000, &out, &server.err), 0) << server.err;
 }
 
 }  // namespace

@@ -26,6 +26,47 @@ bool GameWindow_waitFor(unsigned long window, const std::function<bool(const X11
     }
 }
 
+GameRun::~GameRun()
+{
+    if (proc.pid > 0) GameRun_stop(this, nullptr, SIGKILL);
+}
+
+bool Test_startGame(GameRun* run, const std::string& dir, const std::vector<std::string>& args,
+                    const std::function<bool(const X11Capture&)>& ready, const std::vector<std::string>& env)
+{
+    std::vector<std::string> all = {"ASAN_OPTIONS=detect_leaks=0"};
+    all.insert(all.end(), env.begin(), env.end());
+    run->proc = Process_start(Test_binPath("stonewick"), args, all, dir);
+    // X11_findWindow gives up at once when it cannot open the display, which
+    // a busy X server now and then refuses: it looks again for the whole minute.
+    int64_t until = Clock_millis() + 60000;
+    do {
+        run->window = X11_findWindow("Stonewick", (int)std::max<int64_t>(until - Clock_millis(), 0), run->proc.pid).id;
+        if (!run->window) usleep(100000);
+    } while (!run->window && Clock_millis() < until);
+    if (run->window == 0) {
+        // What the game said, and how it ended (128 + SIGKILL: still running, killed now).
+        std::string err;
+        int code = GameRun_stop(run, &err, SIGKILL);
+        run->trouble = "no game window appeared (exit " + std::to_string(code) + "): " + err.substr(0, 2000);
+        return false;
+    }
+    if (!GameWindow_waitFor(run->window, ready ? ready : GameWindow_worldDrawn, 120000, &run->last)) {
+        std::string shot = dir + "/start-up.png";
+        X11_writePng(run->last, shot);
+        run->trouble = "the game was never drawn ready; last capture in " + shot;
+        return false;
+    }
+    return true;
+}
+
+int GameRun_stop(GameRun* run, std::string* err, int sig)
+{
+    Process_signal(run->proc, sig);
+    std::string out;
+    return Process_wait(run->proc, 240000, &out, err);
+}
+
 bool GameWindow_worldDrawn(const X11Capture& cap)
 {
     bool sky = false, blank = true;
@@ -62,6 +103,13 @@ int GameWindow_countPixels(const X11Capture& cap, PixelRegion r, bool (*matches)
 bool GameWindow_isRed(const uint8_t* px) { return px[0] > 140 && px[1] < 80 && px[2] < 80; }
 
 bool GameWindow_isWhite(const uint8_t* px) { return px[0] > 200 && px[1] > 200 && px[2] > 200; }
+
+bool GameWindow_isHoverYellow(const uint8_t* px) { return px[0] > 200 && px[1] > 200 && px[2] < 190; }
+
+bool GameWindow_hudDrawn(const X11Capture& cap)
+{
+    return GameWindow_countPixels(cap, {cap.width / 2 + 16, 412, cap.width / 2 + 150, 430}, GameWindow_isWhite) > 30;
+}
 
 int GameWindow_nameTagPixels(const X11Capture& cap, double* meanX)
 {

@@ -2,16 +2,44 @@
 // window is busy, waiting for a picture that matches, and the display a
 // window lives on.
 #pragma once
+#include <csignal>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "screenshot/x11_window.h"
+#include "support/process.h"
 
 // A capture of the window, retried for up to five seconds.
 bool GameWindow_capture(unsigned long window, X11Capture* cap);
 // Captures until matches(cap) or the time is up; cap holds the last capture.
 bool GameWindow_waitFor(unsigned long window, const std::function<bool(const X11Capture&)>& matches,
                         int timeoutMillis, X11Capture* cap);
+// The real game started for a test in its own folder: the process and its
+// window (0 while none is found). A game the test leaves running, stopped
+// half-way by a failure, is killed when the run goes.
+struct GameRun {
+    ChildProcess proc;
+    unsigned long window = 0;
+    X11Capture last;     // the latest capture Test_startGame took
+    std::string trouble;  // what kept Test_startGame from succeeding
+
+    GameRun() = default;
+    GameRun(const GameRun&) = delete;
+    GameRun& operator=(const GameRun&) = delete;
+    ~GameRun();
+};
+// Starts bin/stonewick in dir with args (and the environment's entries env,
+// the sanitizer's leak check off), finds its window within a minute and waits
+// up to two minutes, as on a loaded machine, for a capture that is ready.
+// False, with run->trouble saying which did not come, otherwise.
+bool Test_startGame(GameRun* run, const std::string& dir, const std::vector<std::string>& args = {},
+                    const std::function<bool(const X11Capture&)>& ready = nullptr,
+                    const std::vector<std::string>& env = {});
+// Sends sig (the quit request by default) and waits up to four minutes;
+// the exit code, 128+signal, or -1 on time-out.
+int GameRun_stop(GameRun* run, std::string* err = nullptr, int sig = SIGTERM);
+
 // Sky or fog is on screen, but neither the start-up clear colour nor a blank
 // white window: the level is made and drawn.
 bool GameWindow_worldDrawn(const X11Capture& cap);
@@ -27,6 +55,10 @@ int GameWindow_countPixels(const X11Capture& cap, PixelRegion region, bool (*mat
                            double* meanX = nullptr);
 bool GameWindow_isRed(const uint8_t* rgb);    // red cloth, TNT
 bool GameWindow_isWhite(const uint8_t* rgb);  // white text
+bool GameWindow_isHoverYellow(const uint8_t* rgb);  // the label of the button under the pointer
+// The HUD's "Arrows: 20" in white (GUI (W/2 + 8, 207) in a 854 x 480 window):
+// the game is drawn with no screen over it (a menu's veil greys it).
+bool GameWindow_hudDrawn(const X11Capture& cap);
 // The white of a name tag over the crosshair, as a remote player's shows a
 // few blocks straight ahead standing on the same ground, its head under the
 // crosshair (the crosshair and the head's eyes left out).

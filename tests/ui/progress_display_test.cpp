@@ -85,15 +85,30 @@ TEST(Progress, BarOverTheDarkenedBackground)
     EXPECT_EQ(glGetError(), (GLenum)GL_NO_ERROR);
 }
 
+// Judged by the stamps the page keeps, not by how fast the machine runs: each
+// try draws an empty bar and at once asks for a full one. Where that second
+// call left the stamp it returned without a frame, and the picture must still
+// be the empty bar; where it drew, its stamp must be 20 ms or more after the
+// first. A machine that runs at all brings some second calls inside the 20 ms.
 TEST(Progress, ASecondCallWithin20MillisecondsIsSkipped)
 {
     REQUIRE_GL_WINDOW();
     setUpScreen();
     Progress_setTitle("Generating level");
-    drawNow(0);
-    int64_t stamp = Clock_millis();
-    progressScreen.lastDraw = stamp;  // as if it had drawn just now
-    Progress_setPercent(100);
-    EXPECT_EQ(progressScreen.lastDraw, stamp);
-    EXPECT_TRUE(near(guiPixel(427 / 2, 137), 128, 128, 128)) << "the full bar must not have been drawn";
+    int skipped = 0, drawn = 0;
+    for (int attempt = 0; attempt < 200 && skipped < 3; attempt++) {
+        drawNow(0);
+        const int64_t first = progressScreen.lastDraw;
+        Progress_setPercent(100);
+        const int64_t second = progressScreen.lastDraw;
+        if (second == first) {
+            skipped++;
+            GlPixel p = guiPixel(427 / 2, 137);
+            EXPECT_TRUE(near(p, 128, 128, 128)) << "a skipped call drew: " << p.r << "," << p.g << "," << p.b;
+        } else {
+            drawn++;
+            EXPECT_GE(second - first, 20) << "drawn again " << second - first << " ms after the last draw";
+        }
+    }
+    EXPECT_GT(skipped, 0) << "no second call was skipped in " << drawn << " tries";
 }

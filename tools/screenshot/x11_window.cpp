@@ -72,10 +72,15 @@ static void walk(Display* d, Window w, const std::function<void(Window)>& visit,
 X11WindowInfo X11_findWindow(const std::string& titlePrefix, int timeoutMillis, int pid)
 {
     X11WindowInfo found;
+    int64_t until = Clock_millis() + timeoutMillis;
+    // A busy server can refuse a connection for a moment: keep trying for the whole wait.
     Display* d = XOpenDisplay(nullptr);
+    while (!d && Clock_millis() < until) {
+        Platform_sleepMillis(50);
+        d = XOpenDisplay(nullptr);
+    }
     if (!d) return found;
     XSetErrorHandler(ignoreErrors);
-    int64_t until = Clock_millis() + timeoutMillis;
     do {
         long bestArea = -1;
         walk(
