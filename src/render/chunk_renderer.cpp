@@ -7,6 +7,7 @@
 #include "render/sky.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -58,10 +59,17 @@ static const int kEarlyFlushQuads = 16384;
 // rests when it cost more than that saved.
 static const int64_t kQuadNanos = 340;
 static const int32_t kQuadSkipFrames = 30;
+// How far the view may turn (in its rotation's entries, about 3 degrees) and
+// the eye move between frames for the last frame's hidden quads to stand
+// for one frame.
+static const float kLagTurn = 0.05f;
+static const float kLagMove = 1.0f;
 // Bounds of no quad at all.
 static const AABB kNoBounds = {1.0f, 1.0f, 1.0f, 0.0f, 0.0f, 0.0f};
 // Quads of a chunk in buffers drawn by one call: their indices fit 16 bits.
 static const int kQuadsPerDraw = 16384;
+
+static void endQuadStep(ChunkRenderer* r);
 
 // ---- Chunks ----
 
@@ -110,8 +118,15 @@ void Chunk_init(Chunk* c, Level* level, int x0, int y0, int z0, int x1, int y1, 
     c->quadBoxCount = 0;
     c->occluders = 0;
     c->keptIndices = nullptr;
-    c->keptCapacity = 0;
     c->keptQuads = -1;
+    for (int slot = 0; slot < 2; slot++) {
+        c->runIndices[slot] = nullptr;
+        c->runCapacity[slot] = 0;
+        c->runKept[slot] = -1;
+        c->runIndex[slot] = -1;
+        c->runStamp[slot] = 0;
+    }
+    c->stamp = 0;
 }
 
 // The boxes of the opaque pass's quads, for the per-quad step (none when
@@ -166,6 +181,7 @@ static void fillBuffer(Chunk* c, int pass, const float* positions, const float* 
 
 void Chunk_rebuild(Chunk* c, Tessellator* compiler, float eyeX, float eyeY, float eyeZ, bool backFaces)
 {
+    c->stamp++;
     c->built = 1;
     c->waiting = 0;
     c->skipPass[0] = c->skipPass[1] = 1;
@@ -257,6 +273,7 @@ unsigned Chunk_groupsFacing(const Chunk* c, int pass, float x, float y, float z,
 
 void Chunk_upload(Chunk* c, const ChunkGeometry* g)
 {
+    c->stamp++;
     c->built = 1;
     c->skipPass[0] = 1;
     for (int pass = 0; pass < 2; pass++) {
@@ -505,6 +522,8 @@ void ChunkRenderer_init(ChunkRenderer* r, Level* level, int terrainTexture)
     r->cullQuads = true;
     r->quadsOwningPixels = -1;
     r->cullThreads = std::max((int)std::thread::hardware_concurrency() - 1, 1);
+    QuadTrial_init(&r->quadTrial);
+    r->quadsBesideFrame = true;
     GLint depthBits = 0;
     glGetIntegerv(GL_DEPTH_BITS, &depthBits);
     r->depthBits = depthBits > 0 ? depthBits : 16;
@@ -524,6 +543,7 @@ void ChunkRenderer_init(ChunkRenderer* r, Level* level, int terrainTexture)
 
 void ChunkRenderer_setBuffers(ChunkRenderer* r, bool buffers)
 {
+    endQuadStep(r);
     buffers = buffers && glGenBuffers && glBindBuffer && glBufferData && glBufferSubData && glDrawRangeElements;
     if (buffers && !r->quadIndices) {
         // Every quad has four vertices of its own: one index list serves them all.
@@ -549,6 +569,7 @@ void ChunkRenderer_setBuffers(ChunkRenderer* r, bool buffers)
         c->built = 0;
         c->skipPass[0] = c->skipPass[1] = 1;
         c->quads[0] = c->quads[1] = 0;
+        c->stamp++;
     }
     ChunkRenderer_setDirty(r, 0, 0, 0, r->level->width, r->level->depth, r->level->height);
 }
@@ -557,9 +578,12 @@ void ChunkRenderer_destroy(ChunkRenderer* r)
 {
     ChunkWorkers_stop(r->workers);
     QuadCull_stop(r->quadCull);
+    free(r->quadRunChunks[0]);
+    free(r->quadRunChunks[1]);
     for (int i = 0; i < r->chunkCount; i++) {
         free(r->chunks[i].quadBoxes);
-        free(r->chunks[i].keptIndices);
+        free(r->chunks[i].runIndices[0]);
+        free(r->chunks[i].runIndices[1]);
         glDeleteLists(r->chunks[i].lists, 2);
         for (uint32_t& b : r->chunks[i].buffers)
             if (b) glDeleteBuffers(1, &b);
@@ -594,6 +618,9 @@ void ChunkRenderer_beginFrame(ChunkRenderer* r, float x, float y, float z, bool 
     r->occludersDrawn = 0;
     r->cullWorkNanos = 0;
     r->cullWaitNanos = 0;
+    // The run beside the last frame ends before any list changes.
+    endQuadStep(r);
+    if (jumped) r->quadRunUsable = false;
     for (int i = 0; i < r->chunkCount; i++) {
         Chunk* c = &r->chunks[i];
         c->drawn = 0;
@@ -640,21 +667,62 @@ void ChunkRenderer_cull(ChunkRenderer* r, const Frustum* frustum)
     }
 }
 
-void ChunkRenderer_cullQuads(ChunkRenderer* r)
+// The step for this frame; false when it rested or had nothing to do.
+// The figures of the run whose results the frame draws.
+static void showRunCounts(ChunkRenderer* r, const QuadCullCounts* counts)
 {
-    if (!r->cullQuads || !r->useBuffers) return;
+    r->quadsTested = counts->tested;
+    r->occludersDrawn = counts->occluders;
+    r->cullWorkNanos = counts->workNanos;
+}
+
+// The last run's camera is near enough to this one's that what it found
+// may stand for a frame: quads it left out that this view shows are drawn
+// by the next frame, from this frame's run. (Further turns, a zoom or a new
+// window size wait for their own run.)
+static bool nearLastRun(const ChunkRenderer* r, const QuadCullView* v)
+{
+    if (v->width != r->quadRunWidth || v->height != r->quadRunHeight) return false;
+    if (memcmp(v->proj, r->quadRunProj, sizeof v->proj) != 0) return false;
+    // The view's turn (its rotation's entries) and the eye's move.
+    for (int col = 0; col < 3; col++) {
+        for (int row = 0; row < 3; row++) {
+            if (std::fabs(v->mv[col * 4 + row] - r->quadRunMv[col * 4 + row]) > kLagTurn) return false;
+        }
+    }
+    for (int a = 0; a < 3; a++) {
+        if (std::fabs(v->eye[a] - r->quadRunEye[a]) > kLagMove) return false;
+    }
+    return true;
+}
+
+// The step for this frame; false when it rested or had nothing to do.
+static bool runQuadStep(ChunkRenderer* r)
+{
+    const bool usable = r->quadRunUsable;
+    r->quadRunUsable = false;
     if (r->quadSkipFrames > 0) {
         r->quadSkipFrames--;
-        return;
+        return false;
     }
-    Chunk** drawn = r->sortScratch;  // free between the sorts
+    if (r->quadRunCapacity < r->chunkCount) {
+        for (Chunk**& list : r->quadRunChunks) {
+            Chunk** grown = (Chunk**)realloc(list, sizeof(Chunk*) * (size_t)r->chunkCount);
+            if (!grown) return false;
+            list = grown;
+        }
+        r->quadRunCapacity = r->chunkCount;
+    }
+    const int last = r->quadSlot, slot = 1 - last;
+    Chunk** drawn = r->quadRunChunks[slot];
     int count = 0;
     for (int i = 0; i < r->chunkCount; i++) {
         Chunk* c = r->sortedChunks[i];
+        c->runIndex[slot] = -1;
         if (!c->visible || c->skipPass[0] || c->occluded || c->quads[0] == 0 || !c->inBuffers) continue;
         drawn[count++] = c;
     }
-    if (count == 0) return;
+    if (count == 0) return false;
     QuadCullView view;
     glGetFloatv(GL_PROJECTION_MATRIX, view.proj);
     glGetFloatv(GL_MODELVIEW_MATRIX, view.mv);
@@ -667,27 +735,75 @@ void ChunkRenderer_cullQuads(ChunkRenderer* r)
     view.nearW = b / (a - 1.0f);
     view.depthBits = r->depthBits;
     view.eye[0] = r->eyeX, view.eye[1] = r->eyeY, view.eye[2] = r->eyeZ;
-    if (!(view.nearW > 0.0f) || view.proj[11] != -1.0f || view.proj[15] != 0.0f) return;  // not a plain perspective
+    if (!(view.nearW > 0.0f) || view.proj[11] != -1.0f || view.proj[15] != 0.0f) return false;  // not a plain perspective
     if (!r->quadCull) r->quadCull = QuadCull_start(r->cullThreads);
-    QuadCullCounts counts = QuadCull_run(r->quadCull, &view, drawn, count);
+    // From the last run where it may stand for this frame: the chunks it
+    // tested whose lists are still those it saw.
+    const bool lagged = usable && r->quadsBesideFrame && r->askHidden && r->cullThreads > 0 && nearLastRun(r, &view);
+    if (lagged) {
+        showRunCounts(r, &r->quadRunCounts);
+        for (int i = 0; i < count; i++) {
+            Chunk* c = drawn[i];
+            if (c->runIndex[last] < 0 || c->runStamp[last] != c->stamp || c->runKept[last] < 0) continue;
+            c->keptQuads = c->runKept[last];
+            c->keptIndices = c->runIndices[last];
+        }
+    }
+    for (int i = 0; i < count; i++) {
+        drawn[i]->runIndex[slot] = i;
+        drawn[i]->runStamp[slot] = drawn[i]->stamp;
+    }
+    // Beside the frame, or tested while the opaque pass draws the chunks
+    // already done.
+    QuadCull_begin(r->quadCull, &view, drawn, count, slot, lagged);
+    r->quadSlot = slot;
+    r->quadRunLive = true;
+    r->quadRunWaited = !lagged;
+    r->quadRunUsable = r->askHidden;
+    memcpy(r->quadRunMv, view.mv, sizeof view.mv);
+    memcpy(r->quadRunEye, view.eye, sizeof view.eye);
+    memcpy(r->quadRunProj, view.proj, sizeof view.proj);
+    r->quadRunWidth = view.width;
+    r->quadRunHeight = view.height;
+    return true;
+}
+
+// After the opaque pass that waited for the run, or before the next frame's
+// lists change: what it found, and whether the step rests.
+static void endQuadStep(ChunkRenderer* r)
+{
+    if (!r->quadRunLive) return;
+    r->quadRunLive = false;
+    QuadCullCounts counts = QuadCull_end(r->quadCull);
     // Waiting longer than drawing the quads left out would have taken (cores
     // busy elsewhere, or a driver that draws quads cheaply), twice running
     // (the first run after a rest wakes the pool cold): the next frames draw
     // everything, and the step is tried again after them.
+    // (A run that leaves nothing out never pays.)
     const int64_t saved = (int64_t)(counts.tested - counts.kept) * kQuadNanos;
-    r->quadMisses = counts.waitNanos > saved ? r->quadMisses + 1 : 0;
+    r->quadMisses = counts.waitNanos >= saved ? r->quadMisses + 1 : 0;
     if (r->quadsOnlyWhenPaying && r->quadMisses >= 2) {
         r->quadSkipFrames = kQuadSkipFrames;
         r->quadMisses = 0;
+        r->quadRunUsable = false;
     }
-    r->quadsTested = counts.tested;
-    r->occludersDrawn = counts.occluders;
-    r->cullWorkNanos = counts.workNanos;
-    r->cullWaitNanos = counts.waitNanos;
+    r->quadRunCounts = counts;
+    if (r->quadRunWaited) showRunCounts(r, &counts);
+    r->cullWaitNanos += counts.waitNanos;
+}
+
+void ChunkRenderer_cullQuads(ChunkRenderer* r)
+{
+    if (!r->cullQuads || !r->useBuffers) return;
+    // Weighed on the whole frame too, where it may rest at all.
+    const bool wanted = !r->quadsOnlyWhenPaying || QuadTrial_frame(&r->quadTrial, Clock_nanos());
+    const bool ran = wanted && runQuadStep(r);
+    if (r->quadsOnlyWhenPaying) QuadTrial_ran(&r->quadTrial, ran);
 }
 
 int ChunkRenderer_updateFaceGroups(ChunkRenderer* r)
 {
+    endQuadStep(r);  // its lists may change
     if (!r->cullBackFaces) return 0;
     int rebuilt = 0;
     const float x = r->eyeX, y = r->eyeY, z = r->eyeZ;
@@ -785,6 +901,7 @@ static void dispatch(ChunkRenderer* r)
 
 void ChunkRenderer_buildAll(ChunkRenderer* r, float eyeX, float eyeY, float eyeZ)
 {
+    endQuadStep(r);  // its lists may change
     r->eyeX = eyeX;
     r->eyeY = eyeY;
     r->eyeZ = eyeZ;
@@ -814,6 +931,7 @@ bool ChunkRenderer_allBuilt(const ChunkRenderer* r)
 
 int ChunkRenderer_updateDirtyChunks(ChunkRenderer* r, const Entity* player)
 {
+    endQuadStep(r);  // its lists may change
     int uploaded = takeFinished(r, kUploadBudgetNanos, false);
     // A chunk built before and now out of view or hidden is left dirty: it is
     // rebuilt in the frame it may show again (this runs after the frustum test
@@ -909,7 +1027,15 @@ static int countOwningQuads(ChunkRenderer* r)
     return owning;
 }
 
+static void renderPass(ChunkRenderer* r, const Entity* player, int pass);
+
 void ChunkRenderer_render(ChunkRenderer* r, const Entity* player, int pass)
+{
+    renderPass(r, player, pass);
+    if (pass == 0 && r->quadRunWaited) endQuadStep(r);
+}
+
+static void renderPass(ChunkRenderer* r, const Entity* player, int pass)
 {
     float dx = player->x - r->lastSortX, dy = player->y - r->lastSortY, dz = player->z - r->lastSortZ;
     if (dx * dx + dy * dy + dz * dz > 64.0f) {
@@ -940,6 +1066,14 @@ void ChunkRenderer_render(ChunkRenderer* r, const Entity* player, int pass)
     for (int i = 0; i < r->chunkCount; i++) {
         Chunk* c = r->sortedChunks[i];
         if (!c->visible || c->skipPass[pass] || c->occluded || c->quads[pass] == 0) continue;
+        if (pass == 0 && r->quadRunLive && r->quadRunWaited) {
+            const int slot = r->quadSlot;
+            QuadCull_awaitChunk(r->quadCull, c->runIndex[slot]);
+            if (c->runIndex[slot] >= 0 && c->runKept[slot] >= 0) {
+                c->keptQuads = c->runKept[slot];
+                c->keptIndices = c->runIndices[slot];
+            }
+        }
         const bool kept = drawsKept(c, pass);
         if (r->useBuffers && kept == indicesBound) {
             indicesBound = !kept;

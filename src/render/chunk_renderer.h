@@ -6,6 +6,7 @@
 #pragma once
 #include <cstdint>
 
+#include "render/quad_cull.h"
 #include "world/aabb.h"
 #include "world/level.h"
 
@@ -64,9 +65,17 @@ struct Chunk {
     QuadBox* quadBoxes;
     int32_t quadBoxCount;  // == quads[0] when they describe the list
     int32_t occluders;     // boxes that may be drawn into the image
-    uint16_t* keptIndices;
-    int32_t keptCapacity;
+    uint16_t* keptIndices;  // into one of runIndices
     int32_t keptQuads;
+    // What each of the step's two latest runs found for it (runKept -1:
+    // draw it whole), its place in that run's chunks (-1: not among them)
+    // and its list's changes when the run began.
+    uint16_t* runIndices[2];
+    int32_t runCapacity[2];
+    int32_t runKept[2];
+    int32_t runIndex[2];
+    uint32_t runStamp[2];
+    uint32_t stamp;  // counts the changes of its lists
 };
 
 struct ChunkRenderer {
@@ -94,6 +103,21 @@ struct ChunkRenderer {
     bool quadsOnlyWhenPaying;  // ...resting while waiting for it costs more than it saves
     int32_t quadSkipFrames;    // frames it still rests
     int32_t quadMisses;        // runs in a row that cost more than they saved
+    QuadTrial quadTrial;       // ...and while the frame is faster without it
+    // Each frame starts a run of the step with its own camera. A frame
+    // whose camera is near the last one's draws from that run's results,
+    // and its own run goes on beside the frame (ended when the next one
+    // begins); any other frame waits for its own run chunk by chunk.
+    bool quadsBesideFrame;     // (on; off: every frame waits for its own run)
+    Chunk** quadRunChunks[2];  // the chunks of each slot's run, in order
+    int32_t quadRunCapacity;
+    int32_t quadSlot;          // of the latest run
+    bool quadRunLive;          // the latest run is not ended yet
+    bool quadRunWaited;        // ...and this frame draws from it
+    bool quadRunUsable;        // ...and may serve the next frame
+    float quadRunMv[16], quadRunProj[16], quadRunEye[3];
+    int32_t quadRunWidth, quadRunHeight;
+    QuadCullCounts quadRunCounts;  // what the latest ended run found
     bool askHidden;          // this frame
     float eyeX, eyeY, eyeZ;  // the camera of this frame, in level coordinates
     uint32_t queryFrame;     // staggers the queries of chunks being drawn

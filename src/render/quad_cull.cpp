@@ -8,6 +8,7 @@
 #include <condition_variable>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -41,14 +42,29 @@ struct QuadCull {
     std::atomic<int64_t> workNanos{0};
     // This run's data, read-only while a phase runs (each item writes its own part).
     OcclusionImage image{};
-    const QuadCullView* view = nullptr;
+    QuadCullView viewCopy{};
+    const QuadCullView* view = &viewCopy;
+    int slot = 0;  // of the chunks' results it writes
     Chunk* const* chunks = nullptr;
     int occluderChunks = 0;
     std::vector<int32_t> occluderStart, occluderCount;
     std::vector<int32_t> occluderRows;  // per chunk: lowest and highest pixel row its occluders reach
     std::vector<OccluderQuad> occluders;
     std::vector<int32_t> kept;  // per chunk
+    // The test phase runs on while the caller draws: per chunk, done.
+    bool testing = false;
+    int count = 0;
+    std::unique_ptr<std::atomic<uint8_t>[]> tested;
+    int testedCapacity = 0;
+    int64_t startNanos = 0, waitNanos = 0;
+    // A run in the background is led by a thread of its own in place of
+    // the caller: handed over and finished under the mutex.
+    std::thread leader;
+    std::condition_variable leaderWake, leaderDone;
+    bool leading = false;  // a run handed to the leader and not finished
 };
+
+static void runAll(QuadCull* q, bool led);
 
 static void claimItems(QuadCull* q, void (*work)(QuadCull*, int))
 {
@@ -81,15 +97,9 @@ static void poolLoop(QuadCull* q)
     }
 }
 
-// Runs work(q, i) for i in [0, items) on the pool and this thread; returns
-// when every item is done.
-static void runPhase(QuadCull* q, void (*work)(QuadCull*, int), int items)
+// Hands work(q, i) for i in [0, items) to the pool (which must have threads).
+static void startPhase(QuadCull* q, void (*work)(QuadCull*, int), int items)
 {
-    if (items <= 0) return;
-    if (q->threads.empty()) {
-        for (int i = 0; i < items; i++) work(q, i);
-        return;
-    }
     {
         std::unique_lock<std::mutex> lock(q->mutex);
         // A thread still leaving the last phase must not claim from this one.
@@ -105,26 +115,68 @@ static void runPhase(QuadCull* q, void (*work)(QuadCull*, int), int items)
         q->phase++;
     }
     q->wake.notify_all();
+}
+
+// Runs work(q, i) for i in [0, items) on the pool and this thread; returns
+// when every item is done.
+static void runPhase(QuadCull* q, void (*work)(QuadCull*, int), int items)
+{
+    if (items <= 0) return;
+    if (q->threads.empty()) {
+        for (int i = 0; i < items; i++) work(q, i);
+        return;
+    }
+    startPhase(q, work, items);
     claimItems(q, work);
     while (q->done.load(std::memory_order_acquire) < items) std::this_thread::yield();
+}
+
+// One item of the phase under way on this thread, if one is left.
+static bool claimOne(QuadCull* q)
+{
+    int i = q->next.fetch_add(1, std::memory_order_relaxed);
+    if (i >= q->items) return false;
+    const int64_t start = Clock_nanos();
+    q->work(q, i);
+    q->done.fetch_add(1, std::memory_order_release);
+    q->workNanos.fetch_add(Clock_nanos() - start, std::memory_order_relaxed);
+    return true;
+}
+
+static void leaderLoop(QuadCull* q)
+{
+    std::unique_lock<std::mutex> lock(q->mutex);
+    for (;;) {
+        q->leaderWake.wait(lock, [&] { return q->stopping || q->leading; });
+        if (q->stopping) break;
+        lock.unlock();
+        runAll(q, true);
+        lock.lock();
+        q->leading = false;
+        q->leaderDone.notify_all();
+    }
 }
 
 QuadCull* QuadCull_start(int threads)
 {
     QuadCull* q = new QuadCull();
     for (int i = 0; i < threads; i++) q->threads.emplace_back(poolLoop, q);
+    if (threads > 0) q->leader = std::thread(leaderLoop, q);
     return q;
 }
 
 void QuadCull_stop(QuadCull* q)
 {
     if (!q) return;
+    QuadCull_end(q);
     {
         std::lock_guard<std::mutex> lock(q->mutex);
         q->stopping = true;
     }
     q->wake.notify_all();
+    q->leaderWake.notify_all();
     for (std::thread& t : q->threads) t.join();
+    if (q->leader.joinable()) q->leader.join();
     OcclusionImage_free(&q->image);
     delete q;
 }
@@ -181,26 +233,35 @@ static void drawBand(QuadCull* q, int band)
 }
 
 // Phase 3, per chunk: the indices of the quads that may show, in order.
+static void testChunkLists(QuadCull* q, int i);
+
 static void testChunk(QuadCull* q, int i)
 {
+    testChunkLists(q, i);
+    q->tested[(size_t)i].store(1, std::memory_order_release);
+}
+
+static void testChunkLists(QuadCull* q, int i)
+{
     Chunk* c = q->chunks[i];
-    c->keptQuads = -1;
+    const int slot = q->slot;
+    c->runKept[slot] = -1;
     q->kept[(size_t)i] = c->quads[0];
     if (!hasBoxes(c)) return;
     const int n = c->quadBoxCount;
-    if (c->keptCapacity < n * 6) {
-        uint16_t* grown = (uint16_t*)realloc(c->keptIndices, sizeof(uint16_t) * (size_t)n * 6);
+    if (c->runCapacity[slot] < n * 6) {
+        uint16_t* grown = (uint16_t*)realloc(c->runIndices[slot], sizeof(uint16_t) * (size_t)n * 6);
         if (!grown) return;
-        c->keptIndices = grown;
-        c->keptCapacity = n * 6;
+        c->runIndices[slot] = grown;
+        c->runCapacity[slot] = n * 6;
     }
     const float origin[3] = {(float)c->x0, (float)c->y0, (float)c->z0};
-    uint16_t* out = c->keptIndices;
+    uint16_t* out = c->runIndices[slot];
     int kept = 0;
     // The whole list first, then runs of quads in their order (the
     // tessellator's walk keeps a run's quads near each other), then each quad.
     if (OcclusionImage_boxHidden(&q->image, &c->bounds[0])) {
-        c->keptQuads = 0;
+        c->runKept[slot] = 0;
         q->kept[(size_t)i] = 0;
         return;
     }
@@ -230,27 +291,24 @@ static void testChunk(QuadCull* q, int i)
         e[3] = (uint16_t)(a + 1), e[4] = (uint16_t)(a + 2), e[5] = (uint16_t)(a + 3);
         kept++;
     }
-    c->keptQuads = kept;
+    c->runKept[slot] = kept;
     q->kept[(size_t)i] = kept;
 }
 
-QuadCullCounts QuadCull_run(QuadCull* q, const QuadCullView* view, Chunk* const* chunks, int count)
+// The occluders, then the tests: the caller (or the leader) waits for the
+// first two phases and the test phase runs on.
+static void runAll(QuadCull* q, bool led)
 {
-    QuadCullCounts counts{0, 0, 0, 0, 0};
-    for (int i = 0; i < count; i++) chunks[i]->keptQuads = -1;
-    if (count <= 0) return counts;
-    const int64_t start = Clock_nanos();
-    q->workNanos.store(0, std::memory_order_relaxed);
+    const int count = q->count;
+    Chunk* const* chunks = q->chunks;
+    const QuadCullView* view = q->view;
     if (!OcclusionImage_begin(&q->image, view->proj, view->mv, view->width, view->height, view->nearW,
                               view->depthBits)) {
-        return counts;
+        // Nothing hides anything: every chunk is left to be drawn whole.
+        for (int i = 0; i < count; i++) q->tested[(size_t)i].store(1, std::memory_order_release);
+        q->count = 0;
+        return;
     }
-    q->view = view;
-    q->chunks = chunks;
-    q->occluderStart.assign((size_t)count, 0);
-    q->occluderCount.assign((size_t)count, 0);
-    q->kept.assign((size_t)count, 0);
-    q->occluderRows.assign((size_t)count * 2, 0);
     // Room for every occluding face of the nearest chunks, up to the budget.
     int total = 0, k = 0;
     for (; k < count && total < kOccluderBudget; k++) {
@@ -263,13 +321,169 @@ QuadCullCounts QuadCull_run(QuadCull* q, const QuadCullView* view, Chunk* const*
     if ((int)q->occluders.size() < total) q->occluders.resize((size_t)total);
     runPhase(q, setUpOccluders, q->occluderChunks);
     runPhase(q, drawBand, (q->image.cellsY + kBandRows - 1) / kBandRows);
-    runPhase(q, testChunk, count);
+    if (q->threads.empty()) {
+        for (int i = 0; i < count; i++) testChunk(q, i);
+    } else if (led) {
+        runPhase(q, testChunk, count);
+    } else {
+        startPhase(q, testChunk, count);
+    }
+}
+
+void QuadCull_begin(QuadCull* q, const QuadCullView* view, Chunk* const* chunks, int count, int slot,
+                    bool background)
+{
+    QuadCull_end(q);
+    for (int i = 0; i < count; i++) chunks[i]->runKept[slot] = -1;
+    if (count <= 0) return;
+    q->startNanos = Clock_nanos();
+    q->workNanos.store(0, std::memory_order_relaxed);
+    q->viewCopy = *view;
+    q->chunks = chunks;
+    q->count = count;
+    q->slot = slot;
+    q->occluderChunks = 0;
+    q->occluderStart.assign((size_t)count, 0);
+    q->occluderCount.assign((size_t)count, 0);
+    q->kept.assign((size_t)count, 0);
+    q->occluderRows.assign((size_t)count * 2, 0);
+    if (q->testedCapacity < count) {
+        q->tested.reset(new std::atomic<uint8_t>[(size_t)count]);
+        q->testedCapacity = count;
+    }
+    for (int i = 0; i < count; i++) q->tested[(size_t)i].store(0, std::memory_order_relaxed);
+    q->testing = true;
+    q->waitNanos = 0;
+    if (background && q->leader.joinable()) {
+        {
+            std::lock_guard<std::mutex> lock(q->mutex);
+            q->leading = true;
+        }
+        q->leaderWake.notify_all();
+        return;
+    }
+    runAll(q, false);
+    q->waitNanos = Clock_nanos() - q->startNanos;
+}
+
+void QuadCull_awaitChunk(QuadCull* q, int i)
+{
+    if (!q->testing || i < 0 || i >= q->count) return;
+    if (q->tested[(size_t)i].load(std::memory_order_acquire)) return;
+    const int64_t start = Clock_nanos();
+    // The chunks are claimed in order: this thread tests the next ones
+    // until this one is done (by it or by another thread).
+    while (!q->tested[(size_t)i].load(std::memory_order_acquire)) {
+        if (!claimOne(q)) std::this_thread::yield();
+    }
+    q->waitNanos += Clock_nanos() - start;
+}
+
+QuadCullCounts QuadCull_end(QuadCull* q)
+{
+    QuadCullCounts counts{0, 0, 0, 0, 0};
+    if (!q->testing) return counts;
+    const int64_t start = Clock_nanos();
+    {
+        std::unique_lock<std::mutex> lock(q->mutex);
+        q->leaderDone.wait(lock, [&] { return !q->leading; });
+    }
+    if (!q->threads.empty()) {
+        while (claimOne(q)) {
+        }
+        while (q->done.load(std::memory_order_acquire) < q->items) std::this_thread::yield();
+    }
+    q->waitNanos += Clock_nanos() - start;
+    q->testing = false;
     for (int i = 0; i < q->occluderChunks; i++) counts.occluders += q->occluderCount[(size_t)i];
-    for (int i = 0; i < count; i++) {
-        counts.tested += chunks[i]->quads[0];
+    for (int i = 0; i < q->count; i++) {
+        counts.tested += q->chunks[i]->quads[0];
         counts.kept += q->kept[(size_t)i];
     }
     counts.workNanos = q->workNanos.load(std::memory_order_relaxed);
-    counts.waitNanos = Clock_nanos() - start;
+    counts.waitNanos = q->waitNanos;
     return counts;
+}
+
+// ---- Whether it pays on the whole frame ----
+
+// Frames with the step between trials without it, and frames it rests after
+// a trial in which the frame was faster without it.
+static const int kTrialEvery = 150;
+static const int kTrialRest = 300;
+// The first trial comes this many frames after the start (once the lists
+// and the chunks' queries have settled).
+static const int kFirstTrial = 30;
+// The frame must be this much faster without the step for it to rest.
+static const double kTrialMargin = 0.03;
+
+enum { TRIAL_ON, TRIAL_TRYING_OFF, TRIAL_RESTING, TRIAL_TRYING_ON };
+
+void QuadTrial_init(QuadTrial* t)
+{
+    memset(t, 0, sizeof *t);
+    t->state = TRIAL_ON;
+    t->ranFrames = kTrialEvery - kFirstTrial;
+}
+
+static int64_t medianOf(const int64_t* v, int n)
+{
+    int64_t s[QUAD_TRIAL_FRAMES];
+    memcpy(s, v, sizeof(int64_t) * (size_t)n);
+    std::sort(s, s + n);
+    return n % 2 ? s[n / 2] : (s[n / 2 - 1] + s[n / 2]) / 2;
+}
+
+// True when frames without the step were faster by the margin.
+static bool offFaster(const QuadTrial* t)
+{
+    if (t->onCount < QUAD_TRIAL_FRAMES || t->offCount < QUAD_TRIAL_FRAMES) return false;
+    return (double)medianOf(t->off, QUAD_TRIAL_FRAMES) <
+           (double)medianOf(t->on, QUAD_TRIAL_FRAMES) * (1.0 - kTrialMargin);
+}
+
+bool QuadTrial_frame(QuadTrial* t, int64_t nowNanos)
+{
+    // The frame just ended, of the kind it was; the first of each kind after
+    // a change (the pool waking, lists settling) is not counted.
+    if (t->lastNanos > 0 && t->frames > 1) {
+        const int64_t took = nowNanos - t->lastNanos;
+        if (t->lastRan) t->on[t->onCount++ % QUAD_TRIAL_FRAMES] = took;
+        else t->off[t->offCount++ % QUAD_TRIAL_FRAMES] = took;
+        // Past a full set the counts only go round.
+        if (t->onCount >= QUAD_TRIAL_FRAMES * 2) t->onCount -= QUAD_TRIAL_FRAMES;
+        if (t->offCount >= QUAD_TRIAL_FRAMES * 2) t->offCount -= QUAD_TRIAL_FRAMES;
+    }
+    t->lastNanos = nowNanos;
+    t->frames++;
+    switch (t->state) {
+    case TRIAL_ON:
+        if (t->ranFrames >= kTrialEvery) t->state = TRIAL_TRYING_OFF, t->frames = 1, t->offCount = 0;
+        break;
+    case TRIAL_TRYING_OFF:
+        if (t->offCount >= QUAD_TRIAL_FRAMES) {
+            t->state = offFaster(t) ? TRIAL_RESTING : TRIAL_ON;
+            t->frames = 1;
+            if (t->state == TRIAL_ON) t->onCount = 0, t->ranFrames = 0;
+        }
+        break;
+    case TRIAL_RESTING:
+        if (t->frames > kTrialRest) t->state = TRIAL_TRYING_ON, t->frames = 1, t->onCount = 0;
+        break;
+    case TRIAL_TRYING_ON:
+        if (t->onCount >= QUAD_TRIAL_FRAMES) {
+            t->state = offFaster(t) ? TRIAL_RESTING : TRIAL_ON;
+            t->frames = 1;
+            if (t->state == TRIAL_ON) t->onCount = 0, t->ranFrames = 0;
+        }
+        break;
+    }
+    t->lastRan = t->state == TRIAL_ON || t->state == TRIAL_TRYING_ON;
+    return t->lastRan;
+}
+
+void QuadTrial_ran(QuadTrial* t, bool ran)
+{
+    t->lastRan = ran;
+    if (ran) t->ranFrames++;
 }

@@ -31,7 +31,41 @@ struct QuadCullCounts {
     int64_t waitNanos;  // the caller's time in the run, start to end
 };
 
-// Fills chunks[i]->kept* for `count` chunks about to be drawn, nearest
-// first; the caller waits for all of it. Chunks without quad boxes for
-// their whole list are left to be drawn whole.
-QuadCullCounts QuadCull_run(QuadCull* q, const QuadCullView* view, Chunk* const* chunks, int count);
+// Fills chunks[i]->run*[slot] for `count` chunks about to be drawn, nearest
+// first (runKept -1: draw it whole). The occluders are drawn before it
+// returns; the chunks are then tested on the pool while the caller draws:
+// chunk i's indices are there once QuadCull_awaitChunk(i) returns, and
+// QuadCull_end waits for the rest. In the background (with a pool) it
+// returns at once and a thread of the pool's draws the occluders too; the
+// chunks' lists must then stay as they are until QuadCull_end. Chunks
+// without quad boxes for their whole list are left to be drawn whole.
+void QuadCull_begin(QuadCull* q, const QuadCullView* view, Chunk* const* chunks, int count, int slot,
+                    bool background);
+// Waits for chunk i of a run not in the background (at once when there is
+// none), testing chunks on this thread meanwhile.
+void QuadCull_awaitChunk(QuadCull* q, int i);
+// Waits for the whole run; what it found (zeros when none was under way).
+QuadCullCounts QuadCull_end(QuadCull* q);
+
+// Whether the step pays on the whole frame: its threads compete with the
+// rest of the frame (a software renderer's rasteriser threads, other work on
+// the machine), which the wait for it does not show. Every so often a few
+// frames are drawn without it (after so many frames with it) and the
+// frame times compared; when the frame
+// was faster without it, it rests for longer and is then tried again the
+// same way. The time between frames is counted for the frame it follows.
+enum { QUAD_TRIAL_FRAMES = 8 };
+struct QuadTrial {
+    int32_t state;      // on, trying off, resting, trying on
+    int32_t frames;     // in this state
+    int32_t ranFrames;  // ...in which the step ran
+    bool lastRan;       // the step ran in the previous frame
+    int64_t lastNanos;  // when the previous frame began (0: none yet)
+    int64_t on[QUAD_TRIAL_FRAMES], off[QUAD_TRIAL_FRAMES];  // the latest frame times of each kind
+    int32_t onCount, offCount;
+};
+void QuadTrial_init(QuadTrial* t);
+// Called once a frame with the time it begins; true: run the step in it.
+bool QuadTrial_frame(QuadTrial* t, int64_t nowNanos);
+// Whether it did run in this frame after all (it also rests on its own).
+void QuadTrial_ran(QuadTrial* t, bool ran);

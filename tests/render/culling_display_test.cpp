@@ -407,9 +407,11 @@ TEST_F(WallScene, TheQuadStepRestsWhenItLeavesNothingOut)
 {
     // Behind glass nothing is left out, so any wait for the step costs more
     // than it saves: after two such frames the next ones go without it, then
-    // it is tried again.
+    // it is tried again. (Each frame waits for its own run here: a run beside
+    // the frame is not waited for.)
     wall(BLOCK_GLASS);
     renderer.chunks.quadsOnlyWhenPaying = true;
+    renderer.chunks.quadsBesideFrame = false;
     frame();
     ASSERT_GT(Render_counts(&renderer).quadsTested, 0);
     EXPECT_EQ(renderer.chunks.quadSkipFrames, 0);
