@@ -17,6 +17,10 @@ static const float kEdgeMargin = 0.02f;
 // A box's rectangle is grown by this (in pixels) before looking for pixel
 // centres in it: the GPU's sub-pixel rounding and our float maths.
 static const float kCentreSlack = 0.05f;
+// A flat box is tested only at the pixel centres within this (in pixels)
+// of its outline on screen: the GPU lights a pixel only where its centre is
+// inside a triangle, and half a pixel more covers its rounding and ours.
+static const float kOutlineMargin = 0.5f + kCentreSlack;
 // Corners nearer than this times the near plane's distance: the face is cut
 // by the near plane (left out as an occluder, never hidden when tested).
 static const float kNearSlack = 1.01f;
@@ -217,14 +221,14 @@ bool OcclusionImage_boxHidden(const OcclusionImage* img, const AABB* box)
     float minX = 1.0e30f, maxX = -1.0e30f, minY = 1.0e30f, maxY = -1.0e30f, minW = 1.0e30f;
     // A flat box (a face) has four corners, not eight.
     const int same = box->x0 == box->x1 ? 1 : box->y0 == box->y1 ? 2 : box->z0 == box->z1 ? 4 : 0;
+    Projected p[8];
     for (int k = 0; k < 8; k++) {
         if (k & same) continue;
-        Projected p = project(img, (k & 1) ? box->x1 : box->x0, (k & 2) ? box->y1 : box->y0,
-                              (k & 4) ? box->z1 : box->z0);
-        if (!(p.w > img->nearW * kNearSlack)) return false;
-        minX = std::min(minX, p.x), maxX = std::max(maxX, p.x);
-        minY = std::min(minY, p.y), maxY = std::max(maxY, p.y);
-        minW = std::min(minW, p.w);
+        p[k] = project(img, (k & 1) ? box->x1 : box->x0, (k & 2) ? box->y1 : box->y0, (k & 4) ? box->z1 : box->z0);
+        if (!(p[k].w > img->nearW * kNearSlack)) return false;
+        minX = std::min(minX, p[k].x), maxX = std::max(maxX, p[k].x);
+        minY = std::min(minY, p[k].y), maxY = std::max(maxY, p[k].y);
+        minW = std::min(minW, p[k].w);
     }
     // The GPU lights a pixel only where its centre is inside a triangle: a
     // box whose rectangle (grown for the GPU's rounding) holds no centre
@@ -243,6 +247,39 @@ bool OcclusionImage_boxHidden(const OcclusionImage* img, const AABB* box)
     const float nearest = minW - depthMargin(img, minW);
     if (!(nearest > img->nearW)) return false;
     const float threshold = 1.0f / nearest;
+    // A face seen at a slant is a thin quadrilateral on screen, and most of
+    // its rectangle's pixels lie outside it: only those near its outline
+    // count. Its edges, inside positive, moved out by the margin; a face
+    // nearly edge-on on screen (its winding unsure) keeps the rectangle.
+    float outline[4][3];
+    bool useOutline = false;
+    if (same) {
+        const int b1 = same == 1 ? 2 : 1, b2 = same == 4 ? 2 : 4;
+        const Projected* c[4] = {&p[0], &p[b1], &p[b1 | b2], &p[b2]};
+        float area = 0.0f, perimeter = 0.0f;
+        for (int k = 0; k < 4; k++) {
+            const Projected &a = *c[k], &b = *c[(k + 1) % 4];
+            area += (a.x - c[0]->x) * (b.y - c[0]->y) - (b.x - c[0]->x) * (a.y - c[0]->y);
+            perimeter += std::fabs(b.x - a.x) + std::fabs(b.y - a.y);
+        }
+        useOutline = std::fabs(area) > 1.0e-3f + 1.0e-5f * perimeter * perimeter;
+        const float s = area > 0.0f ? 1.0f : -1.0f;
+        for (int k = 0; k < 4 && useOutline; k++) {
+            const Projected &a = *c[k], &b = *c[(k + 1) % 4];
+            float ea = -(b.y - a.y) * s, eb = (b.x - a.x) * s;
+            float len = std::sqrt(ea * ea + eb * eb);
+            float* E = outline[k];
+            if (len < 1.0e-6f) {
+                // Two corners on one point: no edge there.
+                E[0] = E[1] = 0.0f;
+                E[2] = 1.0f;
+                continue;
+            }
+            E[0] = ea / len;
+            E[1] = eb / len;
+            E[2] = -(E[0] * a.x + E[1] * a.y) + kOutlineMargin;
+        }
+    }
     const int cx0 = px0 / OCCLUSION_CELL, cx1 = px1 / OCCLUSION_CELL;
     const int cy0 = py0 / OCCLUSION_CELL, cy1 = py1 / OCCLUSION_CELL;
     for (int cy = cy0; cy <= cy1; cy++) {
@@ -253,8 +290,16 @@ bool OcclusionImage_boxHidden(const OcclusionImage* img, const AABB* box)
             const int y0 = std::max(py0, cy * OCCLUSION_CELL), y1 = std::min(py1, cy * OCCLUSION_CELL + 3);
             for (int py = y0; py <= y1; py++) {
                 const float* row = &img->inverse[(size_t)py * (size_t)img->width];
+                const float y = (float)py + 0.5f;
                 for (int px = x0; px <= x1; px++) {
-                    if (!(row[px] > threshold)) return false;
+                    if (row[px] > threshold) continue;
+                    if (useOutline) {
+                        const float x = (float)px + 0.5f;
+                        bool in = true;
+                        for (int e = 0; e < 4 && in; e++) in = outline[e][0] * x + outline[e][1] * y + outline[e][2] >= 0.0f;
+                        if (!in) continue;
+                    }
+                    return false;
                 }
             }
         }

@@ -53,7 +53,9 @@ void OcclusionImage_finishRows(OcclusionImage* img, int row0, int row1);
 
 // True only when the box cannot own a pixel: its rectangle on screen holds
 // no pixel centre, or every pixel it could touch holds an occluder nearer
-// than the box's nearest point. A box reaching the near plane is never
+// than the box's nearest point (for a flat box, the pixels whose centre is
+// within half a pixel of its outline on screen; for others, its rectangle
+// and a pixel around). A box reaching the near plane is never
 // hidden, nor one reaching the screen's edge that holds a pixel centre.
 bool OcclusionImage_boxHidden(const OcclusionImage* img, const AABB* box);
 

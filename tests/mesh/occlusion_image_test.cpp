@@ -110,6 +110,37 @@ TEST(OcclusionImage, QuadsAtTheNearPlaneOrTheScreensEdgeAreKept)
     EXPECT_FALSE(t.hidden(-0.5f, -30.0f, -6.0f, 0.5f, -29.0f, -5.0f));
 }
 
+TEST(OcclusionImage, ASlantedFaceIsTestedOnlyWhereItsOutlineLies)
+{
+    // A side face at x = 2 running from 3 to 20 blocks away: on screen a
+    // thin wedge whose top edge climbs a pixel every four columns (y = 32 +
+    // (x - 48) / 4), inside a rectangle far taller at its thin end. Before it
+    // a wall, open at one pixel.
+    const float d = 2.5f, px = Scene::pixelAt(d);
+    struct Case {
+        const char* what;
+        int column, row;  // the open pixel
+        bool hidden;
+    } cases[] = {
+        {"in the rectangle, five pixels off the face", 54, 38, true},
+        {"under the top edge, its centre just inside", 62, 35, false},
+        {"in the face's middle", 70, 32, false},
+    };
+    for (const Case& c : cases) {
+        Scene s;
+        const float hx0 = (float)(c.column - kWidth / 2) * px, hx1 = hx0 + px;
+        const float hy0 = (float)(c.row - kHeight / 2) * px, hy1 = hy0 + px;
+        s.face(-d, -10.0f, hx0, -10.0f, 10.0f);
+        s.face(-d, hx1, 10.0f, -10.0f, 10.0f);
+        s.face(-d, hx0, hx1, -10.0f, hy0);
+        s.face(-d, hx0, hx1, hy1, 10.0f);
+        EXPECT_EQ(s.hidden(2.0f, -0.5f, -20.0f, 2.0f, 0.5f, -3.0f), c.hidden) << c.what;
+        // Closed, the wall hides it.
+        s.face(-d, hx0, hx1, hy0, hy1);
+        EXPECT_TRUE(s.hidden(2.0f, -0.5f, -20.0f, 2.0f, 0.5f, -3.0f)) << c.what;
+    }
+}
+
 TEST(OcclusionImage, FarDepthsNeedAWideGap)
 {
     // At 400 blocks the depth buffer's steps are a large part of a block:
