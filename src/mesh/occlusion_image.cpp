@@ -280,6 +280,34 @@ bool OcclusionImage_boxHidden(const OcclusionImage* img, const AABB* box)
             E[2] = -(E[0] * a.x + E[1] * a.y) + kOutlineMargin;
         }
     }
+    if (useOutline) {
+        // Row by row, the span of centres inside the grown outline (widened
+        // a hair for the division's rounding); a cell whose every pixel is
+        // near enough is passed over whole.
+        for (int py = py0; py <= py1; py++) {
+            const float y = (float)py + 0.5f;
+            float lo = (float)px0 + 0.5f, hi = (float)px1 + 0.5f;
+            for (int e = 0; e < 4; e++) {
+                const float* E = outline[e];
+                const float rest = E[1] * y + E[2];
+                if (E[0] > 0.0f) lo = std::max(lo, -rest / E[0] - 1.0e-3f);
+                else if (E[0] < 0.0f) hi = std::min(hi, -rest / E[0] + 1.0e-3f);
+                else if (rest < 0.0f) hi = lo - 1.0f;
+            }
+            if (!(lo <= hi)) continue;
+            const int x0 = (int)std::ceil(lo - 0.5f), x1 = (int)std::floor(hi - 0.5f);
+            const float* row = &img->inverse[(size_t)py * (size_t)img->width];
+            const float* cells = &img->cellFar[(size_t)(py / OCCLUSION_CELL) * (size_t)img->cellsX];
+            for (int px = x0; px <= x1; px++) {
+                if (cells[px / OCCLUSION_CELL] > threshold) {
+                    px |= OCCLUSION_CELL - 1;
+                    continue;
+                }
+                if (!(row[px] > threshold)) return false;
+            }
+        }
+        return true;
+    }
     const int cx0 = px0 / OCCLUSION_CELL, cx1 = px1 / OCCLUSION_CELL;
     const int cy0 = py0 / OCCLUSION_CELL, cy1 = py1 / OCCLUSION_CELL;
     for (int cy = cy0; cy <= cy1; cy++) {
@@ -290,16 +318,8 @@ bool OcclusionImage_boxHidden(const OcclusionImage* img, const AABB* box)
             const int y0 = std::max(py0, cy * OCCLUSION_CELL), y1 = std::min(py1, cy * OCCLUSION_CELL + 3);
             for (int py = y0; py <= y1; py++) {
                 const float* row = &img->inverse[(size_t)py * (size_t)img->width];
-                const float y = (float)py + 0.5f;
                 for (int px = x0; px <= x1; px++) {
-                    if (row[px] > threshold) continue;
-                    if (useOutline) {
-                        const float x = (float)px + 0.5f;
-                        bool in = true;
-                        for (int e = 0; e < 4 && in; e++) in = outline[e][0] * x + outline[e][1] * y + outline[e][2] >= 0.0f;
-                        if (!in) continue;
-                    }
-                    return false;
+                    if (!(row[px] > threshold)) return false;
                 }
             }
         }
