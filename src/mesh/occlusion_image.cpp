@@ -215,6 +215,79 @@ void OcclusionImage_finishRows(OcclusionImage* img, int row0, int row1)
     }
 }
 
+// A face's outline on screen (its corners p[0], p[b1], p[b1 | b2], p[b2],
+// the two axes it spans) as four edges, inside positive, moved out by the
+// margin. False for a face nearly edge-on on screen, whose winding is unsure.
+static bool faceOutline(const Projected* p, int same, float outline[4][3])
+{
+    const int b1 = same == 1 ? 2 : 1, b2 = same == 4 ? 2 : 4;
+    const Projected* c[4] = {&p[0], &p[b1], &p[b1 | b2], &p[b2]};
+    float area = 0.0f, perimeter = 0.0f;
+    for (int k = 0; k < 4; k++) {
+        const Projected &a = *c[k], &b = *c[(k + 1) % 4];
+        area += (a.x - c[0]->x) * (b.y - c[0]->y) - (b.x - c[0]->x) * (a.y - c[0]->y);
+        perimeter += std::fabs(b.x - a.x) + std::fabs(b.y - a.y);
+    }
+    if (!(std::fabs(area) > 1.0e-3f + 1.0e-5f * perimeter * perimeter)) return false;
+    const float s = area > 0.0f ? 1.0f : -1.0f;
+    for (int k = 0; k < 4; k++) {
+        const Projected &a = *c[k], &b = *c[(k + 1) % 4];
+        float ea = -(b.y - a.y) * s, eb = (b.x - a.x) * s;
+        float len = std::sqrt(ea * ea + eb * eb);
+        float* E = outline[k];
+        if (len < 1.0e-6f) {
+            // Two corners on one point: no edge there.
+            E[0] = E[1] = 0.0f;
+            E[2] = 1.0f;
+            continue;
+        }
+        E[0] = ea / len;
+        E[1] = eb / len;
+        E[2] = -(E[0] * a.x + E[1] * a.y) + kOutlineMargin;
+    }
+    return true;
+}
+
+static bool insideOutline(const float outline[4][3], float x, float y)
+{
+    for (int e = 0; e < 4; e++) {
+        if (outline[e][0] * x + outline[e][1] * y + outline[e][2] < 0.0f) return false;
+    }
+    return true;
+}
+
+// Whether every pixel of [px0, px1] x [py0, py1] whose centre is inside the
+// outline holds an occluder above the threshold. Row by row, the span of
+// centres inside (widened a hair for the division's rounding); a cell whose
+// every pixel is near enough is passed over whole.
+static bool outlineCovered(const OcclusionImage* img, const float outline[4][3], int px0, int px1, int py0, int py1,
+                           float threshold)
+{
+    for (int py = py0; py <= py1; py++) {
+        const float y = (float)py + 0.5f;
+        float lo = (float)px0 + 0.5f, hi = (float)px1 + 0.5f;
+        for (int e = 0; e < 4; e++) {
+            const float* E = outline[e];
+            const float rest = E[1] * y + E[2];
+            if (E[0] > 0.0f) lo = std::max(lo, -rest / E[0] - 1.0e-3f);
+            else if (E[0] < 0.0f) hi = std::min(hi, -rest / E[0] + 1.0e-3f);
+            else if (rest < 0.0f) hi = lo - 1.0f;
+        }
+        if (!(lo <= hi)) continue;
+        const int x0 = (int)std::ceil(lo - 0.5f), x1 = (int)std::floor(hi - 0.5f);
+        const float* row = &img->inverse[(size_t)py * (size_t)img->width];
+        const float* cells = &img->cellFar[(size_t)(py / OCCLUSION_CELL) * (size_t)img->cellsX];
+        for (int px = x0; px <= x1; px++) {
+            if (cells[px / OCCLUSION_CELL] > threshold) {
+                px |= OCCLUSION_CELL - 1;
+                continue;
+            }
+            if (!(row[px] > threshold)) return false;
+        }
+    }
+    return true;
+}
+
 bool OcclusionImage_boxHidden(const OcclusionImage* img, const AABB* box)
 {
     if (img->cellsX <= 0 || img->cellsY <= 0) return false;
@@ -247,67 +320,6 @@ bool OcclusionImage_boxHidden(const OcclusionImage* img, const AABB* box)
     const float nearest = minW - depthMargin(img, minW);
     if (!(nearest > img->nearW)) return false;
     const float threshold = 1.0f / nearest;
-    // A face seen at a slant is a thin quadrilateral on screen, and most of
-    // its rectangle's pixels lie outside it: only those near its outline
-    // count. Its edges, inside positive, moved out by the margin; a face
-    // nearly edge-on on screen (its winding unsure) keeps the rectangle.
-    float outline[4][3];
-    bool useOutline = false;
-    if (same) {
-        const int b1 = same == 1 ? 2 : 1, b2 = same == 4 ? 2 : 4;
-        const Projected* c[4] = {&p[0], &p[b1], &p[b1 | b2], &p[b2]};
-        float area = 0.0f, perimeter = 0.0f;
-        for (int k = 0; k < 4; k++) {
-            const Projected &a = *c[k], &b = *c[(k + 1) % 4];
-            area += (a.x - c[0]->x) * (b.y - c[0]->y) - (b.x - c[0]->x) * (a.y - c[0]->y);
-            perimeter += std::fabs(b.x - a.x) + std::fabs(b.y - a.y);
-        }
-        useOutline = std::fabs(area) > 1.0e-3f + 1.0e-5f * perimeter * perimeter;
-        const float s = area > 0.0f ? 1.0f : -1.0f;
-        for (int k = 0; k < 4 && useOutline; k++) {
-            const Projected &a = *c[k], &b = *c[(k + 1) % 4];
-            float ea = -(b.y - a.y) * s, eb = (b.x - a.x) * s;
-            float len = std::sqrt(ea * ea + eb * eb);
-            float* E = outline[k];
-            if (len < 1.0e-6f) {
-                // Two corners on one point: no edge there.
-                E[0] = E[1] = 0.0f;
-                E[2] = 1.0f;
-                continue;
-            }
-            E[0] = ea / len;
-            E[1] = eb / len;
-            E[2] = -(E[0] * a.x + E[1] * a.y) + kOutlineMargin;
-        }
-    }
-    if (useOutline) {
-        // Row by row, the span of centres inside the grown outline (widened
-        // a hair for the division's rounding); a cell whose every pixel is
-        // near enough is passed over whole.
-        for (int py = py0; py <= py1; py++) {
-            const float y = (float)py + 0.5f;
-            float lo = (float)px0 + 0.5f, hi = (float)px1 + 0.5f;
-            for (int e = 0; e < 4; e++) {
-                const float* E = outline[e];
-                const float rest = E[1] * y + E[2];
-                if (E[0] > 0.0f) lo = std::max(lo, -rest / E[0] - 1.0e-3f);
-                else if (E[0] < 0.0f) hi = std::min(hi, -rest / E[0] + 1.0e-3f);
-                else if (rest < 0.0f) hi = lo - 1.0f;
-            }
-            if (!(lo <= hi)) continue;
-            const int x0 = (int)std::ceil(lo - 0.5f), x1 = (int)std::floor(hi - 0.5f);
-            const float* row = &img->inverse[(size_t)py * (size_t)img->width];
-            const float* cells = &img->cellFar[(size_t)(py / OCCLUSION_CELL) * (size_t)img->cellsX];
-            for (int px = x0; px <= x1; px++) {
-                if (cells[px / OCCLUSION_CELL] > threshold) {
-                    px |= OCCLUSION_CELL - 1;
-                    continue;
-                }
-                if (!(row[px] > threshold)) return false;
-            }
-        }
-        return true;
-    }
     const int cx0 = px0 / OCCLUSION_CELL, cx1 = px1 / OCCLUSION_CELL;
     const int cy0 = py0 / OCCLUSION_CELL, cy1 = py1 / OCCLUSION_CELL;
     for (int cy = cy0; cy <= cy1; cy++) {
@@ -319,7 +331,15 @@ bool OcclusionImage_boxHidden(const OcclusionImage* img, const AABB* box)
             for (int py = y0; py <= y1; py++) {
                 const float* row = &img->inverse[(size_t)py * (size_t)img->width];
                 for (int px = x0; px <= x1; px++) {
-                    if (!(row[px] > threshold)) return false;
+                    if (row[px] > threshold) continue;
+                    // Open here. A face seen at a slant is a thin
+                    // quadrilateral on screen and most of its rectangle lies
+                    // outside it: it is kept only if its outline comes near
+                    // an open pixel.
+                    float outline[4][3];
+                    if (!same || !faceOutline(p, same, outline)) return false;
+                    if (insideOutline(outline, (float)px + 0.5f, (float)py + 0.5f)) return false;
+                    return outlineCovered(img, outline, px0, px1, py0, py1, threshold);
                 }
             }
         }
