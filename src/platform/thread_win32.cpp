@@ -12,6 +12,7 @@
 #include <process.h>
 
 #include <new>
+#include <thread>
 
 namespace {
 
@@ -41,4 +42,16 @@ bool Thread_startDetached(void (*run)(void* context), void* context)
     }
     CloseHandle((HANDLE)handle);
     return true;
+}
+
+int Thread_usableCores()
+{
+    DWORD_PTR process = 0, system = 0;
+    if (GetProcessAffinityMask(GetCurrentProcess(), &process, &system) && process != 0) {
+        int n = 0;
+        for (; process; process &= process - 1) n++;
+        return n;
+    }
+    const int n = (int)std::thread::hardware_concurrency();
+    return n > 0 ? n : 1;
 }

@@ -12,7 +12,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <initializer_list>
-#include <thread>
 #include <vector>
 
 #include <GL/glew.h>
@@ -25,6 +24,7 @@
 #include "mesh/frustum.h"
 #include "mesh/occlusion_image.h"
 #include "platform/clock.h"
+#include "platform/thread.h"
 #include "render/tessellator_gl.h"
 #include "render/textures.h"
 #include "world/block.h"
@@ -521,7 +521,7 @@ void ChunkRenderer_init(ChunkRenderer* r, Level* level, int terrainTexture)
     r->cullBackFaces = true;
     r->cullQuads = true;
     r->quadsOwningPixels = -1;
-    r->cullThreads = std::max((int)std::thread::hardware_concurrency() - 1, 1);
+    r->cullThreads = std::max(Thread_usableCores() - 1, 1);
     QuadTrial_init(&r->quadTrial);
     r->quadsBesideFrame = true;
     GLint depthBits = 0;

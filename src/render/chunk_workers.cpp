@@ -13,6 +13,7 @@
 #include "mesh/block_shapes.h"
 #include "mesh/face_groups.h"
 #include "mesh/tessellator.h"
+#include "platform/thread.h"
 #include "render/chunk_renderer.h"
 #include "world/level.h"
 
@@ -106,7 +107,7 @@ static void workerLoop(ChunkWorkers* w)
 
 int ChunkWorkers_defaultThreads()
 {
-    int cores = (int)std::thread::hardware_concurrency();
+    int cores = Thread_usableCores();
     return std::clamp(cores - 1, 1, 4);
 }
 
