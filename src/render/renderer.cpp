@@ -1,16 +1,17 @@
 // Making and letting go of what the renderer owns, and attaching a level.
 #include "render/renderer.h"
 
+#include <thread>
+
 #include <GL/glew.h>
 
 #include "mesh/models.h"
-#include "platform/thread.h"
 
 RendererSettings RendererSettings_defaults()
 {
     // The per-quad step pays only with cores to spare beside the main
     // thread and the software renderer's: on two it would cost more than it saves.
-    const bool spareCores = Thread_usableCores() >= 4;
+    const bool spareCores = std::thread::hardware_concurrency() >= 4;
     return RendererSettings{true, true, -1, spareCores, true};
 }
 
