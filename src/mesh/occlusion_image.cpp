@@ -98,6 +98,27 @@ void OcclusionImage_free(OcclusionImage* img)
     img->capacity = 0;
 }
 
+// The four edges through corners c in order as a * x + b * y + c >= 0 inside
+// (s: the sign of the winding on screen), moved out by grow (in, for a
+// negative one). Two corners on one point make no edge: it holds everywhere.
+static void edgesThrough(const Projected* const c[4], float s, float grow, float edges[4][3])
+{
+    for (int k = 0; k < 4; k++) {
+        const Projected &a = *c[k], &b = *c[(k + 1) % 4];
+        float ea = -(b.y - a.y) * s, eb = (b.x - a.x) * s;
+        float len = std::sqrt(ea * ea + eb * eb);
+        float* E = edges[k];
+        if (len < 1.0e-6f) {
+            E[0] = E[1] = 0.0f;
+            E[2] = 1.0f;
+            continue;
+        }
+        E[0] = ea / len;
+        E[1] = eb / len;
+        E[2] = -(E[0] * a.x + E[1] * a.y) + grow;
+    }
+}
+
 bool OcclusionImage_setUpQuad(const OcclusionImage* img, const float corners[4][3], OccluderQuad* out)
 {
     Projected p[4];
@@ -115,22 +136,9 @@ bool OcclusionImage_setUpQuad(const OcclusionImage* img, const float corners[4][
     float perimeter = 0.0f;
     for (int k = 0; k < 4; k++) perimeter += std::fabs(p[(k + 1) % 4].x - p[k].x) + std::fabs(p[(k + 1) % 4].y - p[k].y);
     if (std::fabs(area) < 1.0e-3f || std::fabs(area) < 0.02f * perimeter) return false;
-    const float s = area > 0.0f ? 1.0f : -1.0f;
-    for (int k = 0; k < 4; k++) {
-        const Projected &a = p[k], &b = p[(k + 1) % 4];
-        float ea = -(b.y - a.y) * s, eb = (b.x - a.x) * s;
-        float len = std::sqrt(ea * ea + eb * eb);
-        float* E = out->edges[k];
-        if (len < 1.0e-6f) {
-            // A corner repeated: the edge is no edge (a degenerate quad is a triangle).
-            E[0] = E[1] = 0.0f;
-            E[2] = 1.0f;
-            continue;
-        }
-        E[0] = ea / len;
-        E[1] = eb / len;
-        E[2] = -(E[0] * a.x + E[1] * a.y) - kEdgeMargin;
-    }
+    // A corner repeated makes a triangle of it, which draws as one.
+    const Projected* corner[4] = {&p[0], &p[1], &p[2], &p[3]};
+    edgesThrough(corner, area > 0.0f ? 1.0f : -1.0f, -kEdgeMargin, out->edges);
     // 1 / w is linear on screen: its plane through the larger of the two
     // triangles (0, 1, 2) and (0, 2, 3), which the face is flat across.
     int t1 = 1, t2 = 2;
@@ -229,22 +237,7 @@ static bool faceOutline(const Projected* p, int same, float outline[4][3])
         perimeter += std::fabs(b.x - a.x) + std::fabs(b.y - a.y);
     }
     if (!(std::fabs(area) > 1.0e-3f + 1.0e-5f * perimeter * perimeter)) return false;
-    const float s = area > 0.0f ? 1.0f : -1.0f;
-    for (int k = 0; k < 4; k++) {
-        const Projected &a = *c[k], &b = *c[(k + 1) % 4];
-        float ea = -(b.y - a.y) * s, eb = (b.x - a.x) * s;
-        float len = std::sqrt(ea * ea + eb * eb);
-        float* E = outline[k];
-        if (len < 1.0e-6f) {
-            // Two corners on one point: no edge there.
-            E[0] = E[1] = 0.0f;
-            E[2] = 1.0f;
-            continue;
-        }
-        E[0] = ea / len;
-        E[1] = eb / len;
-        E[2] = -(E[0] * a.x + E[1] * a.y) + kOutlineMargin;
-    }
+    edgesThrough(c, area > 0.0f ? 1.0f : -1.0f, kOutlineMargin, outline);
     return true;
 }
 

@@ -456,26 +456,24 @@ bool QuadTrial_frame(QuadTrial* t, int64_t nowNanos)
     }
     t->lastNanos = nowNanos;
     t->frames++;
+    // A trial over: rest while the frames without the step were faster, else run it again.
+    auto decide = [t] {
+        t->state = offFaster(t) ? TRIAL_RESTING : TRIAL_ON;
+        t->frames = 1;
+        if (t->state == TRIAL_ON) t->onCount = 0, t->ranFrames = 0;
+    };
     switch (t->state) {
     case TRIAL_ON:
         if (t->ranFrames >= kTrialEvery) t->state = TRIAL_TRYING_OFF, t->frames = 1, t->offCount = 0;
         break;
     case TRIAL_TRYING_OFF:
-        if (t->offCount >= QUAD_TRIAL_FRAMES) {
-            t->state = offFaster(t) ? TRIAL_RESTING : TRIAL_ON;
-            t->frames = 1;
-            if (t->state == TRIAL_ON) t->onCount = 0, t->ranFrames = 0;
-        }
+        if (t->offCount >= QUAD_TRIAL_FRAMES) decide();
         break;
     case TRIAL_RESTING:
         if (t->frames > kTrialRest) t->state = TRIAL_TRYING_ON, t->frames = 1, t->onCount = 0;
         break;
     case TRIAL_TRYING_ON:
-        if (t->onCount >= QUAD_TRIAL_FRAMES) {
-            t->state = offFaster(t) ? TRIAL_RESTING : TRIAL_ON;
-            t->frames = 1;
-            if (t->state == TRIAL_ON) t->onCount = 0, t->ranFrames = 0;
-        }
+        if (t->onCount >= QUAD_TRIAL_FRAMES) decide();
         break;
     }
     t->lastRan = t->state == TRIAL_ON || t->state == TRIAL_TRYING_ON;
