@@ -82,14 +82,12 @@ TEST_F(AlsaOutput, TheOutputThreadWritesTheMixedStream)
     Entity player{};
     Sound_setListener(&player);
     // A committed step sound at the listener, volume and pitch 1: heard as decoded.
+    // The null device behind the file takes blocks as fast as they come, so the
+    // voice may be done before we look: what it played is the one cached sound.
     Sound_playAt("step.grass", 0, 0, 0, 1, 1);
-    std::vector<int16_t> played;
-    {
-        std::lock_guard<std::mutex> hold(soundMixer.lock);
-        const Voice& v = soundMixer.voices[0];
-        ASSERT_TRUE(v.active);
-        played.assign(v.samples, v.samples + v.frames);
-    }
+    ASSERT_EQ(soundCache.count, 1);
+    const SoundCacheEntry& sound = soundCache.entries[0];
+    std::vector<int16_t> played(sound.samples, sound.samples + sound.frames);
     bool done = false;
     for (int i = 0; i < 500 && !done; i++) {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
