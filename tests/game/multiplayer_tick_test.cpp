@@ -122,7 +122,9 @@ TEST_F(MultiplayerTick, ARefusedDigTakesBackItsItemWhereverItIs)
         ASSERT_EQ(game.world.entities.itemCount, 1) << c.name;
         int resource = game.world.entities.items[0].resource;
         for (int t = 0; t < c.answerAfterTicks; t++) Game_tick();
-        if (c.underThePlayer) ASSERT_EQ(hotbarCount(resource), 1) << c.name << ": collected before the answer";
+        if (c.underThePlayer) {
+            ASSERT_EQ(hotbarCount(resource), 1) << c.name << ": collected before the answer";
+        }
         if (c.holeFirst) Game_blockSetByServer(x, y, z, BLOCK_AIR);
         Level_setTileNotifyAll(&game.world.level, x, y, z, c.answer);
         Game_blockSetByServer(x, y, z, c.answer);

@@ -11,6 +11,7 @@
 #include "screenshot/x11_window.h"
 #include "support/game_window.h"
 #include "support/process.h"
+#include "support/server_program.h"
 
 namespace {
 
@@ -26,17 +27,12 @@ TEST(CompanionServer, TwoPlayersSeeEachOthersBlocksNamesAndChat)
 {
     ASSERT_NE(getenv("DISPLAY"), nullptr) << "these tests need an X display; run scripts/test";
     BlockTypes_init();
-    int l = TcpListener_open(0);
-    int port = TcpListener_port(l);
-    TcpSocket_close(l);
-    ChildProcess server =
-        Process_start(Test_binPath("stonewick-server"), {"--port", std::to_string(port), "--seed", "9"}, {},
-                      Test_tempDir("companion-server"));
-    std::string err;
-    ASSERT_TRUE(Process_waitForError(server, "listening on port", 120000, &err)) << err;
+    ServerProgram server;
+    ASSERT_TRUE(Test_startServerWith(&server, {"--seed", "9"}, Test_tempDir("companion-server"))) << server.err;
+    const int port = server.port;
     ChildProcess game = Process_start(Test_binPath("stonewick"), {"127.0.0.1", std::to_string(port), "Ann"},
                                       {"ASAN_OPTIONS=detect_leaks=0"}, Test_gameDir("companion"));
-    ASSERT_TRUE(Process_waitForError(server, "Ann joined", 60000, &err)) << err;
+    ASSERT_TRUE(Process_waitForError(server.proc, "Ann joined", 60000, &server.err)) << server.err;
 
     TestClient bob;
     ASSERT_TRUE(bob.connect(port, "Bob"));
@@ -82,8 +78,8 @@ TEST(CompanionServer, TwoPlayersSeeEachOthersBlocksNamesAndChat)
     EXPECT_EQ(bob.shown.chat.back(), "&eAnn left the game");
     NetworkClient_close(bob.net.get());
 
-    Process_signal(server, SIGTERM);
-    EXPECT_EQ(Process_wait(server, 60000, &out, &err), 0) << err;
+    Process_signal(server.proc, SIGTERM);
+    EXPECT_EQ(Process_wait(server.proc, 60000, &out, &server.err), 0) << server.err;
 }
 
 }  // namespace

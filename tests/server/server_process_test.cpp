@@ -9,6 +9,7 @@
 
 #include "persist/level_file.h"
 #include "support/process.h"
+#include "support/server_program.h"
 
 namespace {
 
@@ -40,29 +41,21 @@ TEST(ServerProgram, SigtermSavesTheLevelWithThePlayersEdits)
 {
     BlockTypes_init();
     std::string dir = Test_tempDir("server-sigterm");
-    int port = freePort();
-    ChildProcess p =
-        Process_start(Test_binPath("stonewick-server"), {"--port", std::to_string(port), "--seed", "3"}, {}, dir);
-    std::string err;
-    ASSERT_TRUE(Process_waitForError(p, "listening on port", 120000, &err)) << err;
+    ServerProgram server;
+    ASSERT_TRUE(Test_startServerWith(&server, {"--seed", "3"}, dir)) << server.err;
+    std::string& err = server.err;
 
     TestClient c;
-    ASSERT_TRUE(c.connect(port, "builder"));
-    int64_t until = Clock_millis() + 60000;
-    while (!c.hasLevel() && c.connected() && Clock_millis() < until) {
-        c.tick();
-        Platform_sleepMillis(5);
-    }
-    ASSERT_TRUE(c.hasLevel());
+    ASSERT_TRUE(c.connect(server.port, "builder"));
+    ASSERT_TRUE(c.tickUntil([&] { return c.hasLevel(); }, 60000));
     int x = c.level.xSpawn, z = c.level.zSpawn, y = c.level.depth - 2;
     NetworkClient_sendSetBlock(c.net.get(), x, y, z, 1, BLOCK_GLASS);
-    for (int i = 0; i < 40; i++) {
-        c.tick();
-        Platform_sleepMillis(10);
-    }
-    Process_signal(p, SIGTERM);
+    // The server sends the edit back to everyone: once it is here, the server has it.
+    ASSERT_TRUE(c.tickUntil([&] { return Level_getTile(&c.level, x, y, z) == BLOCK_GLASS; }, 60000))
+        << "the server did not take the glass";
+    Process_signal(server.proc, SIGTERM);
     std::string out;
-    EXPECT_EQ(Process_wait(p, 60000, &out, &err), 0) << err;
+    EXPECT_EQ(Process_wait(server.proc, 60000, &out, &err), 0) << err;
     EXPECT_NE(err.find("builder joined"), std::string::npos) << err;
     EXPECT_NE(err.find("level saved to server-level.dat"), std::string::npos) << err;
 

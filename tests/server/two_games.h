@@ -20,6 +20,7 @@
 #include "support/server_program.h"
 #include "support/xdo.h"
 
+// The helpers are inline: each test that includes this uses only some of them.
 namespace {
 
 const char* const kGameAsan = "ASAN_OPTIONS=detect_leaks=0";
@@ -27,7 +28,7 @@ const int kRedCloth = 21;
 
 // Saves the level with a new game's player at its spawn, as the server loads
 // it; the level goes into a world record and is freed with it.
-void saveLevelFile(Level* level, const std::string& path)
+inline void saveLevelFile(Level* level, const std::string& path)
 {
     Level_calcLightDepths(level, 0, 0, level->width, level->height);
     auto world = std::make_unique<WorldSim>();
@@ -45,7 +46,7 @@ void saveLevelFile(Level* level, const std::string& path)
 // A 32 x 32 x 16 grass level, the spawn at (16.5, 16.5) looking along -z, with
 // red walls six and ten blocks away either way: behind whoever a player looks
 // at, so that a name tag shows white on red rather than on clouds.
-void writeLevel(const std::string& path)
+inline void writeLevel(const std::string& path)
 {
     Level level{};
     FlatLevel_make(&level);
@@ -61,7 +62,7 @@ void writeLevel(const std::string& path)
 // The top of the highest solid block at or below height y under a box's
 // footprint in a client's copy: any column a player's box stands over holds
 // it up (it may stand at a hole's edge).
-float groundUnder(const Level* level, const AABB& box, float y)
+inline float groundUnder(const Level* level, const AABB& box, float y)
 {
     float top = 0.0f;
     int y0 = std::min((int)y, level->depth - 1);
@@ -169,7 +170,7 @@ struct Game {
 };
 
 // The remote player of that name as the watching client knows it, or null.
-NetworkPlayer* playerNamed(TestClient& c, const char* name)
+inline NetworkPlayer* playerNamed(TestClient& c, const char* name)
 {
     for (int id = 0; id < 128; id++) {
         NetworkPlayer* p = c.remote(id);
@@ -179,7 +180,7 @@ NetworkPlayer* playerNamed(TestClient& c, const char* name)
 }
 
 // Side by side, for the picture in the docs.
-X11Capture sideBySide(const X11Capture& a, const X11Capture& b)
+inline X11Capture sideBySide(const X11Capture& a, const X11Capture& b)
 {
     X11Capture both;
     both.width = a.width + b.width;
