@@ -1,8 +1,9 @@
 // The real game driven like a player (xdotool through the XTEST extension):
-// the click on "Back to game", held half a second as the menu closes, acts on
-// nothing in the world, while a press begun in the game digs as ever. What
+// the click on "Back to game", held on for some ticks as the menu closes, acts
+// on nothing in the world, while a press begun in the game digs as ever. What
 // the world holds is read from level.dat, saved with "Save level.." between
-// the two and by the shutdown after.
+// the two and by the shutdown after. Game time is read from the hotbar's
+// selection frame, moved by number keys (GameWindow_ticksPass).
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -36,6 +37,21 @@ bool menuOpen(const X11Capture& cap)
     return title > 40 && labelPixels(cap, 60) > 40;
 }
 
+// The mean difference (0..255 a channel) of two captures just above the
+// crosshair, where the block under it is seen from above and the hand, which
+// swings up to the crosshair from below at a press, does not reach.
+double middleDifference(const X11Capture& a, const X11Capture& b)
+{
+    double sum = 0;
+    int n = 0;
+    for (int y = a.height / 2 - 110; y < a.height / 2 - 10; y++)
+        for (int x = a.width / 2 - 100; x < a.width / 2 + 100; x++, n += 3) {
+            size_t i = ((size_t)y * a.width + x) * 3;
+            for (int c = 0; c < 3; c++) sum += std::abs(a.rgb[i + c] - b.rgb[i + c]);
+        }
+    return sum / n;
+}
+
 ino_t inodeOf(const std::string& path)
 {
     struct stat st;
@@ -53,9 +69,18 @@ TEST(MenuClick, TheClickThatClosesTheMenuActsOnNothing)
     struct Case {
         const char* what;
         int ground, onGround;  // the block under the feet, and the one standing on it (0 none)
+        // Seen once the press in the game has dug: the picture now, and before the press.
+        bool (*dug)(const X11Capture& now, const X11Capture& before);
     } cases[] = {
-        {"TNT under the crosshair", BLOCK_TNT, 0},
-        {"a flower under the crosshair", BLOCK_GRASS, BLOCK_FLOWER_1},
+        // Lit, the TNT flashes white, the player drops into its place, it goes off.
+        {"TNT under the crosshair", BLOCK_TNT, 0,
+         [](const X11Capture& now, const X11Capture& before) { return middleDifference(now, before) > 30.0; }},
+        // The yellow flower and then the dirt of the grass under it come into the
+        // first two slots, in either order.
+        {"a flower under the crosshair", BLOCK_GRASS, BLOCK_FLOWER_1,
+         [](const X11Capture& now, const X11Capture&) {
+             return GameWindow_slotFilled(now, 0) || GameWindow_slotFilled(now, 1);
+         }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -83,17 +108,16 @@ TEST(MenuClick, TheClickThatClosesTheMenuActsOnNothing)
         ASSERT_TRUE(Test_startGame(&game, dir, {}, GameWindow_hudDrawn)) << game.trouble;
         X11Capture cap;
         ASSERT_TRUE(Xdo_focus(game.window));
-        // The game menu, then "Back to game" held for half a second.
+        // The game menu, then "Back to game" held on in the game for eight ticks:
+        // a flower would be dug, or the TNT lit, in two.
         Xdo("key Escape");
         ASSERT_TRUE(GameWindow_waitFor(game.window, menuOpen, 60000, &cap)) << "the game menu did not open";
         Xdo("mousemove --window " + std::to_string(game.window) + " 427 390");
         Xdo("mousedown 1");
         ASSERT_TRUE(GameWindow_waitFor(game.window, [](const X11Capture& k) { return !menuOpen(k); }, 60000, &cap))
             << "the menu did not close";
-        usleep(500000);
+        ASSERT_TRUE(GameWindow_ticksPass(game.window, 8)) << "the hotbar did not answer its keys";
         Xdo("mouseup 1");
-        // Two seconds for a lit TNT to show itself as a primed one in the file.
-        usleep(2000000);
         ino_t before = inodeOf(path);
         Xdo("key Escape");
         bool reopened = GameWindow_waitFor(game.window, menuOpen, 60000, &cap);
@@ -113,10 +137,16 @@ TEST(MenuClick, TheClickThatClosesTheMenuActsOnNothing)
             EXPECT_EQ(s.world->entities.primedTntCount, 0) << "the menu's click lit the TNT";
         }
 
-        // Pressed and held in the game: the block goes (a flower, then the grass under it, is dug).
+        // Pressed and held in the game: the block goes (a flower, then the grass
+        // under it, is dug), held until that shows.
+        X11Capture pressed;
+        ASSERT_TRUE(GameWindow_capture(game.window, &pressed));
         Xdo("mousedown 1");
-        usleep(1500000);
+        bool dug = GameWindow_waitFor(
+            game.window, [&](const X11Capture& k) { return c.dug(k, pressed); }, 60000, &cap);
         Xdo("mouseup 1");
+        if (!dug) X11_writePng(cap, dir + "/not-dug.png");
+        EXPECT_TRUE(dug) << "holding the button in the game showed no block dug; capture in " << dir;
         std::string err;
         ASSERT_EQ(GameRun_stop(&game, &err), 0) << err;
         SavedLevel after;

@@ -46,17 +46,6 @@ bool lookingDown(const X11Capture& cap) { return skyShare(cap) < 0.02; }
 // Sky at the top, ground below the horizon.
 bool lookingAhead(const X11Capture& cap) { return skyShare(cap, 0, 120) > 0.9 && skyShare(cap, 300, 420) < 0.05; }
 
-bool isBrownOrRed(const uint8_t* px) { return px[0] > 90 && px[0] - px[2] > 45 && px[0] > px[1] + 20; }
-
-// A block's picture in hotbar slot k (0 to 8), a 854 x 480 window: the
-// dirt and the TNT are brown or red, where the empty slot shows the world
-// behind it greyed (a dirt wall there, some twenty pixels at the most).
-bool slotFilled(const X11Capture& cap, int k)
-{
-    int x0 = cap.width / 2 - 182 + 40 * k + 6;
-    return GameWindow_countPixels(cap, {x0, 442, x0 + 32, 474}, isBrownOrRed) > 150;
-}
-
 // The TNT in the hand, lower right.
 bool holdingTnt(const X11Capture& cap)
 {
@@ -100,7 +89,7 @@ TEST(Play, WalksDigsCollectsAndPlacesABlock)
         X11_writePng(*cap, shots + "/" + name + ".png");
         return seen;
     };
-    auto slotFilledAt0 = [](const X11Capture& k) { return slotFilled(k, 0); };
+    auto slotFilledAt0 = [](const X11Capture& k) { return GameWindow_slotFilled(k, 0); };
 
     // The probe starts with the pointer free: a click captures it (and does
     // nothing else). Moves the game sees before it has taken the pointer turn
@@ -115,7 +104,7 @@ TEST(Play, WalksDigsCollectsAndPlacesABlock)
     // Straight up at the sky from where the player stands: the first slot, and
     // so the hand, holds nothing.
     ASSERT_TRUE(up) << "the view did not turn up to the sky; captures in " << shots;
-    ASSERT_FALSE(slotFilled(empty, 0)) << "the first slot holds a block before any was dug";
+    ASSERT_FALSE(GameWindow_slotFilled(empty, 0)) << "the first slot holds a block before any was dug";
 
     // Straight down: dig until the dug block is in the first slot. The player
     // drops into the hole onto the dropped block and collects it.

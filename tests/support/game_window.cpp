@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include "platform/clock.h"
+#include "support/xdo.h"
 
 bool GameWindow_capture(unsigned long window, X11Capture* cap)
 {
@@ -137,6 +138,64 @@ double GameWindow_chatBarBrightness(const X11Capture& cap)
             sum += px[0] + px[1] + px[2];
         }
     return n ? sum / n : 0;
+}
+
+int GameWindow_selectedSlot(const X11Capture& cap)
+{
+    // The frame is 24 x 22 GUI pixels at (W/2 - 92 + 20 slot, 217) with a white
+    // border 2 wide just inside its edge; its top bar lies over the hotbar's
+    // dark top rows, which no icon or count reaches.
+    int unit = std::max(cap.height / 240, 1), cx = cap.width / 2 / unit;
+    int best = -1, bestCount = 0;
+    for (int slot = 0; slot < 9; slot++) {
+        int x0 = (cx - 91 + 20 * slot) * unit;
+        int n = GameWindow_countPixels(cap, {x0, 218 * unit, x0 + 22 * unit, 220 * unit}, GameWindow_isWhite);
+        if (n > bestCount) best = slot, bestCount = n;
+    }
+    return bestCount > 22 * unit * 2 * unit / 2 ? best : -1;
+}
+
+bool GameWindow_selectSlot(unsigned long window, int slot, int timeoutMillis, X11Capture* cap)
+{
+    Xdo("key " + std::to_string(slot + 1));
+    return GameWindow_waitFor(
+        window, [slot](const X11Capture& k) { return GameWindow_selectedSlot(k) == slot; }, timeoutMillis, cap);
+}
+
+bool GameWindow_ticksPass(unsigned long window, int n, int timeoutMillis)
+{
+    // Each move is sent once the last one shows, so a later tick takes it.
+    X11Capture cap;
+    if (!GameWindow_waitFor(window, [](const X11Capture& k) { return GameWindow_selectedSlot(k) >= 0; },
+                            timeoutMillis, &cap))
+        return false;
+    int home = GameWindow_selectedSlot(cap), other = home == 0 ? 1 : home - 1;
+    for (int i = 0; i < n || i % 2 == 1; i++)
+        if (!GameWindow_selectSlot(window, i % 2 == 0 ? other : home, timeoutMillis, &cap)) return false;
+    return true;
+}
+
+bool GameWindow_slotFilled(const X11Capture& cap, int k)
+{
+    // Dirt and TNT; an empty slot shows at most some twenty such pixels of a
+    // dirt wall behind it.
+    auto brownOrRed = [](const uint8_t* px) { return px[0] > 90 && px[0] - px[2] > 45 && px[0] > px[1] + 20; };
+    int x0 = cap.width / 2 - 182 + 40 * k + 6;
+    return GameWindow_countPixels(cap, {x0, 442, x0 + 32, 474}, brownOrRed) > 150;
+}
+
+bool GameWindow_waitForStill(unsigned long window, int timeoutMillis, X11Capture* cap, double maxDifference)
+{
+    X11Capture previous;
+    return GameWindow_waitFor(
+        window,
+        [&](const X11Capture& k) {
+            bool still = previous.width == k.width && previous.height == k.height &&
+                         GameWindow_meanDifference(previous, k) <= maxDifference;
+            previous = k;
+            return still;
+        },
+        timeoutMillis, cap);
 }
 
 ScopedDisplay::ScopedDisplay(const std::string& display)

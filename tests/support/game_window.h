@@ -70,6 +70,26 @@ int GameWindow_chatLinePixels(const X11Capture& cap);
 // 228 to 236), where the chat screen's dark input bar halves whatever is behind.
 double GameWindow_chatBarBrightness(const X11Capture& cap);
 
+// The hotbar slot (0 to 8) the selection frame's white border is on, or -1
+// when none shows (no HUD drawn yet, or a screen's veil greys it).
+int GameWindow_selectedSlot(const X11Capture& cap);
+// Presses the number key of slot (0 to 8) and waits up to timeoutMillis until
+// the frame is on it; cap holds the last capture. Once it is, a tick has taken
+// the key, and with it every input sent before the key.
+bool GameWindow_selectSlot(unsigned long window, int slot, int timeoutMillis, X11Capture* cap);
+// Game time seen to pass: moves the selection frame to a neighbouring slot
+// and back, n moves, each waited for (up to timeoutMillis each), so that at
+// least n game ticks have run after the call began; the frame ends where it
+// was. False when a move did not show.
+bool GameWindow_ticksPass(unsigned long window, int n, int timeoutMillis = 60000);
+// A brown or red block (dirt, TNT) in hotbar slot k (0 to 8), where an empty
+// slot shows the world behind it greyed.
+bool GameWindow_slotFilled(const X11Capture& cap, int k);
+// Captures until two in a row differ by at most maxDifference (a still view:
+// every chunk built, only the clouds drifting) or the time is up; cap holds
+// the last capture.
+bool GameWindow_waitForStill(unsigned long window, int timeoutMillis, X11Capture* cap, double maxDifference = 0.5);
+
 // While it lives, DISPLAY names another display (windows, captures and xdotool
 // then work there); the old value comes back after.
 class ScopedDisplay {
