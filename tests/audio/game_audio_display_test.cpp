@@ -21,6 +21,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/clock.h"
 #include "screenshot/x11_window.h"
 #include "support/game_window.h"
 #include "support/process.h"
@@ -44,29 +45,33 @@ void expectNothingAboutAudio(const std::string& text)
         EXPECT_EQ(t.find(word), std::string::npos) << "mentions " << word << ":\n" << text;
 }
 
-// The world is drawn once some sky shows.
-bool skyShows(unsigned long window)
-{
-    X11Capture cap;
-    return X11_capture(window, &cap) && cap.width > 0 && GameWindow_worldDrawn(cap);
-}
-
 // Breaks the grass under the player's feet (looking straight down, the left
-// button held) and walks: a block-break sound and footsteps.
-void breakABlockAndWalk(unsigned long window)
+// button held until its dirt is in the first slot), then jumps out of the
+// hole and walks on for 20 ticks at the least: a block-break sound and
+// footsteps. False, with what did not show, when the picture never answered.
+bool breakABlockAndWalk(unsigned long window, std::string* trouble)
 {
     Xdo_focus(window);
-    usleep(300000);
-    Xdo("click 1");   // the probe starts with the pointer free: this captures it
-    usleep(500000);
-    Xdo_look(0, 1400);
+    Xdo("click 1");  // the probe starts with the pointer free: this captures it
+    // A turn the game sees before it has taken the pointer is lost: again until the view is down.
+    X11Capture cap;
+    bool down = false;
+    for (int attempt = 0; attempt < 5 && !down; attempt++) {
+        Xdo_look(0, 1400);
+        down = GameWindow_waitFor(window, GameWindow_lookingDown, 15000, &cap);
+    }
+    if (!down) return *trouble = "the view did not turn down", false;
     Xdo("mousedown 1");
-    usleep(1500000);
+    bool dug = GameWindow_waitFor(window, [](const X11Capture& k) { return GameWindow_slotFilled(k, 0); }, 60000, &cap);
     Xdo("mouseup 1");
+    if (!dug) return *trouble = "no dug block came into the first slot", false;
+    Xdo("keydown space");
     Xdo("keydown w");
-    usleep(2000000);
+    bool walked = GameWindow_ticksPass(window, 20);
     Xdo("keyup w");
-    usleep(1000000);
+    Xdo("keyup space");
+    if (!walked) return *trouble = "the hotbar did not answer its keys", false;
+    return true;
 }
 
 }  // namespace
@@ -83,7 +88,9 @@ TEST(GameAudio, WithoutASoundDeviceTheGameRunsAndEndsSilently)
         Process_start(Test_binPath("stonewick"), {}, {kGameAsan, "ALSA_CONFIG_PATH=" + config}, dir);
     X11WindowInfo window = X11_findWindow("Stonewick", 20000, p.pid);
     ASSERT_NE(window.id, 0u) << "no game window appeared";
-    sleep(1);   // a few frames and ticks with audio off
+    // Drawn with the HUD, frames and ticks ran with audio off.
+    X11Capture cap;
+    EXPECT_TRUE(GameWindow_waitFor(window.id, GameWindow_hudDrawn, 120000, &cap)) << "the game was never drawn";
     ASSERT_TRUE(X11_requestClose(window.id));
     std::string out, err;
     EXPECT_EQ(Process_wait(p, 60000, &out, &err), 0) << err;
@@ -106,8 +113,8 @@ TEST(GameAudio, WithAFileDeviceTheOutputThreadWritesUntilTheGameEnds)
     ASSERT_GE(fd, 0);
 
     std::atomic<bool> gameEnded{false};
-    size_t total = 0;
-    size_t loud = 0;   // samples past a whisper
+    std::atomic<size_t> total{0};  // bytes
+    std::atomic<size_t> loud{0};   // samples past a whisper
     int peak = 0;
     std::thread drain([&]() {
         std::vector<char> buf(65536);
@@ -118,13 +125,15 @@ TEST(GameAudio, WithAFileDeviceTheOutputThreadWritesUntilTheGameEnds)
             ssize_t n = read(fd, buf.data(), buf.size());
             if (n > 0) {
                 writerSeen = true;
+                size_t louder = 0;
                 for (ssize_t i = 0; i + 1 < n; i += 2) {
                     int16_t v;
                     memcpy(&v, &buf[(size_t)i], 2);
                     int a = std::abs((int)v);
                     peak = std::max(peak, a);
-                    loud += a > 64;
+                    louder += a > 64;
                 }
+                loud += louder;
                 total += (size_t)n;
                 usleep(20000);
             } else if ((n == 0 && writerSeen) || gameEnded.load()) {
@@ -137,12 +146,17 @@ TEST(GameAudio, WithAFileDeviceTheOutputThreadWritesUntilTheGameEnds)
                                    {kGameAsan, "ALSA_CONFIG_PATH=" + config}, dir);
     X11WindowInfo window = X11_findWindow("Stonewick", 20000, p.pid);
     bool opened = window.id != 0;
-    bool drawn = false;
+    bool drawn = false, played = false, heard = false;
+    std::string trouble;
     if (opened) {
-        for (int i = 0; i < 1200 && !(drawn = skyShows(window.id)); i++) usleep(100000);
-        if (drawn) {
-            usleep(500000);
-            breakABlockAndWalk(window.id);
+        X11Capture cap;
+        drawn = GameWindow_waitFor(window.id, GameWindow_worldDrawn, 120000, &cap);
+        if (drawn) played = breakABlockAndWalk(window.id, &trouble);
+        // Until the sounds, and a second of the stream, have come through the
+        // output thread into the pipe.
+        for (int64_t until = Clock_millis() + 60000; played && !heard && Clock_millis() < until;) {
+            heard = loud.load() > 1000 && total.load() > (size_t)44100 * 4;
+            if (!heard) usleep(20000);
         }
         EXPECT_TRUE(X11_requestClose(window.id));
     } else {
@@ -155,11 +169,12 @@ TEST(GameAudio, WithAFileDeviceTheOutputThreadWritesUntilTheGameEnds)
     close(fd);
     ASSERT_TRUE(opened) << "no game window appeared";
     ASSERT_TRUE(drawn) << "the world was never drawn";
+    EXPECT_TRUE(played) << trouble;
     EXPECT_EQ(code, 0) << err;
     expectNothingAboutAudio(err);
     // Whole stereo 16-bit frames, and the sounds played in them (silence would
     // have no sample past the whisper).
-    EXPECT_GT(total, (size_t)44100 * 4);
-    EXPECT_EQ(total % 4, 0u);
-    EXPECT_GT(loud, 1000u) << "nothing audible in " << total / 4 << " frames (peak " << peak << ")";
+    EXPECT_GT(total.load(), (size_t)44100 * 4);
+    EXPECT_EQ(total.load() % 4, 0u);
+    EXPECT_GT(loud.load(), 1000u) << "nothing audible in " << total.load() / 4 << " frames (peak " << peak << ")";
 }

@@ -34,7 +34,9 @@ TEST(Install, TheLauncherRunsTheGameInTheDataFolderWithTheInstalledResources)
                                       {"ASAN_OPTIONS=detect_leaks=0", "XDG_DATA_HOME=" + data}, elsewhere);
     X11WindowInfo window = X11_findWindow("Stonewick", 60000, game.pid);
     EXPECT_NE(window.id, 0u) << "no game window appeared";
-    usleep(2000000);
+    X11Capture cap;
+    // The world drawn: the game is up, past loading its resources.
+    EXPECT_TRUE(GameWindow_waitFor(window.id, GameWindow_worldDrawn, 120000, &cap)) << "the world was never drawn";
     Process_signal(game, SIGTERM);
     EXPECT_EQ(Process_wait(game, 240000, &out, &err), 0) << err;
     EXPECT_EQ(err.find("Failed to load"), std::string::npos) << err;
@@ -52,7 +54,6 @@ TEST(Install, TheLauncherRunsTheGameInTheDataFolderWithTheInstalledResources)
                                         {"ASAN_OPTIONS=detect_leaks=0"}, elsewhere);
     window = X11_findWindow("Stonewick", 60000, direct.pid);
     ASSERT_NE(window.id, 0u) << "no game window appeared";
-    X11Capture cap;
     EXPECT_TRUE(GameWindow_waitFor(window.id, GameWindow_worldDrawn, 120000, &cap)) << "the world was never drawn";
     Process_signal(direct, SIGTERM);
     EXPECT_EQ(Process_wait(direct, 240000, &out, &err), 0) << err;

@@ -27,12 +27,11 @@ void requireDisplay()
     ASSERT_NE(getenv("DISPLAY"), nullptr) << "these tests need an X display; run scripts/test";
 }
 
-// Starts the game in dir, waits until the world is drawn and gives the window the focus.
+// Starts the game in dir, waits until the world is drawn with the HUD and gives the window the focus.
 bool startPlaying(GameRun* run, const std::string& dir)
 {
-    bool started = Test_startGame(run, dir);
+    bool started = Test_startGame(run, dir, {}, GameWindow_hudDrawn);
     EXPECT_TRUE(started) << run->trouble;
-    usleep(1000000);
     return started && Xdo_focus(run->window);
 }
 
@@ -66,20 +65,35 @@ TEST(GameLevelFile, QuittingAndStartingAgainKeepsTheWorld)
     std::string err;
     GameRun first;
     ASSERT_TRUE(startPlaying(&first, dir));
-    Xdo_look(+1400);  // straight down
+    // Straight down; a turn the game sees before it has taken the pointer is
+    // lost, so the look goes again until the view is down.
+    X11Capture cap;
+    bool down = false;
+    for (int attempt = 0; attempt < 5 && !down; attempt++) {
+        Xdo_look(+1400);
+        down = GameWindow_waitFor(first.window, GameWindow_lookingDown, 15000, &cap);
+    }
+    ASSERT_TRUE(down) << "the view did not turn down";
+    // Dug until the player, dropped into the hole, has the grass's dirt in the
+    // first slot (a second block dug below does no harm).
     Xdo("mousedown 1");
-    // Twice what a grass or dirt block takes, so a machine busy with other
-    // tests still breaks one (a second block dug below does no harm).
-    usleep(3000000);
+    bool collected = GameWindow_waitFor(first.window, [](const X11Capture& k) { return GameWindow_slotFilled(k, 0); },
+                                        60000, &cap);
     Xdo("mouseup 1");
-    usleep(1000000);
-    Xdo_look(-700);  // level with the horizon: jump out of the hole and walk on
+    if (!collected) X11_writePng(cap, dir + "/not-dug.png");
+    ASSERT_TRUE(collected) << "no dug block came into the first slot; capture in " << dir;
+    // Level with the horizon: jump out of the hole and walk on for 20 ticks at
+    // the least (a block's walk), then stand until the player has landed and
+    // the view is still.
+    Xdo_look(-700);
     Xdo("keydown space");
     Xdo("keydown w");
-    usleep(2500000);
+    bool ticked = GameWindow_ticksPass(first.window, 20);
     Xdo("keyup w");
     Xdo("keyup space");
-    usleep(1500000);
+    ASSERT_TRUE(ticked) << "the hotbar did not answer its keys";
+    ASSERT_TRUE(GameWindow_ticksPass(first.window, 10));
+    ASSERT_TRUE(GameWindow_waitForStill(first.window, 60000, &cap)) << "the view did not come to rest";
     ASSERT_EQ(GameRun_stop(&first, &err), 0) << err;
 
     SavedLevel afterFirst;
@@ -128,7 +142,8 @@ TEST(GameLevelFile, TheFrameRateProbeLeavesLevelDatAlone)
     ChildProcess p = Process_start(Test_binPath("stonewick"), {"--bench-frames", "60"}, {kGameAsan}, dir);
     X11WindowInfo window = X11_findWindow("Stonewick", 60000, p.pid);
     EXPECT_NE(window.id, 0u);
-    usleep(1000000);
+    X11Capture cap;
+    EXPECT_TRUE(GameWindow_waitFor(window.id, GameWindow_worldDrawn, 120000, &cap)) << "the probe drew no world";
     Process_signal(p, SIGTERM);
     std::string out, err;
     EXPECT_EQ(Process_wait(p, 240000, &out, &err), 0) << err;

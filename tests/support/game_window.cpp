@@ -175,6 +175,14 @@ bool GameWindow_ticksPass(unsigned long window, int n, int timeoutMillis)
     return true;
 }
 
+bool GameWindow_lookingDown(const X11Capture& cap)
+{
+    int sky = 0, all = 0;
+    for (int y = 0; y < 420 && y < cap.height; y += 2)
+        for (int x = 0; x < cap.width / 2; x += 2, all++) sky += cap.rgb[((size_t)y * cap.width + x) * 3 + 2] > 200;
+    return all > 0 && sky < all / 50;
+}
+
 bool GameWindow_slotFilled(const X11Capture& cap, int k)
 {
     // Dirt and TNT; an empty slot shows at most some twenty such pixels of a

@@ -82,8 +82,10 @@ bool GameWindow_selectSlot(unsigned long window, int slot, int timeoutMillis, X1
 // least n game ticks have run after the call began; the frame ends where it
 // was. False when a move did not show.
 bool GameWindow_ticksPass(unsigned long window, int n, int timeoutMillis = 60000);
-// A brown or red block (dirt, TNT) in hotbar slot k (0 to 8), where an empty
-// slot shows the world behind it greyed.
+// No sky in the left half above the hotbar (854 x 480): looking at the ground.
+bool GameWindow_lookingDown(const X11Capture& cap);
+// A brown or red block (dirt, TNT) in hotbar slot k (0 to 8) of an 854 x 480
+// window, where an empty slot shows the world behind it greyed.
 bool GameWindow_slotFilled(const X11Capture& cap, int k);
 // Captures until two in a row differ by at most maxDifference (a still view:
 // every chunk built, only the clouds drifting) or the time is up; cap holds
