@@ -37,6 +37,14 @@ bool showsTheWall(const X11Capture& cap)
     return red > 800 && sky;
 }
 
+// The yellow of the server's own newest chat line (GameWindow_chatLinePixels' place).
+int serverLinePixels(const X11Capture& cap)
+{
+    return GameWindow_countPixels(
+        cap, {0, cap.height * 211 / 240, cap.width / 2 - 92 * cap.height / 240, cap.height * 221 / 240},
+        [](const uint8_t* px) { return px[0] > 200 && px[1] > 200 && px[2] < 120; });
+}
+
 TEST(Multiplayer, TheGameJoinsShowsTheServersLevelAndSendsItsPosition)
 {
     ASSERT_NE(getenv("DISPLAY"), nullptr) << "these tests need an X display; run scripts/test";
@@ -74,28 +82,38 @@ TEST(Multiplayer, TheGameJoinsShowsTheServersLevelAndSendsItsPosition)
         shown = X11_capture(window.id, &cap) && showsTheWall(cap);
         if (!shown) usleep(100000);
     }
-    if (shown) {
-        usleep(3000000);   // every chunk compiled, a few frames on
-        X11_capture(window.id, &cap);
-    }
+    if (shown) GameWindow_waitForStill(window.id, 60000, &cap);  // every chunk compiled
     std::string shot = Test_tempDir("multiplayer-shot") + "/multiplayer.png";
     X11_writePng(cap, shot);
     EXPECT_TRUE(shown) << "the server's level and wall were not shown; last capture in " << shot;
     printf("capture: %s\n", shot.c_str());
 
-    // A position packet every tick, where the server put the player.
-    size_t before = server.received().size();
-    usleep(1000000);
-    Bytes sent = server.received();
+    // A position packet every tick, where the server put the player. The game's
+    // clock is the welcome line (yellow, from the server itself): shown from
+    // the tick that added it, with the level, for 200 ticks. Once it is gone,
+    // 200 positions at the least were sent.
+    bool welcomed = GameWindow_waitFor(
+        window.id, [](const X11Capture& c) { return serverLinePixels(c) > 100; }, 60000, &cap);
+    EXPECT_TRUE(welcomed) << "the server's welcome was not shown";
+    bool aged = GameWindow_waitFor(
+        window.id, [](const X11Capture& c) { return serverLinePixels(c) < 20; }, 60000, &cap);
+    EXPECT_TRUE(aged) << "the welcome line stayed after 200 ticks";
     std::vector<ClientPacket> packets;
-    size_t rest = 0;
-    TestPacket_parseClient(Bytes(sent.begin() + 131, sent.end()), &packets, &rest);
     int positions = 0;
-    for (const ClientPacket& p : packets) {
-        ASSERT_EQ(p.id, 8);
-        positions++;
+    for (int64_t until = Clock_millis() + 30000; Clock_millis() < until;) {  // the last ones on their way
+        Bytes sent = server.received();
+        packets.clear();
+        size_t rest = 0;
+        TestPacket_parseClient(Bytes(sent.begin() + 131, sent.end()), &packets, &rest);
+        positions = 0;
+        for (const ClientPacket& p : packets) {
+            ASSERT_EQ(p.id, 8);
+            positions++;
+        }
+        if (positions >= 200) break;
+        usleep(50000);
     }
-    EXPECT_GE((sent.size() - before) / 10, 8u) << "too few position packets in a second";
+    EXPECT_GE(positions, 200) << "fewer position packets than the welcome line's 200 ticks";
     ASSERT_GT(positions, 0);
     const Bytes& last = packets.back().bytes;
     EXPECT_EQ(last[1], 255);
@@ -105,8 +123,7 @@ TEST(Multiplayer, TheGameJoinsShowsTheServersLevelAndSendsItsPosition)
     EXPECT_EQ(TestPacket_u16(&last[6]), 44 * 32);
 
     server.send(TestPacket_disconnect("Test over"));
-    usleep(500000);
-    EXPECT_TRUE(server.waitClosed(10000)) << "the game kept the connection";
+    EXPECT_TRUE(server.waitClosed(60000)) << "the game kept the connection";
     ASSERT_TRUE(X11_requestClose(window.id));
     std::string out, err;
     EXPECT_EQ(Process_wait(game, 60000, &out, &err), 0) << err;
@@ -161,7 +178,7 @@ protected:
         X11_writePng(cap, shots + "/joined.png");
         ASSERT_TRUE(shown) << "the server's level was not shown; capture in " << shots;
         ASSERT_TRUE(Xdo_focus(window));
-        usleep(500000);
+        ASSERT_TRUE(GameWindow_waitFor(window, GameWindow_hudDrawn, 60000, &cap)) << "no HUD over the level";
     }
 
     // The server says goodbye and the window is closed; the game's exit status.
@@ -258,16 +275,22 @@ TEST_F(JoinedGame, ARemotePlayerInViewWalksWithItsNameTag)
     ASSERT_TRUE(seen) << "no remote player with a name tag; captures in " << shots;
 
     // She steps sideways a quarter of a block in moves of 1/32, a tick apart,
-    // staying under the crosshair; then as far the other way.
+    // staying under the crosshair; then half a block the other way. Her tag is
+    // read once it has gone a third of her step to the left (some 9 pixels):
+    // whether or not her queue has drained by then, the way back takes it
+    // more than a quarter of a block past that.
+    double start = remoteView(left, empty).tagX;
     for (int i = 0; i < 8; i++) {
         server.send(TestPacket_move(1, -1, 0, 0));
         usleep(50000);
     }
-    ASSERT_TRUE(GameWindow_waitFor(window, tagged, 30000, &left));
-    usleep(500000);  // the queue drained, the picture settled
-    ASSERT_TRUE(GameWindow_waitFor(window, tagged, 30000, &left));
-    double from = remoteView(left, empty).tagX;
+    bool wentLeft = GameWindow_waitFor(
+        window, [&](const X11Capture& c) { return tagged(c) && remoteView(c, empty).tagX < start - 9.0; }, 30000,
+        &left);
     X11_writePng(left, shots + "/alice-left.png");
+    ASSERT_TRUE(wentLeft) << "the tag stayed at column " << start << " (now " << remoteView(left, empty).tagX
+                          << "); captures in " << shots;
+    double from = remoteView(left, empty).tagX;
     for (int i = 0; i < 16; i++) {
         server.send(TestPacket_move(1, 1, 0, 0));
         usleep(50000);

@@ -64,7 +64,9 @@ TEST(TwoPlayers, FaceEachOtherSeeTheOthersNameTagBlockAndChat)
     X11Capture annView, bobView;
     ASSERT_TRUE(ann.drawnAndFocused(&annView)) << "Ann's world was never drawn";
     ASSERT_TRUE(bob.drawnAndFocused(&bobView)) << "Bob's world was never drawn";
-    usleep(500000);
+    // Playing, with no screen over the level: the keys and the mouse go to the player.
+    ASSERT_TRUE(ann.waitFor(GameWindow_hudDrawn, &annView, 60000)) << "no HUD in Ann's view";
+    ASSERT_TRUE(bob.waitFor(GameWindow_hudDrawn, &bobView, 60000)) << "no HUD in Bob's view";
 
     // Both stand at the spawn looking along -z. Bob walks ahead in short steps
     // until he is 2.3 to 3.4 blocks from Ann (the pick reaches 4), then turns round.
