@@ -53,18 +53,26 @@ bool breakABlockAndWalk(unsigned long window, std::string* trouble)
 {
     Xdo_focus(window);
     Xdo("click 1");  // the probe starts with the pointer free: this captures it
-    // A turn the game sees before it has taken the pointer is lost: again until the view is down.
+    // A turn the game sees before it has taken the pointer is lost, and the
+    // probe may set its view again while its chunks are built: the look goes
+    // again until the view is down, and the dig again if the view came up.
     X11Capture cap;
-    bool down = false;
-    for (int attempt = 0; attempt < 5 && !down; attempt++) {
-        Xdo_look(0, 1400);
-        down = GameWindow_waitFor(window, GameWindow_lookingDown, 15000, &cap);
+    bool dug = false;
+    for (int attempt = 0; attempt < 5 && !dug; attempt++) {
+        if (!GameWindow_lookingDown(cap)) Xdo_look(0, 1400);
+        if (!GameWindow_waitFor(window, GameWindow_lookingDown, 15000, &cap)) continue;
+        Xdo("mousedown 1");
+        GameWindow_waitFor(
+            window, [](const X11Capture& k) { return GameWindow_slotFilled(k, 0) || !GameWindow_lookingDown(k); },
+            60000, &cap);
+        Xdo("mouseup 1");
+        dug = GameWindow_slotFilled(cap, 0);
     }
-    if (!down) return *trouble = "the view did not turn down", false;
-    Xdo("mousedown 1");
-    bool dug = GameWindow_waitFor(window, [](const X11Capture& k) { return GameWindow_slotFilled(k, 0); }, 60000, &cap);
-    Xdo("mouseup 1");
-    if (!dug) return *trouble = "no dug block came into the first slot", false;
+    if (!dug) {
+        std::string shot = Test_tempDir("audio-dig") + "/not-dug.png";
+        X11_writePng(cap, shot);
+        return *trouble = "no dug block came into the first slot; capture in " + shot, false;
+    }
     Xdo("keydown space");
     Xdo("keydown w");
     bool walked = GameWindow_ticksPass(window, 20);

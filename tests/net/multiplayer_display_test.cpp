@@ -100,7 +100,9 @@ TEST(Multiplayer, TheGameJoinsShowsTheServersLevelAndSendsItsPosition)
     EXPECT_TRUE(aged) << "the welcome line stayed after 200 ticks";
     std::vector<ClientPacket> packets;
     int positions = 0;
-    for (int64_t until = Clock_millis() + 30000; Clock_millis() < until;) {  // the last ones on their way
+    // Sent by then; two seconds for the last ones to reach the test server's
+    // reader, in which a game sending every other tick sends only 20 more.
+    for (int64_t until = Clock_millis() + 2000; Clock_millis() < until;) {
         Bytes sent = server.received();
         packets.clear();
         size_t rest = 0;
