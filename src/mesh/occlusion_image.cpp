@@ -19,8 +19,9 @@ static const float kEdgeMargin = 0.02f;
 static const float kCentreSlack = 0.05f;
 // A flat box is tested only at the pixel centres within this (in pixels)
 // of its outline on screen: the GPU lights a pixel only where its centre is
-// inside a triangle, and half a pixel more covers its rounding and ours.
-static const float kOutlineMargin = 0.5f + kCentreSlack;
+// inside a triangle, and the same slack as above covers its rounding (it
+// snaps corners to a 1/16 pixel grid or finer) and ours.
+static const float kOutlineMargin = kCentreSlack;
 // Corners nearer than this times the near plane's distance: the face is cut
 // by the near plane (left out as an occluder, never hidden when tested).
 static const float kNearSlack = 1.01f;
@@ -71,6 +72,9 @@ bool OcclusionImage_begin(OcclusionImage* img, const float proj[16], const float
     img->cellsX = (img->width + OCCLUSION_CELL - 1) / OCCLUSION_CELL;
     img->cellsY = (img->height + OCCLUSION_CELL - 1) / OCCLUSION_CELL;
     img->nearW = nearW;
+    img->focal[0] = proj[0];
+    img->focal[1] = proj[5];
+    img->guardX = img->guardY = img->behindW = 0.0f;
     img->depthStep = std::ldexp(1.0f, -std::clamp(depthBits, 8, 32));
     const int pixels = img->width * img->height;
     if (pixels > img->capacity) {
@@ -87,6 +91,22 @@ bool OcclusionImage_begin(OcclusionImage* img, const float proj[16], const float
     if (pixels > 0) memset(img->inverse, 0, (size_t)pixels * sizeof(float));
     if (img->cellsX * img->cellsY > 0) memset(img->cellFar, 0, (size_t)img->cellsX * img->cellsY * sizeof(float));
     return true;
+}
+
+void OcclusionImage_allowFor(OcclusionImage* img, float turn, float move)
+{
+    img->guardX = img->guardY = 0.0f;
+    img->behindW = std::max(move, 0.0f);
+    if (!(turn > 0.0f)) return;
+    // A turn by a small angle moves a point at the window's side by the
+    // angle times (half the width) x (sx + 1 / sx), the projection's scale
+    // sx; a roll moves a corner by up to half the other side as much. A
+    // pixel more for the rounding.
+    const float sx = std::fabs(img->focal[0]), sy = std::fabs(img->focal[1]);
+    const float w = (float)img->width * 0.5f, h = (float)img->height * 0.5f;
+    if (!(sx > 0.0f) || !(sy > 0.0f)) return;
+    img->guardX = turn * (w * (sx + 1.0f / sx) + h) + 1.0f;
+    img->guardY = turn * (h * (sy + 1.0f / sy) + w) + 1.0f;
 }
 
 void OcclusionImage_free(OcclusionImage* img)
@@ -284,17 +304,24 @@ static bool outlineCovered(const OcclusionImage* img, const float outline[4][3],
 bool OcclusionImage_boxHidden(const OcclusionImage* img, const AABB* box)
 {
     if (img->cellsX <= 0 || img->cellsY <= 0) return false;
-    float minX = 1.0e30f, maxX = -1.0e30f, minY = 1.0e30f, maxY = -1.0e30f, minW = 1.0e30f;
+    float minX = 1.0e30f, maxX = -1.0e30f, minY = 1.0e30f, maxY = -1.0e30f, minW = 1.0e30f, maxW = -1.0e30f;
     // A flat box (a face) has four corners, not eight.
     const int same = box->x0 == box->x1 ? 1 : box->y0 == box->y1 ? 2 : box->z0 == box->z1 ? 4 : 0;
     Projected p[8];
     for (int k = 0; k < 8; k++) {
         if (k & same) continue;
         p[k] = project(img, (k & 1) ? box->x1 : box->x0, (k & 2) ? box->y1 : box->y0, (k & 4) ? box->z1 : box->z0);
-        if (!(p[k].w > img->nearW * kNearSlack)) return false;
         minX = std::min(minX, p[k].x), maxX = std::max(maxX, p[k].x);
         minY = std::min(minY, p[k].y), maxY = std::max(maxY, p[k].y);
-        minW = std::min(minW, p[k].w);
+        minW = std::min(minW, p[k].w), maxW = std::max(maxW, p[k].w);
+    }
+    // Wholly before the near plane (behind the eye), the GPU clips it all away.
+    if (maxW < img->nearW * 0.99f - img->behindW) return true;
+    if (!(minW > img->nearW * kNearSlack)) return false;
+    // Wholly off the window, where no pixel centre lies.
+    if (maxX < -img->guardX || minX > (float)img->width + img->guardX || maxY < -img->guardY ||
+        minY > (float)img->height + img->guardY) {
+        return true;
     }
     // The GPU lights a pixel only where its centre is inside a triangle: a
     // box whose rectangle (grown for the GPU's rounding) holds no centre
@@ -304,7 +331,8 @@ bool OcclusionImage_boxHidden(const OcclusionImage* img, const AABB* box)
         return true;
     }
     // Every pixel whose centre the box's rectangle could reach, with a pixel
-    // to spare; one past the window's side keeps the box.
+    // to spare; one past the window's side keeps the box (what lies past it
+    // is not in the image).
     int px0 = (int)std::floor(minX - 1.0f), px1 = (int)std::ceil(maxX + 1.0f);
     int py0 = (int)std::floor(minY - 1.0f), py1 = (int)std::ceil(maxY + 1.0f);
     if (px0 < 0 || py0 < 0 || px1 >= img->width || py1 >= img->height) return false;

@@ -22,6 +22,9 @@ struct OcclusionImage {
     float clip[16];          // projection x model-view, column-major
     float nearW;             // the near plane's distance
     float depthStep;         // the depth buffer's resolution: 2^-bits
+    float focal[2];          // the projection's x and y scale
+    float guardX, guardY;    // pixels past the window a later view may show (OcclusionImage_allowFor)
+    float behindW;           // how far behind the near plane a later eye may see
     float* inverse;          // per pixel (row 0 at the bottom): nearest 1 / w, 0 for none
     float* cellFar;          // per cell: the smallest of its pixels' (set by OcclusionImage_finishRows)
     int32_t capacity;        // pixels allocated
@@ -32,6 +35,12 @@ struct OcclusionImage {
 bool OcclusionImage_begin(OcclusionImage* img, const float proj[16], const float mv[16], int width, int height,
                           float nearW, int depthBits);
 void OcclusionImage_free(OcclusionImage* img);
+// What is hidden may also be left out of a later view: one turned by up to
+// `turn` (in its rotation's entries) with the eye moved up to `move` blocks.
+// A box off the window or behind the eye is then hidden only when it stays
+// so in every such view (as far as turning goes; a move may uncover a box
+// for the one later frame). begin allows for none.
+void OcclusionImage_allowFor(OcclusionImage* img, float turn, float move);
 
 // Draws an opaque quad facing the eye (corners in order round it) into the
 // cell rows [row0, row1). A quad with a corner at or before the near plane
@@ -51,12 +60,13 @@ void OcclusionImage_drawSetUp(OcclusionImage* img, const OccluderQuad* q, int ro
 // After drawing: the cells' farthest depths for cell rows [row0, row1).
 void OcclusionImage_finishRows(OcclusionImage* img, int row0, int row1);
 
-// True only when the box cannot own a pixel: its rectangle on screen holds
-// no pixel centre, or every pixel it could touch holds an occluder nearer
-// than the box's nearest point (for a flat box, the pixels whose centre is
-// within half a pixel of its outline on screen; for others, its rectangle
-// and a pixel around). A box reaching the near plane is never
-// hidden, nor one reaching the screen's edge that holds a pixel centre.
+// True only when the box cannot own a pixel: it lies wholly before the near
+// plane or wholly off the window (by the allowance), its rectangle on screen
+// holds no pixel centre, or every pixel it could touch holds an occluder
+// nearer than the box's nearest point (for a flat box, the pixels whose
+// centre is within a twentieth of a pixel of its outline on screen; for
+// others, its rectangle and a pixel around). Otherwise a box reaching the
+// near plane is never hidden, nor one reaching the window's edge.
 bool OcclusionImage_boxHidden(const OcclusionImage* img, const AABB* box);
 
 // What the image needs to know of each quad of a chunk list: its box

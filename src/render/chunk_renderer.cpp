@@ -735,6 +735,14 @@ static bool runQuadStep(ChunkRenderer* r)
     view.nearW = b / (a - 1.0f);
     view.depthBits = r->depthBits;
     view.eye[0] = r->eyeX, view.eye[1] = r->eyeY, view.eye[2] = r->eyeZ;
+    GLint cullMode = GL_BACK, frontFace = GL_CCW;
+    glGetIntegerv(GL_CULL_FACE_MODE, &cullMode);
+    glGetIntegerv(GL_FRONT_FACE, &frontFace);
+    view.backFacesCulled = glIsEnabled(GL_CULL_FACE) && cullMode == GL_BACK && frontFace == GL_CCW;
+    // The next frame may draw from this run (nearLastRun).
+    const bool lagging = r->quadsBesideFrame && r->cullThreads > 0;
+    view.lagTurn = lagging ? kLagTurn : 0.0f;
+    view.lagMove = lagging ? kLagMove : 0.0f;
     if (!(view.nearW > 0.0f) || view.proj[11] != -1.0f || view.proj[15] != 0.0f) return false;  // not a plain perspective
     if (!r->quadCull) r->quadCull = QuadCull_start(r->cullThreads);
     // From the last run where it may stand for this frame: the chunks it

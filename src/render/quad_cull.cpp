@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "mesh/face_groups.h"
 #include "mesh/occlusion_image.h"
 #include "platform/clock.h"
 #include "render/chunk_renderer.h"
@@ -186,6 +187,26 @@ static bool hasBoxes(const Chunk* c)
     return c->quadBoxes && c->quadBoxCount == c->quads[0] && c->quads[0] > 0;
 }
 
+// How far the eye is in front of a face's plane (negative: behind it, where
+// the face turns away). Groups 0 to 5 face -y, +y, -z, +z, -x, +x.
+static float aheadOf(const QuadBox* b, const float origin[3], const float eye[3])
+{
+    static const int kAxis[6] = {1, 1, 2, 2, 0, 0};
+    const int a = kAxis[b->group];
+    const float plane = origin[a] + (float)b->lo[a] * (1.0f / (float)QUAD_BOX_UNITS);
+    return (b->group & 1) ? eye[a] - plane : plane - eye[a];
+}
+
+// A quad of a chunk list may face away even when its group faces the eye
+// (the eye between its planes, or within the margin the lists are built
+// with): the GPU drops it, and so may we, while it faces away from every
+// eye a later frame may draw this run for.
+static bool facesAway(const QuadCullView* view, const QuadBox* b, const float origin[3])
+{
+    if (!view->backFacesCulled || b->group >= FACE_GROUP_OTHER) return false;
+    return aheadOf(b, origin, view->eye) < -(kFacingMargin + view->lagMove);
+}
+
 // Phase 1, per chunk: its opaque faces that face the eye, set up for drawing.
 static void setUpOccluders(QuadCull* q, int i)
 {
@@ -195,14 +216,10 @@ static void setUpOccluders(QuadCull* q, int i)
         const float origin[3] = {(float)c->x0, (float)c->y0, (float)c->z0};
         const float* eye = q->view->eye;
         OccluderQuad* out = &q->occluders[(size_t)q->occluderStart[i]];
-        static const int kAxis[6] = {1, 1, 2, 2, 0, 0};
         for (int k = 0; k < c->quadBoxCount; k++) {
             const QuadBox& b = c->quadBoxes[k];
             if (!b.occludes) continue;
-            int a = kAxis[b.group];
-            float plane = origin[a] + (float)b.lo[a] * (1.0f / (float)QUAD_BOX_UNITS);
-            float ahead = (b.group & 1) ? eye[a] - plane : plane - eye[a];
-            if (ahead <= kFacingMargin) continue;  // turned away: GL culls it
+            if (aheadOf(&b, origin, eye) <= kFacingMargin) continue;  // turned away: GL culls it
             float corners[4][3];
             QuadBox_corners(&b, origin, corners);
             if (!OcclusionImage_setUpQuad(&q->image, corners, &out[n])) continue;
@@ -282,7 +299,9 @@ static void testChunkLists(QuadCull* q, int i)
                 continue;
             }
         }
-        AABB box = QuadBox_toAABB(&c->quadBoxes[k], origin);
+        const QuadBox& b = c->quadBoxes[k];
+        if (facesAway(q->view, &b, origin)) continue;
+        AABB box = QuadBox_toAABB(&b, origin);
         if (OcclusionImage_boxHidden(&q->image, &box)) continue;
         // The two triangles of the shared index list, the same split.
         uint16_t a = (uint16_t)(k * 4);
@@ -309,6 +328,7 @@ static void runAll(QuadCull* q, bool led)
         q->count = 0;
         return;
     }
+    OcclusionImage_allowFor(&q->image, view->lagTurn, view->lagMove);
     // Room for every occluding face of the nearest chunks, up to the budget.
     int total = 0, k = 0;
     for (; k < count && total < kOccluderBudget; k++) {

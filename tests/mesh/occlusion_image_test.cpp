@@ -103,11 +103,37 @@ TEST(OcclusionImage, QuadsAtTheNearPlaneOrTheScreensEdgeAreKept)
     EXPECT_FALSE(s.hidden(-0.5f, -0.5f, -9.0f, 0.5f, 0.5f, 1.0f));
     EXPECT_FALSE(s.hidden(-30.0f, -0.5f, -9.0f, 0.5f, 0.5f, -9.0f));
     EXPECT_TRUE(s.hidden(-2.0f, -0.5f, -9.0f, 2.0f, 0.5f, -9.0f));
-    // A wall through the near plane hides nothing.
+    // A wall through the near plane (at the window's left, slanting away)
+    // hides nothing, not even what lies straight behind it.
     Scene t;
-    const float c[4][3] = {{-9, -9, 1}, {9, -9, 1}, {9, -9, -9}, {-9, -9, -9}};
+    const float c[4][3] = {{-1, -9, -9}, {-1, -9, 1}, {-1, 9, 1}, {-1, 9, -9}};
     OcclusionImage_drawQuad(&t.img, c, 0, t.img.cellsY);
-    EXPECT_FALSE(t.hidden(-0.5f, -30.0f, -6.0f, 0.5f, -29.0f, -5.0f));
+    EXPECT_FALSE(t.hidden(-3.0f, -0.5f, -6.0f, -3.0f, 0.5f, -5.0f));
+}
+
+TEST(OcclusionImage, BoxesOffTheWindowOrBehindTheEyeAreHiddenUnlessALaterViewMaySeeThem)
+{
+    // Nothing drawn: only where a box lies decides. A later view allowed
+    // for is turned by up to 0.05 and moved by up to a block.
+    struct Case {
+        const char* what;
+        AABB box;
+        bool hidden, hiddenLater;
+    } cases[] = {
+        {"past the right side by 25 pixels", {8.0f, -0.5f, -5.0f, 9.0f, 0.5f, -5.0f}, true, true},
+        {"past the right side by 2 pixels", {5.5f, -0.5f, -5.0f, 5.6f, 0.5f, -5.0f}, true, false},
+        {"just above the top", {-0.5f, 3.6f, -5.0f, 0.5f, 3.7f, -5.0f}, true, false},
+        {"reaching in from the side", {4.0f, -0.5f, -5.0f, 9.0f, 0.5f, -5.0f}, false, false},
+        {"two blocks behind the eye", {-0.5f, -0.5f, 2.0f, 0.5f, 0.5f, 3.0f}, true, true},
+        {"half a block behind the eye", {-0.5f, -0.5f, 0.5f, 0.5f, 0.5f, 0.6f}, true, false},
+        {"through the eye's plane", {-0.5f, -0.5f, -1.0f, 0.5f, 0.5f, 1.0f}, false, false},
+    };
+    for (const Case& c : cases) {
+        Scene s;
+        EXPECT_EQ(s.hidden(c.box.x0, c.box.y0, c.box.z0, c.box.x1, c.box.y1, c.box.z1), c.hidden) << c.what;
+        OcclusionImage_allowFor(&s.img, 0.05f, 1.0f);
+        EXPECT_EQ(s.hidden(c.box.x0, c.box.y0, c.box.z0, c.box.x1, c.box.y1, c.box.z1), c.hiddenLater) << c.what;
+    }
 }
 
 TEST(OcclusionImage, ASlantedFaceIsTestedOnlyWhereItsOutlineLies)
