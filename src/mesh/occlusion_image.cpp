@@ -74,7 +74,7 @@ bool OcclusionImage_begin(OcclusionImage* img, const float proj[16], const float
     img->nearW = nearW;
     img->focal[0] = proj[0];
     img->focal[1] = proj[5];
-    img->guardX = img->guardY = img->behindW = 0.0f;
+    img->turn = img->move = 0.0f;
     img->depthStep = std::ldexp(1.0f, -std::clamp(depthBits, 8, 32));
     const int pixels = img->width * img->height;
     if (pixels > img->capacity) {
@@ -95,18 +95,26 @@ bool OcclusionImage_begin(OcclusionImage* img, const float proj[16], const float
 
 void OcclusionImage_allowFor(OcclusionImage* img, float turn, float move)
 {
-    img->guardX = img->guardY = 0.0f;
-    img->behindW = std::max(move, 0.0f);
-    if (!(turn > 0.0f)) return;
+    img->turn = std::max(turn, 0.0f);
+    img->move = std::max(move, 0.0f);
     // A turn by a small angle moves a point at the window's side by the
-    // angle times (half the width) x (sx + 1 / sx), the projection's scale
-    // sx; a roll moves a corner by up to half the other side as much. A
-    // pixel more for the rounding.
+    // angle times (half the width) x (sx + 1 / sx), sx the projection's
+    // scale; an eye's move by d, a point w away by at most d / w as much.
     const float sx = std::fabs(img->focal[0]), sy = std::fabs(img->focal[1]);
-    const float w = (float)img->width * 0.5f, h = (float)img->height * 0.5f;
-    if (!(sx > 0.0f) || !(sy > 0.0f)) return;
-    img->guardX = turn * (w * (sx + 1.0f / sx) + h) + 1.0f;
-    img->guardY = turn * (h * (sy + 1.0f / sy) + w) + 1.0f;
+    img->edgeX = sx > 0.0f ? (float)img->width * 0.5f * (sx + 1.0f / sx) : 1.0e30f;
+    img->edgeY = sy > 0.0f ? (float)img->height * 0.5f * (sy + 1.0f / sy) : 1.0e30f;
+}
+
+// How far past the window's sides a box at least w away may come into a
+// later view allowed for: its turn and move, a roll moving a corner by up to
+// half the other side per radian, and a pixel for the rounding.
+static void guardAt(const OcclusionImage* img, float w, float* gx, float* gy)
+{
+    *gx = *gy = 0.0f;
+    if (img->turn <= 0.0f && img->move <= 0.0f) return;
+    const float angle = img->turn + img->move / w;
+    *gx = img->edgeX * angle + (float)img->height * 0.5f * img->turn + 1.0f;
+    *gy = img->edgeY * angle + (float)img->width * 0.5f * img->turn + 1.0f;
 }
 
 void OcclusionImage_free(OcclusionImage* img)
@@ -316,13 +324,12 @@ bool OcclusionImage_boxHidden(const OcclusionImage* img, const AABB* box)
         minW = std::min(minW, p[k].w), maxW = std::max(maxW, p[k].w);
     }
     // Wholly before the near plane (behind the eye), the GPU clips it all away.
-    if (maxW < img->nearW * 0.99f - img->behindW) return true;
+    if (maxW < img->nearW * 0.99f - img->move) return true;
     if (!(minW > img->nearW * kNearSlack)) return false;
     // Wholly off the window, where no pixel centre lies.
-    if (maxX < -img->guardX || minX > (float)img->width + img->guardX || maxY < -img->guardY ||
-        minY > (float)img->height + img->guardY) {
-        return true;
-    }
+    float gx, gy;
+    guardAt(img, minW, &gx, &gy);
+    if (maxX < -gx || minX > (float)img->width + gx || maxY < -gy || minY > (float)img->height + gy) return true;
     // The GPU lights a pixel only where its centre is inside a triangle: a
     // box whose rectangle (grown for the GPU's rounding) holds no centre
     // draws nothing, wherever it is.

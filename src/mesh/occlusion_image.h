@@ -23,8 +23,11 @@ struct OcclusionImage {
     float nearW;             // the near plane's distance
     float depthStep;         // the depth buffer's resolution: 2^-bits
     float focal[2];          // the projection's x and y scale
-    float guardX, guardY;    // pixels past the window a later view may show (OcclusionImage_allowFor)
-    float behindW;           // how far behind the near plane a later eye may see
+    // What a later view may differ by (OcclusionImage_allowFor): its turn
+    // and the eye's move, and the pixels a point at the window's side moves
+    // per radian of turn on each axis.
+    float turn, move;
+    float edgeX, edgeY;
     float* inverse;          // per pixel (row 0 at the bottom): nearest 1 / w, 0 for none
     float* cellFar;          // per cell: the smallest of its pixels' (set by OcclusionImage_finishRows)
     int32_t capacity;        // pixels allocated
@@ -38,8 +41,7 @@ void OcclusionImage_free(OcclusionImage* img);
 // What is hidden may also be left out of a later view: one turned by up to
 // `turn` (in its rotation's entries) with the eye moved up to `move` blocks.
 // A box off the window or behind the eye is then hidden only when it stays
-// so in every such view (as far as turning goes; a move may uncover a box
-// for the one later frame). begin allows for none.
+// so in every such view. begin allows for none.
 void OcclusionImage_allowFor(OcclusionImage* img, float turn, float move);
 
 // Draws an opaque quad facing the eye (corners in order round it) into the

@@ -60,10 +60,12 @@ static const int kEarlyFlushQuads = 16384;
 static const int64_t kQuadNanos = 340;
 static const int32_t kQuadSkipFrames = 30;
 // How far the view may turn (in its rotation's entries, about 3 degrees) and
-// the eye move between frames for the last frame's hidden quads to stand
-// for one frame.
+// the eye move between frames (on each axis; walking at 20 frames a second
+// and faster) for the last frame's hidden quads to stand for one frame. The
+// run leaves out nothing off the window, behind the eye or turned away that
+// such a frame could show.
 static const float kLagTurn = 0.05f;
-static const float kLagMove = 1.0f;
+static const float kLagMove = 0.25f;
 // Bounds of no quad at all.
 static const AABB kNoBounds = {1.0f, 1.0f, 1.0f, 0.0f, 0.0f, 0.0f};
 // Quads of a chunk in buffers drawn by one call: their indices fit 16 bits.

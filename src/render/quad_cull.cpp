@@ -328,7 +328,8 @@ static void runAll(QuadCull* q, bool led)
         q->count = 0;
         return;
     }
-    OcclusionImage_allowFor(&q->image, view->lagTurn, view->lagMove);
+    // The eye may move that far on each axis: up to root 3 times it in all.
+    OcclusionImage_allowFor(&q->image, view->lagTurn, view->lagMove * 1.7320508f);
     // Room for every occluding face of the nearest chunks, up to the budget.
     int total = 0, k = 0;
     for (; k < count && total < kOccluderBudget; k++) {

@@ -22,7 +22,8 @@ struct QuadCullView {
     float eye[3];            // in level coordinates
     bool backFacesCulled;    // the GPU drops the quads facing away
     // How far a later frame drawn from this run may have turned (in the
-    // rotation's entries) and moved the eye (blocks); 0 when none is.
+    // rotation's entries) and moved the eye (blocks on each axis); 0 when
+    // none is.
     float lagTurn, lagMove;
 };
 

@@ -114,7 +114,7 @@ TEST(OcclusionImage, QuadsAtTheNearPlaneOrTheScreensEdgeAreKept)
 TEST(OcclusionImage, BoxesOffTheWindowOrBehindTheEyeAreHiddenUnlessALaterViewMaySeeThem)
 {
     // Nothing drawn: only where a box lies decides. A later view allowed
-    // for is turned by up to 0.05 and moved by up to a block.
+    // for is turned by up to 0.05 and moved by up to a quarter of a block.
     struct Case {
         const char* what;
         AABB box;
@@ -125,13 +125,14 @@ TEST(OcclusionImage, BoxesOffTheWindowOrBehindTheEyeAreHiddenUnlessALaterViewMay
         {"just above the top", {-0.5f, 3.6f, -5.0f, 0.5f, 3.7f, -5.0f}, true, false},
         {"reaching in from the side", {4.0f, -0.5f, -5.0f, 9.0f, 0.5f, -5.0f}, false, false},
         {"two blocks behind the eye", {-0.5f, -0.5f, 2.0f, 0.5f, 0.5f, 3.0f}, true, true},
-        {"half a block behind the eye", {-0.5f, -0.5f, 0.5f, 0.5f, 0.5f, 0.6f}, true, false},
+        {"a tenth of a block behind the eye", {-0.5f, -0.5f, 0.1f, 0.5f, 0.5f, 0.2f}, true, false},
+        {"near, past the side by 25 pixels", {1.6f, -0.2f, -1.0f, 1.7f, 0.2f, -1.0f}, true, false},
         {"through the eye's plane", {-0.5f, -0.5f, -1.0f, 0.5f, 0.5f, 1.0f}, false, false},
     };
     for (const Case& c : cases) {
         Scene s;
         EXPECT_EQ(s.hidden(c.box.x0, c.box.y0, c.box.z0, c.box.x1, c.box.y1, c.box.z1), c.hidden) << c.what;
-        OcclusionImage_allowFor(&s.img, 0.05f, 1.0f);
+        OcclusionImage_allowFor(&s.img, 0.05f, 0.25f);
         EXPECT_EQ(s.hidden(c.box.x0, c.box.y0, c.box.z0, c.box.x1, c.box.y1, c.box.z1), c.hiddenLater) << c.what;
     }
 }

@@ -413,11 +413,13 @@ TEST_F(WallScene, QuadsBehindAWallAreLeftOutNoneBehindGlassOrLeaves)
 
 TEST_F(WallScene, QuadsFacingAwayFromTheEyeAreLeftOut)
 {
-    // Two blocks in the eye's own chunk, one either side of it: each side
-    // group faces the eye with one block's face and away with the other's,
-    // so both groups are in the list. The GPU drops the two faces turned
-    // away by more than a block, and so does the step; the picture is the
-    // same.
+    // Two blocks in the eye's own chunk, one either side of it and level
+    // with it: each side group faces the eye with one block's face and away
+    // with the other's, so both groups are in the list, and the eye is
+    // between the planes of the top and bottom faces. The GPU drops all but
+    // the fronts and the two inner sides, and so does the step (each of the
+    // others is turned away by more than the next frame may move); the
+    // picture is the same.
     Renderer whole{};
     const RendererSettings chunksOnly{true, true, -1, false, false};
     Render_init(&whole, &chunksOnly);
@@ -435,7 +437,8 @@ TEST_F(WallScene, QuadsFacingAwayFromTheEyeAreLeftOut)
     EXPECT_EQ(differingPixels(want, got), 0);
     const Chunk* eyeChunk = wallChunk();
     ASSERT_TRUE(eyeChunk->drawn);
-    EXPECT_EQ(eyeChunk->keptQuads, eyeChunk->quads[0] - 2);
+    EXPECT_EQ(eyeChunk->quads[0], 10);
+    EXPECT_EQ(eyeChunk->keptQuads, 4);
     Render_shutdown(&whole);
 }
 
