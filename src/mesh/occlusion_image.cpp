@@ -398,6 +398,56 @@ static int tileOf(const float* uv)
     return ty * 16 + tx;
 }
 
+// A diagonal of a box's x-z rectangle: a point on it and its normal (not unit).
+static void diagonalOf(const QuadBox& b, int diagonal, float point[2], float normal[2])
+{
+    const float s = 1.0f / (float)QUAD_BOX_UNITS;
+    const float x0 = b.lo[0] * s, x1 = b.hi[0] * s, z0 = b.lo[2] * s, z1 = b.hi[2] * s;
+    point[0] = x0;
+    point[1] = diagonal == 0 ? z0 : z1;
+    const float dz = diagonal == 0 ? z1 - z0 : z0 - z1;
+    normal[0] = dz;
+    normal[1] = -(x1 - x0);
+}
+
+// Which diagonal an upright quad stands on (within a 64th of a block at
+// every corner) and the side its winding faces; 0 for none.
+static uint8_t slantOf(const float* v, const float origin[3], const QuadBox& b)
+{
+    const float e1[3] = {v[3] - v[0], v[4] - v[1], v[5] - v[2]};
+    const float e2[3] = {v[6] - v[3], v[7] - v[4], v[8] - v[5]};
+    const float n[3] = {e1[1] * e2[2] - e1[2] * e2[1], e1[2] * e2[0] - e1[0] * e2[2], e1[0] * e2[1] - e1[1] * e2[0]};
+    const float len = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
+    if (!(len > 0.0f) || std::fabs(n[1]) > 1.0e-4f * len) return 0;
+    for (int diagonal = 0; diagonal < 2; diagonal++) {
+        float point[2], normal[2];
+        diagonalOf(b, diagonal, point, normal);
+        const float nl = std::sqrt(normal[0] * normal[0] + normal[1] * normal[1]);
+        if (!(nl > 0.0f)) return 0;
+        bool on = true;
+        for (int k = 0; k < 4 && on; k++) {
+            const float dx = v[k * 3] - origin[0] - point[0], dz = v[k * 3 + 2] - origin[2] - point[1];
+            on = std::fabs(normal[0] * dx + normal[1] * dz) <= nl / 64.0f;
+        }
+        if (!on) continue;
+        const float side = normal[0] * n[0] + normal[1] * n[2];
+        if (side == 0.0f) return 0;
+        return (uint8_t)(1 + diagonal * 2 + (side > 0.0f ? 1 : 0));
+    }
+    return 0;
+}
+
+float QuadBox_slantAhead(const QuadBox* q, const float origin[3], const float eye[3])
+{
+    if (q->slant == 0) return 0.0f;
+    float point[2], normal[2];
+    diagonalOf(*q, (q->slant - 1) / 2, point, normal);
+    const float nl = std::sqrt(normal[0] * normal[0] + normal[1] * normal[1]);
+    if (!(nl > 0.0f)) return 0.0f;
+    const float d = (normal[0] * (eye[0] - origin[0] - point[0]) + normal[1] * (eye[2] - origin[2] - point[1])) / nl;
+    return (q->slant - 1) % 2 ? d : -d;
+}
+
 void QuadBox_measureArrays(const float* positions, const float* texCoords, int quads, const float origin[3],
                            const uint8_t* tileOpaque, QuadBox* out)
 {
@@ -440,6 +490,7 @@ void QuadBox_measureArrays(const float* positions, const float* texCoords, int q
             }
             break;
         }
+        b.slant = b.group == FACE_GROUP_OTHER ? slantOf(v, origin, b) : 0;
     }
 }
 

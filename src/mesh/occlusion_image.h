@@ -79,6 +79,9 @@ struct QuadBox {
     int16_t lo[3], hi[3];
     uint8_t group;     // face group (mesh/face_groups.h); FACE_GROUP_OTHER never occludes
     uint8_t occludes;  // 1: may be drawn into the image
+    // An upright quad of FACE_GROUP_OTHER (a plant's) standing on a diagonal
+    // of its box: 1 + 2 * diagonal + side (QuadBox_slantAhead), 0 for any other.
+    uint8_t slant;
 };
 enum { QUAD_BOX_UNITS = 128 };
 
@@ -90,6 +93,11 @@ void QuadBox_measureArrays(const float* positions, const float* texCoords, int q
                            const uint8_t* tileOpaque, QuadBox* out);
 // The box in level coordinates.
 AABB QuadBox_toAABB(const QuadBox* q, const float origin[3]);
+// For a slanted quad, how far the eye is on the side it faces (negative: on
+// the back), from the diagonal of its box; that lies within a 64th of a
+// block of the quad at its ends, so this is that close only for an eye near
+// the quad.
+float QuadBox_slantAhead(const QuadBox* q, const float origin[3], const float eye[3]);
 // The four corners of an occluder's face, wound so that it faces its group's
 // direction.
 void QuadBox_corners(const QuadBox* q, const float origin[3], float corners[4][3]);

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <condition_variable>
 #include <cstdlib>
 #include <cstring>
@@ -203,8 +204,19 @@ static float aheadOf(const QuadBox* b, const float origin[3], const float eye[3]
 // eye a later frame may draw this run for.
 static bool facesAway(const QuadCullView* view, const QuadBox* b, const float origin[3])
 {
-    if (!view->backFacesCulled || b->group >= FACE_GROUP_OTHER) return false;
-    return aheadOf(b, origin, view->eye) < -(kFacingMargin + view->lagMove);
+    if (!view->backFacesCulled) return false;
+    if (b->group < FACE_GROUP_OTHER) return aheadOf(b, origin, view->eye) < -(kFacingMargin + view->lagMove);
+    if (b->slant == 0) return false;
+    // A plant's quad, measured from its box's diagonal: that may lie a 64th
+    // of a block off at the quad's ends and turn by up to about 0.03 from
+    // it, which counts for more the farther the eye; an eye moving on x and
+    // z moves up to root 2 times as far from it.
+    const float* e = view->eye;
+    const float cx = origin[0] + (float)(b->lo[0] + b->hi[0]) * (0.5f / (float)QUAD_BOX_UNITS);
+    const float cz = origin[2] + (float)(b->lo[2] + b->hi[2]) * (0.5f / (float)QUAD_BOX_UNITS);
+    const float far = std::sqrt((e[0] - cx) * (e[0] - cx) + (e[2] - cz) * (e[2] - cz));
+    const float slack = kFacingMargin + 1.0f / 64.0f + 0.03f * far + view->lagMove * 1.4142136f;
+    return QuadBox_slantAhead(b, origin, e) < -slack;
 }
 
 // Phase 1, per chunk: its opaque faces that face the eye, set up for drawing.
