@@ -19,9 +19,10 @@
 #include "platform/clock.h"
 #include "render/chunk_renderer.h"
 
-// Occluders are taken from the nearest chunks until this many faces: far
-// faces are small and cover few whole cells.
-static const int kOccluderBudget = 24576;
+// Occluders are taken from the nearest chunks until this many faces, which
+// at the far view distance is every chunk in view at the probe's places: a
+// far hill hides the land behind it as well as a near wall does.
+static const int kOccluderBudget = 98304;
 // Quads tested together before each is tested on its own.
 static const int kRunQuads = 8;
 // Cell rows per band of the image.
