@@ -338,11 +338,16 @@ bool OcclusionImage_boxHidden(const OcclusionImage* img, const AABB* box)
         return true;
     }
     // Every pixel whose centre the box's rectangle could reach, with a pixel
-    // to spare; one past the window's side keeps the box (what lies past it
-    // is not in the image).
+    // to spare. Only the window's own pixels count for this view; one past
+    // its side keeps the box when a later view may look past it (what lies
+    // there is not in the image).
     int px0 = (int)std::floor(minX - 1.0f), px1 = (int)std::ceil(maxX + 1.0f);
     int py0 = (int)std::floor(minY - 1.0f), py1 = (int)std::ceil(maxY + 1.0f);
-    if (px0 < 0 || py0 < 0 || px1 >= img->width || py1 >= img->height) return false;
+    if (px0 < 0 || py0 < 0 || px1 >= img->width || py1 >= img->height) {
+        if (img->turn > 0.0f || img->move > 0.0f) return false;
+        px0 = std::max(px0, 0), py0 = std::max(py0, 0);
+        px1 = std::min(px1, img->width - 1), py1 = std::min(py1, img->height - 1);
+    }
     // An occluder hides the box at a pixel when it is nearer by the depth
     // buffer's margin there: 1 / w above this.
     const float nearest = minW - depthMargin(img, minW);

@@ -67,8 +67,9 @@ void OcclusionImage_finishRows(OcclusionImage* img, int row0, int row1);
 // holds no pixel centre, or every pixel it could touch holds an occluder
 // nearer than the box's nearest point (for a flat box, the pixels whose
 // centre is within a twentieth of a pixel of its outline on screen; for
-// others, its rectangle and a pixel around). Otherwise a box reaching the
-// near plane is never hidden, nor one reaching the window's edge.
+// others, its rectangle and a pixel around; of those, the window's own).
+// Otherwise a box reaching the near plane is never hidden, nor, while a
+// later view is allowed for, one reaching the window's edge.
 bool OcclusionImage_boxHidden(const OcclusionImage* img, const AABB* box);
 
 // What the image needs to know of each quad of a chunk list: its box

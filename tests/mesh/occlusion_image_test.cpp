@@ -71,7 +71,7 @@ TEST(OcclusionImage, AWallOfUnitFacesHidesWhatIsBehindItAndNothingInFront)
         {"a face in front", {-0.5f, -0.5f, -4.0f, 0.5f, 0.5f, -4.0f}, false},
         {"a face on the wall", {-0.5f, -0.5f, -5.0f, 0.5f, 0.5f, -5.0f}, false},
         {"a box through the wall", {0.0f, 0.0f, -6.0f, 1.0f, 1.0f, -4.0f}, false},
-        {"far, but reaching past the wall's side", {8.0f, -1.0f, -9.0f, 20.0f, 1.0f, -9.0f}, false},
+        {"far, reaching past the window (which the wall fills)", {8.0f, -1.0f, -9.0f, 20.0f, 1.0f, -9.0f}, true},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(s.hidden(c.box.x0, c.box.y0, c.box.z0, c.box.x1, c.box.y1, c.box.z1), c.hidden) << c.what;
@@ -96,16 +96,19 @@ TEST(OcclusionImage, AGapOfOnePixelKeepsTheQuadBehindIt)
     EXPECT_TRUE(s.hidden(-0.5f, -0.5f, -9.0f, 0.5f, 0.5f, -9.0f));
 }
 
-TEST(OcclusionImage, QuadsAtTheNearPlaneOrTheScreensEdgeAreKept)
+TEST(OcclusionImage, QuadsAtTheNearPlaneAreKeptAndAtTheWindowsEdgeWhenALaterViewMayLookPastIt)
 {
     Scene s;
     s.wall(-5.0f, -40, 40, -40, 40);
-    // Behind the wall all of them, but the box reaches the near plane or
-    // past the window.
+    // Behind the wall all of them, but the box reaches the near plane...
     EXPECT_FALSE(s.hidden(-0.5f, -0.5f, -9.0f, 0.5f, 0.5f, -0.01f));
     EXPECT_FALSE(s.hidden(-0.5f, -0.5f, -9.0f, 0.5f, 0.5f, 1.0f));
-    EXPECT_FALSE(s.hidden(-30.0f, -0.5f, -9.0f, 0.5f, 0.5f, -9.0f));
     EXPECT_TRUE(s.hidden(-2.0f, -0.5f, -9.0f, 2.0f, 0.5f, -9.0f));
+    // ...or past the window: only its pixels in the window show in this
+    // view, but a later one may look past the side.
+    EXPECT_TRUE(s.hidden(-30.0f, -0.5f, -9.0f, 0.5f, 0.5f, -9.0f));
+    OcclusionImage_allowFor(&s.img, 0.05f, 0.25f);
+    EXPECT_FALSE(s.hidden(-30.0f, -0.5f, -9.0f, 0.5f, 0.5f, -9.0f));
     // A wall through the near plane (at the window's left, slanting away)
     // hides nothing, not even what lies straight behind it.
     Scene t;
