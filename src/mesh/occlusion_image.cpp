@@ -19,8 +19,9 @@ static const float kEdgeMargin = 0.02f;
 static const float kCentreSlack = 0.05f;
 // A flat box is tested only at the pixel centres within this (in pixels)
 // of its outline on screen: the GPU lights a pixel only where its centre is
-// inside a triangle, and half a pixel more covers its rounding and ours.
-static const float kOutlineMargin = 0.5f + kCentreSlack;
+// inside a triangle, and the same slack as above covers its rounding (it
+// snaps corners to a 1/16 pixel grid or finer) and ours.
+static const float kOutlineMargin = kCentreSlack;
 // Corners nearer than this times the near plane's distance: the face is cut
 // by the near plane (left out as an occluder, never hidden when tested).
 static const float kNearSlack = 1.01f;
@@ -71,6 +72,9 @@ bool OcclusionImage_begin(OcclusionImage* img, const float proj[16], const float
     img->cellsX = (img->width + OCCLUSION_CELL - 1) / OCCLUSION_CELL;
     img->cellsY = (img->height + OCCLUSION_CELL - 1) / OCCLUSION_CELL;
     img->nearW = nearW;
+    img->focal[0] = proj[0];
+    img->focal[1] = proj[5];
+    img->turn = img->move = 0.0f;
     img->depthStep = std::ldexp(1.0f, -std::clamp(depthBits, 8, 32));
     const int pixels = img->width * img->height;
     if (pixels > img->capacity) {
@@ -87,6 +91,30 @@ bool OcclusionImage_begin(OcclusionImage* img, const float proj[16], const float
     if (pixels > 0) memset(img->inverse, 0, (size_t)pixels * sizeof(float));
     if (img->cellsX * img->cellsY > 0) memset(img->cellFar, 0, (size_t)img->cellsX * img->cellsY * sizeof(float));
     return true;
+}
+
+void OcclusionImage_allowFor(OcclusionImage* img, float turn, float move)
+{
+    img->turn = std::max(turn, 0.0f);
+    img->move = std::max(move, 0.0f);
+    // A turn by a small angle moves a point at the window's side by the
+    // angle times (half the width) x (sx + 1 / sx), sx the projection's
+    // scale; an eye's move by d, a point w away by at most d / w as much.
+    const float sx = std::fabs(img->focal[0]), sy = std::fabs(img->focal[1]);
+    img->edgeX = sx > 0.0f ? (float)img->width * 0.5f * (sx + 1.0f / sx) : 1.0e30f;
+    img->edgeY = sy > 0.0f ? (float)img->height * 0.5f * (sy + 1.0f / sy) : 1.0e30f;
+}
+
+// How far past the window's sides a box at least w away may come into a
+// later view allowed for: its turn and move, a roll moving a corner by up to
+// half the other side per radian, and a pixel for the rounding.
+static void guardAt(const OcclusionImage* img, float w, float* gx, float* gy)
+{
+    *gx = *gy = 0.0f;
+    if (img->turn <= 0.0f && img->move <= 0.0f) return;
+    const float angle = img->turn + img->move / w;
+    *gx = img->edgeX * angle + (float)img->height * 0.5f * img->turn + 1.0f;
+    *gy = img->edgeY * angle + (float)img->width * 0.5f * img->turn + 1.0f;
 }
 
 void OcclusionImage_free(OcclusionImage* img)
@@ -284,18 +312,24 @@ static bool outlineCovered(const OcclusionImage* img, const float outline[4][3],
 bool OcclusionImage_boxHidden(const OcclusionImage* img, const AABB* box)
 {
     if (img->cellsX <= 0 || img->cellsY <= 0) return false;
-    float minX = 1.0e30f, maxX = -1.0e30f, minY = 1.0e30f, maxY = -1.0e30f, minW = 1.0e30f;
+    float minX = 1.0e30f, maxX = -1.0e30f, minY = 1.0e30f, maxY = -1.0e30f, minW = 1.0e30f, maxW = -1.0e30f;
     // A flat box (a face) has four corners, not eight.
     const int same = box->x0 == box->x1 ? 1 : box->y0 == box->y1 ? 2 : box->z0 == box->z1 ? 4 : 0;
     Projected p[8];
     for (int k = 0; k < 8; k++) {
         if (k & same) continue;
         p[k] = project(img, (k & 1) ? box->x1 : box->x0, (k & 2) ? box->y1 : box->y0, (k & 4) ? box->z1 : box->z0);
-        if (!(p[k].w > img->nearW * kNearSlack)) return false;
         minX = std::min(minX, p[k].x), maxX = std::max(maxX, p[k].x);
         minY = std::min(minY, p[k].y), maxY = std::max(maxY, p[k].y);
-        minW = std::min(minW, p[k].w);
+        minW = std::min(minW, p[k].w), maxW = std::max(maxW, p[k].w);
     }
+    // Wholly before the near plane (behind the eye), the GPU clips it all away.
+    if (maxW < img->nearW * 0.99f - img->move) return true;
+    if (!(minW > img->nearW * kNearSlack)) return false;
+    // Wholly off the window, where no pixel centre lies.
+    float gx, gy;
+    guardAt(img, minW, &gx, &gy);
+    if (maxX < -gx || minX > (float)img->width + gx || maxY < -gy || minY > (float)img->height + gy) return true;
     // The GPU lights a pixel only where its centre is inside a triangle: a
     // box whose rectangle (grown for the GPU's rounding) holds no centre
     // draws nothing, wherever it is.
@@ -304,10 +338,16 @@ bool OcclusionImage_boxHidden(const OcclusionImage* img, const AABB* box)
         return true;
     }
     // Every pixel whose centre the box's rectangle could reach, with a pixel
-    // to spare; one past the window's side keeps the box.
+    // to spare. Only the window's own pixels count for this view; one past
+    // its side keeps the box when a later view may look past it (what lies
+    // there is not in the image).
     int px0 = (int)std::floor(minX - 1.0f), px1 = (int)std::ceil(maxX + 1.0f);
     int py0 = (int)std::floor(minY - 1.0f), py1 = (int)std::ceil(maxY + 1.0f);
-    if (px0 < 0 || py0 < 0 || px1 >= img->width || py1 >= img->height) return false;
+    if (px0 < 0 || py0 < 0 || px1 >= img->width || py1 >= img->height) {
+        if (img->turn > 0.0f || img->move > 0.0f) return false;
+        px0 = std::max(px0, 0), py0 = std::max(py0, 0);
+        px1 = std::min(px1, img->width - 1), py1 = std::min(py1, img->height - 1);
+    }
     // An occluder hides the box at a pixel when it is nearer by the depth
     // buffer's margin there: 1 / w above this.
     const float nearest = minW - depthMargin(img, minW);
@@ -363,6 +403,56 @@ static int tileOf(const float* uv)
     return ty * 16 + tx;
 }
 
+// A diagonal of a box's x-z rectangle: a point on it and its normal (not unit).
+static void diagonalOf(const QuadBox& b, int diagonal, float point[2], float normal[2])
+{
+    const float s = 1.0f / (float)QUAD_BOX_UNITS;
+    const float x0 = b.lo[0] * s, x1 = b.hi[0] * s, z0 = b.lo[2] * s, z1 = b.hi[2] * s;
+    point[0] = x0;
+    point[1] = diagonal == 0 ? z0 : z1;
+    const float dz = diagonal == 0 ? z1 - z0 : z0 - z1;
+    normal[0] = dz;
+    normal[1] = -(x1 - x0);
+}
+
+// Which diagonal an upright quad stands on (within a 64th of a block at
+// every corner) and the side its winding faces; 0 for none.
+static uint8_t slantOf(const float* v, const float origin[3], const QuadBox& b)
+{
+    const float e1[3] = {v[3] - v[0], v[4] - v[1], v[5] - v[2]};
+    const float e2[3] = {v[6] - v[3], v[7] - v[4], v[8] - v[5]};
+    const float n[3] = {e1[1] * e2[2] - e1[2] * e2[1], e1[2] * e2[0] - e1[0] * e2[2], e1[0] * e2[1] - e1[1] * e2[0]};
+    const float len = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
+    if (!(len > 0.0f) || std::fabs(n[1]) > 1.0e-4f * len) return 0;
+    for (int diagonal = 0; diagonal < 2; diagonal++) {
+        float point[2], normal[2];
+        diagonalOf(b, diagonal, point, normal);
+        const float nl = std::sqrt(normal[0] * normal[0] + normal[1] * normal[1]);
+        if (!(nl > 0.0f)) return 0;
+        bool on = true;
+        for (int k = 0; k < 4 && on; k++) {
+            const float dx = v[k * 3] - origin[0] - point[0], dz = v[k * 3 + 2] - origin[2] - point[1];
+            on = std::fabs(normal[0] * dx + normal[1] * dz) <= nl / 64.0f;
+        }
+        if (!on) continue;
+        const float side = normal[0] * n[0] + normal[1] * n[2];
+        if (side == 0.0f) return 0;
+        return (uint8_t)(1 + diagonal * 2 + (side > 0.0f ? 1 : 0));
+    }
+    return 0;
+}
+
+float QuadBox_slantAhead(const QuadBox* q, const float origin[3], const float eye[3])
+{
+    if (q->slant == 0) return 0.0f;
+    float point[2], normal[2];
+    diagonalOf(*q, (q->slant - 1) / 2, point, normal);
+    const float nl = std::sqrt(normal[0] * normal[0] + normal[1] * normal[1]);
+    if (!(nl > 0.0f)) return 0.0f;
+    const float d = (normal[0] * (eye[0] - origin[0] - point[0]) + normal[1] * (eye[2] - origin[2] - point[1])) / nl;
+    return (q->slant - 1) % 2 ? d : -d;
+}
+
 void QuadBox_measureArrays(const float* positions, const float* texCoords, int quads, const float origin[3],
                            const uint8_t* tileOpaque, QuadBox* out)
 {
@@ -405,6 +495,7 @@ void QuadBox_measureArrays(const float* positions, const float* texCoords, int q
             }
             break;
         }
+        b.slant = b.group == FACE_GROUP_OTHER ? slantOf(v, origin, b) : 0;
     }
 }
 

@@ -22,6 +22,12 @@ struct OcclusionImage {
     float clip[16];          // projection x model-view, column-major
     float nearW;             // the near plane's distance
     float depthStep;         // the depth buffer's resolution: 2^-bits
+    float focal[2];          // the projection's x and y scale
+    // What a later view may differ by (OcclusionImage_allowFor): its turn
+    // and the eye's move, and the pixels a point at the window's side moves
+    // per radian of turn on each axis.
+    float turn, move;
+    float edgeX, edgeY;
     float* inverse;          // per pixel (row 0 at the bottom): nearest 1 / w, 0 for none
     float* cellFar;          // per cell: the smallest of its pixels' (set by OcclusionImage_finishRows)
     int32_t capacity;        // pixels allocated
@@ -32,6 +38,11 @@ struct OcclusionImage {
 bool OcclusionImage_begin(OcclusionImage* img, const float proj[16], const float mv[16], int width, int height,
                           float nearW, int depthBits);
 void OcclusionImage_free(OcclusionImage* img);
+// What is hidden may also be left out of a later view: one turned by up to
+// `turn` (in its rotation's entries) with the eye moved up to `move` blocks.
+// A box off the window or behind the eye is then hidden only when it stays
+// so in every such view. begin allows for none.
+void OcclusionImage_allowFor(OcclusionImage* img, float turn, float move);
 
 // Draws an opaque quad facing the eye (corners in order round it) into the
 // cell rows [row0, row1). A quad with a corner at or before the near plane
@@ -51,12 +62,14 @@ void OcclusionImage_drawSetUp(OcclusionImage* img, const OccluderQuad* q, int ro
 // After drawing: the cells' farthest depths for cell rows [row0, row1).
 void OcclusionImage_finishRows(OcclusionImage* img, int row0, int row1);
 
-// True only when the box cannot own a pixel: its rectangle on screen holds
-// no pixel centre, or every pixel it could touch holds an occluder nearer
-// than the box's nearest point (for a flat box, the pixels whose centre is
-// within half a pixel of its outline on screen; for others, its rectangle
-// and a pixel around). A box reaching the near plane is never
-// hidden, nor one reaching the screen's edge that holds a pixel centre.
+// True only when the box cannot own a pixel: it lies wholly before the near
+// plane or wholly off the window (by the allowance), its rectangle on screen
+// holds no pixel centre, or every pixel it could touch holds an occluder
+// nearer than the box's nearest point (for a flat box, the pixels whose
+// centre is within a twentieth of a pixel of its outline on screen; for
+// others, its rectangle and a pixel around; of those, the window's own).
+// Otherwise a box reaching the near plane is never hidden, nor, while a
+// later view is allowed for, one reaching the window's edge.
 bool OcclusionImage_boxHidden(const OcclusionImage* img, const AABB* box);
 
 // What the image needs to know of each quad of a chunk list: its box
@@ -67,6 +80,9 @@ struct QuadBox {
     int16_t lo[3], hi[3];
     uint8_t group;     // face group (mesh/face_groups.h); FACE_GROUP_OTHER never occludes
     uint8_t occludes;  // 1: may be drawn into the image
+    // An upright quad of FACE_GROUP_OTHER (a plant's) standing on a diagonal
+    // of its box: 1 + 2 * diagonal + side (QuadBox_slantAhead), 0 for any other.
+    uint8_t slant;
 };
 enum { QUAD_BOX_UNITS = 128 };
 
@@ -78,6 +94,11 @@ void QuadBox_measureArrays(const float* positions, const float* texCoords, int q
                            const uint8_t* tileOpaque, QuadBox* out);
 // The box in level coordinates.
 AABB QuadBox_toAABB(const QuadBox* q, const float origin[3]);
+// For a slanted quad, how far the eye is on the side it faces (negative: on
+// the back), from the diagonal of its box; that lies within a 64th of a
+// block of the quad at its ends, so this is that close only for an eye near
+// the quad.
+float QuadBox_slantAhead(const QuadBox* q, const float origin[3], const float eye[3]);
 // The four corners of an occluder's face, wound so that it faces its group's
 // direction.
 void QuadBox_corners(const QuadBox* q, const float origin[3], float corners[4][3]);

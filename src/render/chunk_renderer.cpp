@@ -60,10 +60,12 @@ static const int kEarlyFlushQuads = 16384;
 static const int64_t kQuadNanos = 340;
 static const int32_t kQuadSkipFrames = 30;
 // How far the view may turn (in its rotation's entries, about 3 degrees) and
-// the eye move between frames for the last frame's hidden quads to stand
-// for one frame.
+// the eye move between frames (on each axis; walking at 20 frames a second
+// and faster) for the last frame's hidden quads to stand for one frame. The
+// run leaves out nothing off the window, behind the eye or turned away that
+// such a frame could show.
 static const float kLagTurn = 0.05f;
-static const float kLagMove = 1.0f;
+static const float kLagMove = 0.25f;
 // Bounds of no quad at all.
 static const AABB kNoBounds = {1.0f, 1.0f, 1.0f, 0.0f, 0.0f, 0.0f};
 // Quads of a chunk in buffers drawn by one call: their indices fit 16 bits.
@@ -735,6 +737,14 @@ static bool runQuadStep(ChunkRenderer* r)
     view.nearW = b / (a - 1.0f);
     view.depthBits = r->depthBits;
     view.eye[0] = r->eyeX, view.eye[1] = r->eyeY, view.eye[2] = r->eyeZ;
+    GLint cullMode = GL_BACK, frontFace = GL_CCW;
+    glGetIntegerv(GL_CULL_FACE_MODE, &cullMode);
+    glGetIntegerv(GL_FRONT_FACE, &frontFace);
+    view.backFacesCulled = glIsEnabled(GL_CULL_FACE) && cullMode == GL_BACK && frontFace == GL_CCW;
+    // The next frame may draw from this run (nearLastRun).
+    const bool lagging = r->quadsBesideFrame && r->cullThreads > 0;
+    view.lagTurn = lagging ? kLagTurn : 0.0f;
+    view.lagMove = lagging ? kLagMove : 0.0f;
     if (!(view.nearW > 0.0f) || view.proj[11] != -1.0f || view.proj[15] != 0.0f) return false;  // not a plain perspective
     if (!r->quadCull) r->quadCull = QuadCull_start(r->cullThreads);
     // From the last run where it may stand for this frame: the chunks it

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <condition_variable>
 #include <cstdlib>
 #include <cstring>
@@ -13,13 +14,15 @@
 #include <thread>
 #include <vector>
 
+#include "mesh/face_groups.h"
 #include "mesh/occlusion_image.h"
 #include "platform/clock.h"
 #include "render/chunk_renderer.h"
 
-// Occluders are taken from the nearest chunks until this many faces: far
-// faces are small and cover few whole cells.
-static const int kOccluderBudget = 24576;
+// Occluders are taken from the nearest chunks until this many faces, which
+// at the far view distance is every chunk in view at the probe's places: a
+// far hill hides the land behind it as well as a near wall does.
+static const int kOccluderBudget = 98304;
 // Quads tested together before each is tested on its own.
 static const int kRunQuads = 8;
 // Cell rows per band of the image.
@@ -186,6 +189,37 @@ static bool hasBoxes(const Chunk* c)
     return c->quadBoxes && c->quadBoxCount == c->quads[0] && c->quads[0] > 0;
 }
 
+// How far the eye is in front of a face's plane (negative: behind it, where
+// the face turns away). Groups 0 to 5 face -y, +y, -z, +z, -x, +x.
+static float aheadOf(const QuadBox* b, const float origin[3], const float eye[3])
+{
+    static const int kAxis[6] = {1, 1, 2, 2, 0, 0};
+    const int a = kAxis[b->group];
+    const float plane = origin[a] + (float)b->lo[a] * (1.0f / (float)QUAD_BOX_UNITS);
+    return (b->group & 1) ? eye[a] - plane : plane - eye[a];
+}
+
+// A quad of a chunk list may face away even when its group faces the eye
+// (the eye between its planes, or within the margin the lists are built
+// with): the GPU drops it, and so may we, while it faces away from every
+// eye a later frame may draw this run for.
+static bool facesAway(const QuadCullView* view, const QuadBox* b, const float origin[3])
+{
+    if (!view->backFacesCulled) return false;
+    if (b->group < FACE_GROUP_OTHER) return aheadOf(b, origin, view->eye) < -(kFacingMargin + view->lagMove);
+    if (b->slant == 0) return false;
+    // A plant's quad, measured from its box's diagonal: that may lie a 64th
+    // of a block off at the quad's ends and turn by up to about 0.03 from
+    // it, which counts for more the farther the eye; an eye moving on x and
+    // z moves up to root 2 times as far from it.
+    const float* e = view->eye;
+    const float cx = origin[0] + (float)(b->lo[0] + b->hi[0]) * (0.5f / (float)QUAD_BOX_UNITS);
+    const float cz = origin[2] + (float)(b->lo[2] + b->hi[2]) * (0.5f / (float)QUAD_BOX_UNITS);
+    const float far = std::sqrt((e[0] - cx) * (e[0] - cx) + (e[2] - cz) * (e[2] - cz));
+    const float slack = kFacingMargin + 1.0f / 64.0f + 0.03f * far + view->lagMove * 1.4142136f;
+    return QuadBox_slantAhead(b, origin, e) < -slack;
+}
+
 // Phase 1, per chunk: its opaque faces that face the eye, set up for drawing.
 static void setUpOccluders(QuadCull* q, int i)
 {
@@ -195,14 +229,10 @@ static void setUpOccluders(QuadCull* q, int i)
         const float origin[3] = {(float)c->x0, (float)c->y0, (float)c->z0};
         const float* eye = q->view->eye;
         OccluderQuad* out = &q->occluders[(size_t)q->occluderStart[i]];
-        static const int kAxis[6] = {1, 1, 2, 2, 0, 0};
         for (int k = 0; k < c->quadBoxCount; k++) {
             const QuadBox& b = c->quadBoxes[k];
             if (!b.occludes) continue;
-            int a = kAxis[b.group];
-            float plane = origin[a] + (float)b.lo[a] * (1.0f / (float)QUAD_BOX_UNITS);
-            float ahead = (b.group & 1) ? eye[a] - plane : plane - eye[a];
-            if (ahead <= kFacingMargin) continue;  // turned away: GL culls it
+            if (aheadOf(&b, origin, eye) <= kFacingMargin) continue;  // turned away: GL culls it
             float corners[4][3];
             QuadBox_corners(&b, origin, corners);
             if (!OcclusionImage_setUpQuad(&q->image, corners, &out[n])) continue;
@@ -282,7 +312,9 @@ static void testChunkLists(QuadCull* q, int i)
                 continue;
             }
         }
-        AABB box = QuadBox_toAABB(&c->quadBoxes[k], origin);
+        const QuadBox& b = c->quadBoxes[k];
+        if (facesAway(q->view, &b, origin)) continue;
+        AABB box = QuadBox_toAABB(&b, origin);
         if (OcclusionImage_boxHidden(&q->image, &box)) continue;
         // The two triangles of the shared index list, the same split.
         uint16_t a = (uint16_t)(k * 4);
@@ -309,6 +341,8 @@ static void runAll(QuadCull* q, bool led)
         q->count = 0;
         return;
     }
+    // The eye may move that far on each axis: up to root 3 times it in all.
+    OcclusionImage_allowFor(&q->image, view->lagTurn, view->lagMove * 1.7320508f);
     // Room for every occluding face of the nearest chunks, up to the budget.
     int total = 0, k = 0;
     for (; k < count && total < kOccluderBudget; k++) {

@@ -20,6 +20,11 @@ struct QuadCullView {
     float nearW;             // the near plane's distance
     int32_t depthBits;       // of the depth buffer
     float eye[3];            // in level coordinates
+    bool backFacesCulled;    // the GPU drops the quads facing away
+    // How far a later frame drawn from this run may have turned (in the
+    // rotation's entries) and moved the eye (blocks on each axis); 0 when
+    // none is.
+    float lagTurn, lagMove;
 };
 
 // What one run found, for the probe.

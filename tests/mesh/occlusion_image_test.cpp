@@ -5,8 +5,11 @@
 #include <cmath>
 #include <vector>
 
+#include "base/math_tables.h"
+#include "mesh/block_shapes.h"
 #include "mesh/face_groups.h"
 #include "mesh/occlusion_image.h"
+#include "mesh/tessellator.h"
 
 namespace {
 
@@ -68,7 +71,7 @@ TEST(OcclusionImage, AWallOfUnitFacesHidesWhatIsBehindItAndNothingInFront)
         {"a face in front", {-0.5f, -0.5f, -4.0f, 0.5f, 0.5f, -4.0f}, false},
         {"a face on the wall", {-0.5f, -0.5f, -5.0f, 0.5f, 0.5f, -5.0f}, false},
         {"a box through the wall", {0.0f, 0.0f, -6.0f, 1.0f, 1.0f, -4.0f}, false},
-        {"far, but reaching past the wall's side", {8.0f, -1.0f, -9.0f, 20.0f, 1.0f, -9.0f}, false},
+        {"far, reaching past the window (which the wall fills)", {8.0f, -1.0f, -9.0f, 20.0f, 1.0f, -9.0f}, true},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(s.hidden(c.box.x0, c.box.y0, c.box.z0, c.box.x1, c.box.y1, c.box.z1), c.hidden) << c.what;
@@ -93,21 +96,51 @@ TEST(OcclusionImage, AGapOfOnePixelKeepsTheQuadBehindIt)
     EXPECT_TRUE(s.hidden(-0.5f, -0.5f, -9.0f, 0.5f, 0.5f, -9.0f));
 }
 
-TEST(OcclusionImage, QuadsAtTheNearPlaneOrTheScreensEdgeAreKept)
+TEST(OcclusionImage, QuadsAtTheNearPlaneAreKeptAndAtTheWindowsEdgeWhenALaterViewMayLookPastIt)
 {
     Scene s;
     s.wall(-5.0f, -40, 40, -40, 40);
-    // Behind the wall all of them, but the box reaches the near plane or
-    // past the window.
+    // Behind the wall all of them, but the box reaches the near plane...
     EXPECT_FALSE(s.hidden(-0.5f, -0.5f, -9.0f, 0.5f, 0.5f, -0.01f));
     EXPECT_FALSE(s.hidden(-0.5f, -0.5f, -9.0f, 0.5f, 0.5f, 1.0f));
-    EXPECT_FALSE(s.hidden(-30.0f, -0.5f, -9.0f, 0.5f, 0.5f, -9.0f));
     EXPECT_TRUE(s.hidden(-2.0f, -0.5f, -9.0f, 2.0f, 0.5f, -9.0f));
-    // A wall through the near plane hides nothing.
+    // ...or past the window: only its pixels in the window show in this
+    // view, but a later one may look past the side.
+    EXPECT_TRUE(s.hidden(-30.0f, -0.5f, -9.0f, 0.5f, 0.5f, -9.0f));
+    OcclusionImage_allowFor(&s.img, 0.05f, 0.25f);
+    EXPECT_FALSE(s.hidden(-30.0f, -0.5f, -9.0f, 0.5f, 0.5f, -9.0f));
+    // A wall through the near plane (at the window's left, slanting away)
+    // hides nothing, not even what lies straight behind it.
     Scene t;
-    const float c[4][3] = {{-9, -9, 1}, {9, -9, 1}, {9, -9, -9}, {-9, -9, -9}};
+    const float c[4][3] = {{-1, -9, -9}, {-1, -9, 1}, {-1, 9, 1}, {-1, 9, -9}};
     OcclusionImage_drawQuad(&t.img, c, 0, t.img.cellsY);
-    EXPECT_FALSE(t.hidden(-0.5f, -30.0f, -6.0f, 0.5f, -29.0f, -5.0f));
+    EXPECT_FALSE(t.hidden(-3.0f, -0.5f, -6.0f, -3.0f, 0.5f, -5.0f));
+}
+
+TEST(OcclusionImage, BoxesOffTheWindowOrBehindTheEyeAreHiddenUnlessALaterViewMaySeeThem)
+{
+    // Nothing drawn: only where a box lies decides. A later view allowed
+    // for is turned by up to 0.05 and moved by up to a quarter of a block.
+    struct Case {
+        const char* what;
+        AABB box;
+        bool hidden, hiddenLater;
+    } cases[] = {
+        {"past the right side by 25 pixels", {8.0f, -0.5f, -5.0f, 9.0f, 0.5f, -5.0f}, true, true},
+        {"past the right side by 2 pixels", {5.5f, -0.5f, -5.0f, 5.6f, 0.5f, -5.0f}, true, false},
+        {"just above the top", {-0.5f, 3.6f, -5.0f, 0.5f, 3.7f, -5.0f}, true, false},
+        {"reaching in from the side", {4.0f, -0.5f, -5.0f, 9.0f, 0.5f, -5.0f}, false, false},
+        {"two blocks behind the eye", {-0.5f, -0.5f, 2.0f, 0.5f, 0.5f, 3.0f}, true, true},
+        {"a tenth of a block behind the eye", {-0.5f, -0.5f, 0.1f, 0.5f, 0.5f, 0.2f}, true, false},
+        {"near, past the side by 25 pixels", {1.6f, -0.2f, -1.0f, 1.7f, 0.2f, -1.0f}, true, false},
+        {"through the eye's plane", {-0.5f, -0.5f, -1.0f, 0.5f, 0.5f, 1.0f}, false, false},
+    };
+    for (const Case& c : cases) {
+        Scene s;
+        EXPECT_EQ(s.hidden(c.box.x0, c.box.y0, c.box.z0, c.box.x1, c.box.y1, c.box.z1), c.hidden) << c.what;
+        OcclusionImage_allowFor(&s.img, 0.05f, 0.25f);
+        EXPECT_EQ(s.hidden(c.box.x0, c.box.y0, c.box.z0, c.box.x1, c.box.y1, c.box.z1), c.hiddenLater) << c.what;
+    }
 }
 
 TEST(OcclusionImage, ASlantedFaceIsTestedOnlyWhereItsOutlineLies)
@@ -238,4 +271,52 @@ TEST(QuadBox, OnlyOpaqueAxisRectanglesOcclude)
     // Without a table of opaque tiles nothing occludes.
     QuadBox_measureArrays(positions, texCoords, 4, origin, nullptr, q);
     for (const QuadBox& x : q) EXPECT_EQ(x.occludes, 0);
+}
+
+TEST(QuadBox, APlantsQuadsKnowWhichSideTheyFace)
+{
+    // A plant's two crossed planes, each drawn with both windings: every quad
+    // stands on a diagonal of its box, and of each pair exactly one faces an
+    // eye off the plane, the same one the winding says.
+    static Tessellator t;
+    Math_initTables();
+    Tessellator_begin(&t);
+    Block_emitCross(12, &t, 3.0f, 2.0f, 5.0f);
+    ASSERT_EQ(t.vertices, 16);
+    const float origin[3] = {0.0f, 0.0f, 0.0f};
+    QuadBox q[4];
+    QuadBox_measure(&t, origin, nullptr, q);
+    const float eyes[][3] = {{3.5f, 2.5f, 9.0f}, {-4.0f, 3.0f, 5.5f}, {8.0f, 1.0f, 2.0f}, {3.0f, 6.0f, 0.0f}};
+    for (const float* eye : eyes) {
+        for (int pair = 0; pair < 2; pair++) {
+            float ahead[2];
+            for (int k = 0; k < 2; k++) {
+                const QuadBox& b = q[pair * 2 + k];
+                ASSERT_EQ(b.group, FACE_GROUP_OTHER);
+                ASSERT_NE(b.slant, 0);
+                ahead[k] = QuadBox_slantAhead(&b, origin, eye);
+                // The winding's own normal (x and z) agrees.
+                const float* v = &t.vertexBuffer[(pair * 2 + k) * 12];
+                const float e1x = v[3] - v[0], e1y = v[4] - v[1], e1z = v[5] - v[2];
+                const float e2x = v[6] - v[3], e2y = v[7] - v[4], e2z = v[8] - v[5];
+                const float nx = e1y * e2z - e1z * e2y, nz = e1x * e2y - e1y * e2x;
+                const float toward = nx * (eye[0] - v[0]) + nz * (eye[2] - v[2]);
+                EXPECT_EQ(ahead[k] > 0.0f, toward > 0.0f) << "pair " << pair << " quad " << k;
+            }
+            EXPECT_NEAR(ahead[0], -ahead[1], 1.0e-4f);
+            EXPECT_GT(std::fabs(ahead[0]), 0.5f);
+        }
+    }
+    // An upright quad off its box's diagonals, and a flat one, have none.
+    const float positions[] = {
+        0, 0, 0, 0, 1, 0, 1, 1, 0.5f, 1, 0, 0.5f,   // on a diagonal
+        0, 0, 0, 0, 1, 0, 1, 1, 0.3f, 1, 0, 0.6f,   // twisted off it
+        0, 0, 0, 1, 0, 0, 1, 0.2f, 1, 0, 0.2f, 1,   // sloping
+    };
+    const float uv[24] = {};
+    QuadBox r[3];
+    QuadBox_measureArrays(positions, uv, 3, origin, nullptr, r);
+    EXPECT_NE(r[0].slant, 0);
+    EXPECT_EQ(r[1].slant, 0);
+    EXPECT_EQ(r[2].slant, 0);
 }

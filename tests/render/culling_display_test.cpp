@@ -368,17 +368,19 @@ TEST_F(WallScene, QuadsBehindAWallAreLeftOutNoneBehindGlassOrLeaves)
 {
     // A wall with a 3 x 3 hole, and a 9 x 9 slab of stone behind it: through
     // a stone wall only the slab's faces seen through the hole are drawn;
-    // glass and leaves hide nothing. Every picture is the one drawn with no
+    // glass and leaves hide nothing, so of the slab's chunk as many quads are
+    // drawn as with no wall at all. Every picture is the one drawn with no
     // quad left out.
     Renderer whole{};
     const RendererSettings chunksOnly{true, true, -1, false, false};
     Render_init(&whole, &chunksOnly);
     Render_attachLevel(&whole, &level, terrain);
+    Chunk* slab = &renderer.chunks.chunks[(1 * 3 + 1) * 3 + 1];
     struct Case {
         const char* what;
         int wallId;
-        bool hides;
-    } cases[] = {{"stone", BLOCK_STONE, true}, {"glass", BLOCK_GLASS, false}, {"leaves", BLOCK_LEAVES, false}};
+    } cases[] = {{"no wall", 0}, {"stone", BLOCK_STONE}, {"glass", BLOCK_GLASS}, {"leaves", BLOCK_LEAVES}};
+    int32_t openSlabQuads = -1;
     for (const Case& c : cases) {
         for (int x = 0; x < 48; x++)
             for (int y = 0; y < 48; y++) Level_setTileNotifyNone(&level, x, y, 32, (x / 3 == 8 && y / 3 == 8) ? 0 : c.wallId);
@@ -392,14 +394,51 @@ TEST_F(WallScene, QuadsBehindAWallAreLeftOutNoneBehindGlassOrLeaves)
         std::vector<uint8_t> got, want;
         int32_t quads = 0, allQuads = 0;
         for (int i = 0; i < 3; i++) got = drawFrame(&renderer, &player, &level, &quads);
+        ASSERT_TRUE(slab->drawn) << c.what;
+        const int32_t slabQuads = slab->keptQuads >= 0 ? slab->keptQuads : slab->quads[0];
         for (int i = 0; i < 3; i++) want = drawFrame(&whole, &player, &level, &allQuads);
         EXPECT_EQ(differingPixels(want, got), 0) << c.what;
-        if (c.hides) {
+        if (c.wallId == 0) {
+            openSlabQuads = slabQuads;
+            EXPECT_GE(openSlabQuads, 81) << "the slab's top";
+        } else if (c.wallId == BLOCK_STONE) {
+            EXPECT_LT(slabQuads, openSlabQuads - 40) << c.what;
             EXPECT_LT(quads, allQuads - 40) << c.what;
         } else {
-            EXPECT_EQ(quads, allQuads) << c.what;
+            EXPECT_EQ(slabQuads, openSlabQuads) << c.what;
         }
     }
+    Render_shutdown(&whole);
+}
+
+TEST_F(WallScene, QuadsFacingAwayFromTheEyeAreLeftOut)
+{
+    // Two blocks in the eye's own chunk, one either side of it and level
+    // with it: each side group faces the eye with one block's face and away
+    // with the other's, so both groups are in the list, and the eye is
+    // between the planes of the top and bottom faces. The GPU drops all but
+    // the fronts and the two inner sides, and so does the step (each of the
+    // others is turned away by more than the next frame may move); the
+    // picture is the same.
+    Renderer whole{};
+    const RendererSettings chunksOnly{true, true, -1, false, false};
+    Render_init(&whole, &chunksOnly);
+    Render_attachLevel(&whole, &level, terrain);
+    Level_setTileNotifyNone(&level, 22, 24, 40, BLOCK_STONE);
+    Level_setTileNotifyNone(&level, 27, 24, 40, BLOCK_STONE);
+    Level_calcLightDepths(&level, 0, 0, 48, 48);
+    for (Renderer* r : {&renderer, &whole}) {
+        ChunkRenderer_allChanged(&r->chunks);
+        Render_buildAll(r, 24.5f, 24.5f, 44.5f);
+    }
+    std::vector<uint8_t> got, want;
+    for (int i = 0; i < 3; i++) got = drawFrame(&renderer, &player, &level, nullptr);
+    for (int i = 0; i < 3; i++) want = drawFrame(&whole, &player, &level, nullptr);
+    EXPECT_EQ(differingPixels(want, got), 0);
+    const Chunk* eyeChunk = wallChunk();
+    ASSERT_TRUE(eyeChunk->drawn);
+    EXPECT_EQ(eyeChunk->quads[0], 10);
+    EXPECT_EQ(eyeChunk->keptQuads, 4);
     Render_shutdown(&whole);
 }
 
