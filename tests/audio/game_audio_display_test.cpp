@@ -58,9 +58,9 @@ bool breakABlockAndWalk(unsigned long window, std::string* trouble)
     // again until the view is down, and the dig again if the view came up.
     X11Capture cap;
     bool dug = false;
-    for (int attempt = 0; attempt < 5 && !dug; attempt++) {
+    for (int attempt = 0; attempt < 10 && !dug; attempt++) {
         if (!GameWindow_lookingDown(cap)) Xdo_look(0, 1400);
-        if (!GameWindow_waitFor(window, GameWindow_lookingDown, 15000, &cap)) continue;
+        if (!GameWindow_waitFor(window, GameWindow_lookingDown, 5000, &cap)) continue;
         Xdo("mousedown 1");
         GameWindow_waitFor(
             window, [](const X11Capture& k) { return GameWindow_slotFilled(k, 0) || !GameWindow_lookingDown(k); },
