@@ -526,6 +526,7 @@ void ChunkRenderer_init(ChunkRenderer* r, Level* level, int terrainTexture)
     r->cullThreads = std::max(Thread_usableCores() - 1, 1);
     QuadTrial_init(&r->quadTrial);
     r->quadsBesideFrame = true;
+    r->quadRunStill = false;
     GLint depthBits = 0;
     glGetIntegerv(GL_DEPTH_BITS, &depthBits);
     r->depthBits = depthBits > 0 ? depthBits : 16;
@@ -682,8 +683,16 @@ static void showRunCounts(ChunkRenderer* r, const QuadCullCounts* counts)
 // may stand for a frame: quads it left out that this view shows are drawn
 // by the next frame, from this frame's run. (Further turns, a zoom or a new
 // window size wait for their own run.)
+static bool sameAsLastRun(const ChunkRenderer* r, const QuadCullView* v)
+{
+    return v->width == r->quadRunWidth && v->height == r->quadRunHeight &&
+           memcmp(v->proj, r->quadRunProj, sizeof v->proj) == 0 && memcmp(v->mv, r->quadRunMv, sizeof v->mv) == 0 &&
+           memcmp(v->eye, r->quadRunEye, sizeof v->eye) == 0;
+}
+
 static bool nearLastRun(const ChunkRenderer* r, const QuadCullView* v)
 {
+    if (r->quadRunStill) return sameAsLastRun(r, v);
     if (v->width != r->quadRunWidth || v->height != r->quadRunHeight) return false;
     if (memcmp(v->proj, r->quadRunProj, sizeof v->proj) != 0) return false;
     // The view's turn (its rotation's entries) and the eye's move.
@@ -741,8 +750,12 @@ static bool runQuadStep(ChunkRenderer* r)
     glGetIntegerv(GL_CULL_FACE_MODE, &cullMode);
     glGetIntegerv(GL_FRONT_FACE, &frontFace);
     view.backFacesCulled = glIsEnabled(GL_CULL_FACE) && cullMode == GL_BACK && frontFace == GL_CCW;
-    // The next frame may draw from this run (nearLastRun).
-    const bool lagging = r->quadsBesideFrame && r->cullThreads > 0;
+    // The next frame may draw from this run (nearLastRun). With the same
+    // camera as the last run's it most likely has the same again: then the
+    // run leaves out all this camera cannot see, and a next frame that
+    // moves waits for its own run.
+    const bool still = usable && sameAsLastRun(r, &view);
+    const bool lagging = r->quadsBesideFrame && r->cullThreads > 0 && !still;
     view.lagTurn = lagging ? kLagTurn : 0.0f;
     view.lagMove = lagging ? kLagMove : 0.0f;
     if (!(view.nearW > 0.0f) || view.proj[11] != -1.0f || view.proj[15] != 0.0f) return false;  // not a plain perspective
@@ -750,6 +763,7 @@ static bool runQuadStep(ChunkRenderer* r)
     // From the last run where it may stand for this frame: the chunks it
     // tested whose lists are still those it saw.
     const bool lagged = usable && r->quadsBesideFrame && r->askHidden && r->cullThreads > 0 && nearLastRun(r, &view);
+    r->quadRunStill = still;
     if (lagged) {
         showRunCounts(r, &r->quadRunCounts);
         for (int i = 0; i < count; i++) {

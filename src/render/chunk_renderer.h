@@ -117,6 +117,10 @@ struct ChunkRenderer {
     bool quadRunUsable;        // ...and may serve the next frame
     float quadRunMv[16], quadRunProj[16], quadRunEye[3];
     int32_t quadRunWidth, quadRunHeight;
+    // The latest run's camera was the one before it too (the player stands
+    // still): it allowed for no other, and serves the next frame only if
+    // that has the same camera again.
+    bool quadRunStill;
     QuadCullCounts quadRunCounts;  // what the latest ended run found
     bool askHidden;          // this frame
     float eyeX, eyeY, eyeZ;  // the camera of this frame, in level coordinates

@@ -244,24 +244,38 @@ TEST_F(ProbeLevel, TurningNoChunkIsMissingForMoreThanAFrame)
 TEST_F(ProbeLevel, WalkingNoQuadIsMissingForMoreThanAFrame)
 {
     REQUIRE_GL_WINDOW();
-    // From the spawn toward the hills, a third of a block a frame, with a
-    // slow turn: the eye moves every frame, as it does when walking.
+    // From the spawn toward the hills, a fifth of a block a frame, with a
+    // slow turn: the eye moves every frame, as it does when walking, and
+    // each frame draws from the last one's run. Every other step the walk
+    // pauses for a frame: one drawn from the run of its very view, which
+    // lacks nothing.
     Place at{"walking", player.e.x, player.e.y, player.e.z, 60.0f, 12.0f};
     place(&player, at);
     drawFrame(&culled, &player, &level);
-    for (int step = 1; step <= 16; step++) {
-        at.x += 0.3f * std::sin(at.yaw * 3.14159265f / 180.0f);
-        at.z -= 0.3f * std::cos(at.yaw * 3.14159265f / 180.0f);
-        at.yaw += 1.5f;
+    int fromLastRun = 0;
+    for (int step = 1; step <= 24; step++) {
+        at.x += 0.2f * std::sin(at.yaw * 3.14159265f / 180.0f);
+        at.z -= 0.2f * std::cos(at.yaw * 3.14159265f / 180.0f);
+        at.yaw += 1.0f;
         place(&player, at);
-        std::vector<uint8_t> first = drawFrame(&culled, &player, &level);
-        std::vector<uint8_t> second = drawFrame(&culled, &player, &level);
+        std::vector<uint8_t> moved = drawFrame(&culled, &player, &level);
+        const bool waited = culled.chunks.quadRunWaited;
+        // After a pause the paused frame's run allowed for no other view:
+        // this one waits for its own. (It may still lack a chunk the move
+        // uncovered, as any moving frame may.)
+        if (step % 2 && step > 1) {
+            EXPECT_TRUE(waited) << "step " << step;
+        }
+        if (step % 2) continue;
+        fromLastRun += waited ? 0 : 1;  // may lack a quad uncovered by the move
+        std::vector<uint8_t> paused = drawFrame(&culled, &player, &level);
         std::vector<uint8_t> want = drawFrame(&plain, &player, &level);
-        (void)first;  // may lack a chunk hidden a moment ago
-        int diff = differingPixels(want, second);
+        int diff = differingPixels(want, paused);
         EXPECT_EQ(diff, 0) << "step " << step;
-        if (diff) keep("walking-" + std::to_string(step), second);
+        if (diff) keep("walking-" + std::to_string(step), paused);
     }
+    // The even steps' moves follow a move: those draw from its run.
+    EXPECT_GE(fromLastRun, 10);
 }
 
 namespace {
