@@ -441,15 +441,19 @@ QuadCullCounts QuadCull_end(QuadCull* q)
 
 // ---- Whether it pays on the whole frame ----
 
-// Frames with the step between trials without it, and frames it rests after
-// a trial in which the frame was faster without it.
+// Frames with the step between trials without it (at first, and doubled
+// after each trial it won clearly, up to the most), and frames it rests
+// after a trial in which the frame was faster without it.
 static const int kTrialEvery = 150;
+static const int kTrialEveryMost = 2400;
 static const int kTrialRest = 300;
 // The first trial comes this many frames after the start (once the lists
 // and the chunks' queries have settled).
 static const int kFirstTrial = 30;
-// The frame must be this much faster without the step for it to rest.
+// The frame must be this much faster without the step for it to rest, and
+// this much slower for a clear win.
 static const double kTrialMargin = 0.03;
+static const double kTrialClearWin = 0.15;
 
 enum { TRIAL_ON, TRIAL_TRYING_OFF, TRIAL_RESTING, TRIAL_TRYING_ON };
 
@@ -457,6 +461,7 @@ void QuadTrial_init(QuadTrial* t)
 {
     memset(t, 0, sizeof *t);
     t->state = TRIAL_ON;
+    t->every = kTrialEvery;
     t->ranFrames = kTrialEvery - kFirstTrial;
 }
 
@@ -468,12 +473,13 @@ static int64_t medianOf(const int64_t* v, int n)
     return n % 2 ? s[n / 2] : (s[n / 2 - 1] + s[n / 2]) / 2;
 }
 
-// True when frames without the step were faster by the margin.
-static bool offFaster(const QuadTrial* t)
+// The median frame without the step over the median with it (0 until
+// there are enough of both).
+static double offOverOn(const QuadTrial* t)
 {
-    if (t->onCount < QUAD_TRIAL_FRAMES || t->offCount < QUAD_TRIAL_FRAMES) return false;
-    return (double)medianOf(t->off, QUAD_TRIAL_FRAMES) <
-           (double)medianOf(t->on, QUAD_TRIAL_FRAMES) * (1.0 - kTrialMargin);
+    if (t->onCount < QUAD_TRIAL_FRAMES || t->offCount < QUAD_TRIAL_OFF_FRAMES) return 0.0;
+    const int64_t on = medianOf(t->on, QUAD_TRIAL_FRAMES);
+    return on > 0 ? (double)medianOf(t->off, QUAD_TRIAL_OFF_FRAMES) / (double)on : 0.0;
 }
 
 bool QuadTrial_frame(QuadTrial* t, int64_t nowNanos)
@@ -483,25 +489,28 @@ bool QuadTrial_frame(QuadTrial* t, int64_t nowNanos)
     if (t->lastNanos > 0 && t->frames > 1) {
         const int64_t took = nowNanos - t->lastNanos;
         if (t->lastRan) t->on[t->onCount++ % QUAD_TRIAL_FRAMES] = took;
-        else t->off[t->offCount++ % QUAD_TRIAL_FRAMES] = took;
+        else t->off[t->offCount++ % QUAD_TRIAL_OFF_FRAMES] = took;
         // Past a full set the counts only go round.
         if (t->onCount >= QUAD_TRIAL_FRAMES * 2) t->onCount -= QUAD_TRIAL_FRAMES;
-        if (t->offCount >= QUAD_TRIAL_FRAMES * 2) t->offCount -= QUAD_TRIAL_FRAMES;
+        if (t->offCount >= QUAD_TRIAL_OFF_FRAMES * 2) t->offCount -= QUAD_TRIAL_OFF_FRAMES;
     }
     t->lastNanos = nowNanos;
     t->frames++;
     // A trial over: rest while the frames without the step were faster, else run it again.
     auto decide = [t] {
-        t->state = offFaster(t) ? TRIAL_RESTING : TRIAL_ON;
+        const double ratio = offOverOn(t);
+        const bool offFaster = ratio > 0.0 && ratio < 1.0 - kTrialMargin;
+        t->state = offFaster ? TRIAL_RESTING : TRIAL_ON;
+        t->every = ratio > 1.0 + kTrialClearWin ? std::min(t->every * 2, kTrialEveryMost) : kTrialEvery;
         t->frames = 1;
         if (t->state == TRIAL_ON) t->onCount = 0, t->ranFrames = 0;
     };
     switch (t->state) {
     case TRIAL_ON:
-        if (t->ranFrames >= kTrialEvery) t->state = TRIAL_TRYING_OFF, t->frames = 1, t->offCount = 0;
+        if (t->ranFrames >= t->every) t->state = TRIAL_TRYING_OFF, t->frames = 1, t->offCount = 0;
         break;
     case TRIAL_TRYING_OFF:
-        if (t->offCount >= QUAD_TRIAL_FRAMES) decide();
+        if (t->offCount >= QUAD_TRIAL_OFF_FRAMES) decide();
         break;
     case TRIAL_RESTING:
         if (t->frames > kTrialRest) t->state = TRIAL_TRYING_ON, t->frames = 1, t->onCount = 0;

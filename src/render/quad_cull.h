@@ -58,15 +58,18 @@ QuadCullCounts QuadCull_end(QuadCull* q);
 // frames are drawn without it (after so many frames with it) and the
 // frame times compared; when the frame
 // was faster without it, it rests for longer and is then tried again the
-// same way. The time between frames is counted for the frame it follows.
-enum { QUAD_TRIAL_FRAMES = 8 };
+// same way. While it keeps paying clearly the tries come ever more rarely,
+// as each one makes a few slow frames. The time between frames is counted
+// for the frame it follows.
+enum { QUAD_TRIAL_FRAMES = 8, QUAD_TRIAL_OFF_FRAMES = 4 };
 struct QuadTrial {
     int32_t state;      // on, trying off, resting, trying on
     int32_t frames;     // in this state
     int32_t ranFrames;  // ...in which the step ran
+    int32_t every;      // frames with the step before the next try without
     bool lastRan;       // the step ran in the previous frame
     int64_t lastNanos;  // when the previous frame began (0: none yet)
-    int64_t on[QUAD_TRIAL_FRAMES], off[QUAD_TRIAL_FRAMES];  // the latest frame times of each kind
+    int64_t on[QUAD_TRIAL_FRAMES], off[QUAD_TRIAL_OFF_FRAMES];  // the latest frame times of each kind
     int32_t onCount, offCount;
 };
 void QuadTrial_init(QuadTrial* t);
