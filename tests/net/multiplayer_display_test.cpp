@@ -181,6 +181,10 @@ protected:
         ASSERT_TRUE(shown) << "the server's level was not shown; capture in " << shots;
         ASSERT_TRUE(Xdo_focus(window));
         ASSERT_TRUE(GameWindow_waitFor(window, GameWindow_hudDrawn, 60000, &cap)) << "no HUD over the level";
+        // A second of game time and a still view: the player has settled on
+        // the ground, so what a test sees next is its own doing.
+        ASSERT_TRUE(GameWindow_ticksPass(window, 20)) << "the game's ticks did not show";
+        ASSERT_TRUE(GameWindow_waitForStill(window, 60000, &cap)) << "the view did not come to rest";
     }
 
     // The server says goodbye and the window is closed; the game's exit status.
@@ -308,10 +312,14 @@ TEST_F(JoinedGame, ARemotePlayerInViewWalksWithItsNameTag)
 
     // Gone again: no body, no tag.
     server.send(TestPacket_despawnPlayer(1));
-    EXPECT_TRUE(GameWindow_waitFor(
+    X11Capture gone;
+    bool despawned = GameWindow_waitFor(
         window, [&](const X11Capture& c) { return remoteView(c, empty).tagPixels == 0 && remoteView(c, empty).bodyPixels < 50; },
-        30000, &right))
-        << "the remote player stayed after its despawn; capture in " << shots;
+        30000, &gone);
+    if (!despawned) X11_writePng(gone, shots + "/alice-despawned.png");
+    EXPECT_TRUE(despawned) << "the remote player stayed after its despawn (" << remoteView(gone, empty).bodyPixels
+                           << " pixels changed, " << remoteView(gone, empty).tagPixels << " of a tag); capture in "
+                           << shots;
 }
 
 TEST_F(JoinedGame, DiggingAndPlacingSendTheServerSetBlockPackets)
