@@ -72,8 +72,11 @@ bool OcclusionImage_begin(OcclusionImage* img, const float proj[16], const float
     img->cellsX = (img->width + OCCLUSION_CELL - 1) / OCCLUSION_CELL;
     img->cellsY = (img->height + OCCLUSION_CELL - 1) / OCCLUSION_CELL;
     img->nearW = nearW;
-    img->focal[0] = proj[0];
-    img->focal[1] = proj[5];
+    // A turn by a small angle moves a point at the window's side by the
+    // angle times (half the width) x (sx + 1 / sx), sx the projection's scale.
+    const float sx = std::fabs(proj[0]), sy = std::fabs(proj[5]);
+    img->edgeX = sx > 0.0f ? (float)img->width * 0.5f * (sx + 1.0f / sx) : 1.0e30f;
+    img->edgeY = sy > 0.0f ? (float)img->height * 0.5f * (sy + 1.0f / sy) : 1.0e30f;
     img->turn = img->move = 0.0f;
     img->depthStep = std::ldexp(1.0f, -std::clamp(depthBits, 8, 32));
     const int pixels = img->width * img->height;
@@ -97,17 +100,12 @@ void OcclusionImage_allowFor(OcclusionImage* img, float turn, float move)
 {
     img->turn = std::max(turn, 0.0f);
     img->move = std::max(move, 0.0f);
-    // A turn by a small angle moves a point at the window's side by the
-    // angle times (half the width) x (sx + 1 / sx), sx the projection's
-    // scale; an eye's move by d, a point w away by at most d / w as much.
-    const float sx = std::fabs(img->focal[0]), sy = std::fabs(img->focal[1]);
-    img->edgeX = sx > 0.0f ? (float)img->width * 0.5f * (sx + 1.0f / sx) : 1.0e30f;
-    img->edgeY = sy > 0.0f ? (float)img->height * 0.5f * (sy + 1.0f / sy) : 1.0e30f;
 }
 
 // How far past the window's sides a box at least w away may come into a
-// later view allowed for: its turn and move, a roll moving a corner by up to
-// half the other side per radian, and a pixel for the rounding.
+// later view allowed for: its turn, its move (an eye's move by d shifts a
+// point w away as a turn by d / w would, at most), a roll moving a corner by
+// up to half the other side per radian, and a pixel for the rounding.
 static void guardAt(const OcclusionImage* img, float w, float* gx, float* gy)
 {
     *gx = *gy = 0.0f;

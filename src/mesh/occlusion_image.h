@@ -22,12 +22,11 @@ struct OcclusionImage {
     float clip[16];          // projection x model-view, column-major
     float nearW;             // the near plane's distance
     float depthStep;         // the depth buffer's resolution: 2^-bits
-    float focal[2];          // the projection's x and y scale
-    // What a later view may differ by (OcclusionImage_allowFor): its turn
-    // and the eye's move, and the pixels a point at the window's side moves
-    // per radian of turn on each axis.
-    float turn, move;
+    // The pixels a point at the window's side moves per radian of turn on
+    // each axis, and what a later view may differ by (OcclusionImage_allowFor):
+    // its turn and the eye's move.
     float edgeX, edgeY;
+    float turn, move;
     float* inverse;          // per pixel (row 0 at the bottom): nearest 1 / w, 0 for none
     float* cellFar;          // per cell: the smallest of its pixels' (set by OcclusionImage_finishRows)
     int32_t capacity;        // pixels allocated

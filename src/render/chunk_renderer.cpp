@@ -670,7 +670,6 @@ void ChunkRenderer_cull(ChunkRenderer* r, const Frustum* frustum)
     }
 }
 
-// The step for this frame; false when it rested or had nothing to do.
 // The figures of the run whose results the frame draws.
 static void showRunCounts(ChunkRenderer* r, const QuadCullCounts* counts)
 {
@@ -679,22 +678,28 @@ static void showRunCounts(ChunkRenderer* r, const QuadCullCounts* counts)
     r->cullWorkNanos = counts->workNanos;
 }
 
-// The last run's camera is near enough to this one's that what it found
-// may stand for a frame: quads it left out that this view shows are drawn
-// by the next frame, from this frame's run. (Further turns, a zoom or a new
-// window size wait for their own run.)
-static bool sameAsLastRun(const ChunkRenderer* r, const QuadCullView* v)
+// The last run was for a window of this size and this projection.
+static bool sameFrustumAsLastRun(const ChunkRenderer* r, const QuadCullView* v)
 {
     return v->width == r->quadRunWidth && v->height == r->quadRunHeight &&
-           memcmp(v->proj, r->quadRunProj, sizeof v->proj) == 0 && memcmp(v->mv, r->quadRunMv, sizeof v->mv) == 0 &&
+           memcmp(v->proj, r->quadRunProj, sizeof v->proj) == 0;
+}
+
+// ...and for this very camera.
+static bool sameAsLastRun(const ChunkRenderer* r, const QuadCullView* v)
+{
+    return sameFrustumAsLastRun(r, v) && memcmp(v->mv, r->quadRunMv, sizeof v->mv) == 0 &&
            memcmp(v->eye, r->quadRunEye, sizeof v->eye) == 0;
 }
 
+// The last run's camera is near enough to this one's that what it found
+// may stand for a frame: quads it left out that this view shows are drawn
+// by the next frame, from this frame's run. (Further turns, a zoom or a new
+// window size wait for their own run; after a still run, any change does.)
 static bool nearLastRun(const ChunkRenderer* r, const QuadCullView* v)
 {
     if (r->quadRunStill) return sameAsLastRun(r, v);
-    if (v->width != r->quadRunWidth || v->height != r->quadRunHeight) return false;
-    if (memcmp(v->proj, r->quadRunProj, sizeof v->proj) != 0) return false;
+    if (!sameFrustumAsLastRun(r, v)) return false;
     // The view's turn (its rotation's entries) and the eye's move.
     for (int col = 0; col < 3; col++) {
         for (int row = 0; row < 3; row++) {
