@@ -58,8 +58,9 @@ function(stonewick_test name)
   endif()
   if(WIN32)
     # Cross-built: one CTest test per binary, run through Wine (the emulator).
+    # The slowest takes under a minute on two cores; one that hangs says so soon.
     add_test(NAME ${name} COMMAND ${name} WORKING_DIRECTORY ${PROJECT_SOURCE_DIR})
-    set_tests_properties(${name} PROPERTIES LABELS ${labels} TIMEOUT 900)
+    set_tests_properties(${name} PROPERTIES LABELS ${labels} TIMEOUT 300)
     return()
   endif()
   gtest_discover_tests(${name}

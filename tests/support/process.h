@@ -14,6 +14,7 @@ struct ChildProcess {
     int stdoutFd = -1;  // C runtime descriptors of the pipes (Windows too)
     int stderrFd = -1;
     void* handle = nullptr;  // Windows: the process handle
+    void* job = nullptr;     // Windows: the job it and all it starts run in
 };
 
 // Starts program with args. env entries "NAME=value" are added; "NAME=" alone removes NAME.

@@ -1,12 +1,12 @@
 // CreateProcessW with pipes for standard output and error; the wait polls the
 // pipes with PeekNamedPipe while the child runs. Each child has a console of its
 // own, so that a quit request (Ctrl-C on that console) reaches it and no other.
+// Each child runs in a job of its own, which ends with the wait: the console
+// host it starts, and anything else, goes with it.
 #include "support/process.h"
 
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
-
-#include <tlhelp32.h>
 
 #include <fcntl.h>
 #include <io.h>
@@ -121,9 +121,11 @@ ChildProcess Process_start(const std::string& program, const std::vector<std::st
     std::wstring environment = environmentWith(env);
     std::wstring dir = widen(cwd);
     PROCESS_INFORMATION pi{};
-    BOOL started = CreateProcessW(widen(program).c_str(), line.data(), nullptr, nullptr, TRUE,
-                                  CREATE_UNICODE_ENVIRONMENT | CREATE_NEW_CONSOLE | EXTENDED_STARTUPINFO_PRESENT,
-                                  environment.data(), cwd.empty() ? nullptr : dir.c_str(), &si.StartupInfo, &pi);
+    // Suspended until it is in its job, so that nothing it starts is outside it.
+    BOOL started = CreateProcessW(
+        widen(program).c_str(), line.data(), nullptr, nullptr, TRUE,
+        CREATE_UNICODE_ENVIRONMENT | CREATE_NEW_CONSOLE | CREATE_SUSPENDED | EXTENDED_STARTUPINFO_PRESENT,
+        environment.data(), cwd.empty() ? nullptr : dir.c_str(), &si.StartupInfo, &pi);
     if (listed) DeleteProcThreadAttributeList(list);
     if (input != INVALID_HANDLE_VALUE) CloseHandle(input);
     CloseHandle(outWrite);
@@ -133,7 +135,14 @@ ChildProcess Process_start(const std::string& program, const std::vector<std::st
         CloseHandle(errRead);
         return c;
     }
+    HANDLE job = CreateJobObjectW(nullptr, nullptr);
+    if (job && !AssignProcessToJobObject(job, pi.hProcess)) {
+        CloseHandle(job);
+        job = nullptr;
+    }
+    ResumeThread(pi.hThread);
     CloseHandle(pi.hThread);
+    c.job = job;
     c.pid = (int)pi.dwProcessId;
     c.handle = pi.hProcess;
     c.stdoutFd = _open_osfhandle((intptr_t)outRead, _O_RDONLY | _O_BINARY);
@@ -171,25 +180,30 @@ static void closePipes(ChildProcess& p)
     p.stdoutFd = p.stderrFd = -1;
 }
 
-// Ends the child at once, and the console host it started: one whose child
-// was killed while the two were still connecting stays on, holding the child's
-// pipes and, under Wine, the standard error all our programs share.
+// Ends the child at once, with all it started. Its console host above all: one
+// whose child was killed while the two were still connecting stays on, holding
+// the child's pipes and, under Wine, the test's own standard output, which the
+// test runner then waits on for ever. (Looking for the host by its parent's id
+// is no good: ids come round again, and Wine's services, started at boot, name
+// a long-gone process as their parent.)
 static void killChild(const ChildProcess& p, UINT code)
 {
-    TerminateProcess((HANDLE)p.handle, code);
+    if (p.job) TerminateJobObject((HANDLE)p.job, code);
+    else TerminateProcess((HANDLE)p.handle, code);
     WaitForSingleObject((HANDLE)p.handle, 10000);
-    HANDLE all = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
-    if (all == INVALID_HANDLE_VALUE) return;
-    PROCESSENTRY32W e{};
-    e.dwSize = sizeof e;
-    for (BOOL more = Process32FirstW(all, &e); more; more = Process32NextW(all, &e)) {
-        if (e.th32ParentProcessID != (DWORD)p.pid) continue;
-        HANDLE host = OpenProcess(PROCESS_TERMINATE, FALSE, e.th32ProcessID);
-        if (!host) continue;
-        TerminateProcess(host, 1);
-        CloseHandle(host);
+}
+
+// The wait is over: whatever the child left running in its job goes too.
+static void release(ChildProcess& p)
+{
+    closePipes(p);
+    if (p.job) {
+        TerminateJobObject((HANDLE)p.job, 1);
+        CloseHandle((HANDLE)p.job);
     }
-    CloseHandle(all);
+    CloseHandle((HANDLE)p.handle);
+    p.job = p.handle = nullptr;
+    p.pid = -1;
 }
 
 int Process_wait(ChildProcess& p, int timeoutMillis, std::string* out, std::string* err)
@@ -208,18 +222,13 @@ int Process_wait(ChildProcess& p, int timeoutMillis, std::string* out, std::stri
         if (exited && p.stdoutFd < 0 && p.stderrFd < 0) break;
         if (Clock_millis() > until) {
             if (!exited) killChild(p, 137);
-            closePipes(p);
-            CloseHandle((HANDLE)p.handle);
-            p.handle = nullptr;
-            p.pid = -1;
+            release(p);
             return -1;
         }
     }
     DWORD code = 0;
     GetExitCodeProcess((HANDLE)p.handle, &code);
-    CloseHandle((HANDLE)p.handle);
-    p.handle = nullptr;
-    p.pid = -1;
+    release(p);
     return (int)code;
 }
 
