@@ -122,6 +122,7 @@ protected:
     static Level& level;
     static Renderer plain, culled, listed;
     static Player& player;
+    static float spawnX, spawnY, spawnZ;  // where the player starts, whatever a test left
     static void SetUpTestSuite()
     {
         if (!GlWindow_get()) return;
@@ -142,6 +143,7 @@ protected:
         Render_init(&culled, &everything);
         Render_init(&listed, &fromLists);
         Player_init(&player, &world);
+        spawnX = player.e.x, spawnY = player.e.y, spawnZ = player.e.z;
         for (Renderer* r : {&plain, &culled, &listed}) {
             Render_attachLevel(r, &level, terrain);
             Render_buildAll(r, player.e.x, player.e.y, player.e.z);
@@ -158,6 +160,7 @@ WorldSim ProbeLevel::world;
 Level& ProbeLevel::level = ProbeLevel::world.level;
 Renderer ProbeLevel::plain, ProbeLevel::culled, ProbeLevel::listed;
 Player& ProbeLevel::player = ProbeLevel::world.player;
+float ProbeLevel::spawnX, ProbeLevel::spawnY, ProbeLevel::spawnZ;
 
 }  // namespace
 
@@ -165,13 +168,18 @@ TEST_F(ProbeLevel, StillViewsAreTheSamePixelForPixel)
 {
     REQUIRE_GL_WINDOW();
     const Place places[] = {
-        {"spawn", player.e.x, player.e.y, player.e.z, 45.0f, 15.0f},
-        {"spawn, turned round", player.e.x, player.e.y, player.e.z, 200.0f, 25.0f},
+        {"spawn", spawnX, spawnY, spawnZ, 45.0f, 15.0f},
+        {"spawn, turned round", spawnX, spawnY, spawnZ, 200.0f, 25.0f},
         {"water", 40.5f, 38.0f, 200.5f, 225.0f, 30.0f},
         {"cave", 150.5f, 13.6f, 166.5f, 30.0f, 10.0f},
         {"mountain top", 53.5f, 49.6f, 155.5f, 70.0f, 10.0f},
     };
     for (const Place& at : places) {
+        // Each view is come to by a jump, as by a respawn: a turn on the spot
+        // may lack for a frame a chunk that was hidden before it (the turning
+        // test), a jump asks everything anew.
+        place(&player, Place{"away", at.x + 8.0f, at.y, at.z, at.yaw, at.pitch});
+        drawFrame(&culled, &player, &level);
         place(&player, at);
         int32_t plainQuads = 0, culledQuads = 0;
         drawFrame(&plain, &player, &level);
@@ -198,7 +206,7 @@ TEST_F(ProbeLevel, DisplayListsAndBufferObjectsDrawTheSamePicture)
     ASSERT_TRUE(culled.chunks.useBuffers);
     ASSERT_FALSE(listed.chunks.useBuffers);
     const Place places[] = {
-        {"spawn", player.e.x, player.e.y, player.e.z, 45.0f, 15.0f},
+        {"spawn", spawnX, spawnY, spawnZ, 45.0f, 15.0f},
         {"water", 40.5f, 38.0f, 200.5f, 225.0f, 30.0f},
         {"cave", 150.5f, 13.6f, 166.5f, 30.0f, 10.0f},
         {"mountain top", 53.5f, 49.6f, 155.5f, 70.0f, 10.0f},
@@ -224,7 +232,7 @@ TEST_F(ProbeLevel, DisplayListsAndBufferObjectsDrawTheSamePicture)
 TEST_F(ProbeLevel, TurningNoChunkIsMissingForMoreThanAFrame)
 {
     REQUIRE_GL_WINDOW();
-    Place at{"turning", player.e.x, player.e.y, player.e.z, 0.0f, 5.0f};
+    Place at{"turning", spawnX, spawnY, spawnZ, 0.0f, 5.0f};
     place(&player, at);
     drawFrame(&culled, &player, &level);
     drawFrame(&culled, &player, &level);
@@ -249,7 +257,7 @@ TEST_F(ProbeLevel, WalkingNoQuadIsMissingForMoreThanAFrame)
     // each frame draws from the last one's run. Every other step the walk
     // pauses for a frame: one drawn from the run of its very view, which
     // lacks nothing.
-    Place at{"walking", player.e.x, player.e.y, player.e.z, 60.0f, 12.0f};
+    Place at{"walking", spawnX, spawnY, spawnZ, 60.0f, 12.0f};
     place(&player, at);
     drawFrame(&culled, &player, &level);
     int fromLastRun = 0;
