@@ -147,7 +147,8 @@ TEST_F(LevelSaveTest, KilledMidSaveTheFileStillLoads)
     int interrupted = 0;
     for (int round = 0; round < 30; round++) {
         SCOPED_TRACE(round);
-        ChildProcess p = Process_start(tool, {"resave", sources[round % 2], path}, {"ASAN_OPTIONS=detect_leaks=0"});
+        ChildProcess p =
+            Process_startToKill(tool, {"resave", sources[round % 2], path}, {"ASAN_OPTIONS=detect_leaks=0"});
         std::this_thread::sleep_for(std::chrono::microseconds(rng() % (uint64_t)(micros * 6 / 5 + 1)));
         Process_signal(p, SIGKILL);
         int status = Process_wait(p, 120000);

@@ -21,6 +21,11 @@ struct ChildProcess {
 // cwd, when not empty, is the child's working directory.
 ChildProcess Process_start(const std::string& program, const std::vector<std::string>& args,
                            const std::vector<std::string>& env = {}, const std::string& cwd = "");
+// The same for a child that may be killed at any moment, even while it starts,
+// and is never asked to quit. On Windows it has no console of its own: no
+// console host to outlive it and hold its pipes, but no Ctrl-C either.
+ChildProcess Process_startToKill(const std::string& program, const std::vector<std::string>& args,
+                                 const std::vector<std::string>& env = {});
 // Waits up to timeoutMillis; returns the exit code, 128+signal if killed by a
 // signal, or -1 on time-out (the child is then killed). Output is collected.
 int Process_wait(ChildProcess& p, int timeoutMillis, std::string* out = nullptr, std::string* err = nullptr);

@@ -15,6 +15,12 @@
 
 extern char** environ;
 
+ChildProcess Process_startToKill(const std::string& program, const std::vector<std::string>& args,
+                                 const std::vector<std::string>& env)
+{
+    return Process_start(program, args, env);
+}
+
 ChildProcess Process_start(const std::string& program, const std::vector<std::string>& args,
                            const std::vector<std::string>& env, const std::string& cwd)
 {

@@ -1,8 +1,8 @@
 // CreateProcessW with pipes for standard output and error; the wait polls the
 // pipes with PeekNamedPipe while the child runs. Each child has a console of its
-// own, so that a quit request (Ctrl-C on that console) reaches it and no other.
-// Each child runs in a job of its own, which ends with the wait: the console
-// host it starts, and anything else, goes with it.
+// own, so that a quit request (Ctrl-C on that console) reaches it and no other,
+// unless it is started to be killed. Each child runs in a job of its own, which
+// ends with the wait: the console host it starts, and anything else, goes too.
 #include "support/process.h"
 
 #define WIN32_LEAN_AND_MEAN
@@ -77,8 +77,9 @@ static std::wstring environmentWith(const std::vector<std::string>& changes)
     return out;
 }
 
-ChildProcess Process_start(const std::string& program, const std::vector<std::string>& args,
-                           const std::vector<std::string>& env, const std::string& cwd)
+// console: CREATE_NEW_CONSOLE, or DETACHED_PROCESS for none.
+static ChildProcess start(const std::string& program, const std::vector<std::string>& args,
+                          const std::vector<std::string>& env, const std::string& cwd, DWORD console)
 {
     ChildProcess c;
     SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
@@ -124,7 +125,7 @@ ChildProcess Process_start(const std::string& program, const std::vector<std::st
     // Suspended until it is in its job, so that nothing it starts is outside it.
     BOOL started = CreateProcessW(
         widen(program).c_str(), line.data(), nullptr, nullptr, TRUE,
-        CREATE_UNICODE_ENVIRONMENT | CREATE_NEW_CONSOLE | CREATE_SUSPENDED | EXTENDED_STARTUPINFO_PRESENT,
+        CREATE_UNICODE_ENVIRONMENT | console | CREATE_SUSPENDED | EXTENDED_STARTUPINFO_PRESENT,
         environment.data(), cwd.empty() ? nullptr : dir.c_str(), &si.StartupInfo, &pi);
     if (listed) DeleteProcThreadAttributeList(list);
     if (input != INVALID_HANDLE_VALUE) CloseHandle(input);
@@ -148,6 +149,18 @@ ChildProcess Process_start(const std::string& program, const std::vector<std::st
     c.stdoutFd = _open_osfhandle((intptr_t)outRead, _O_RDONLY | _O_BINARY);
     c.stderrFd = _open_osfhandle((intptr_t)errRead, _O_RDONLY | _O_BINARY);
     return c;
+}
+
+ChildProcess Process_start(const std::string& program, const std::vector<std::string>& args,
+                           const std::vector<std::string>& env, const std::string& cwd)
+{
+    return start(program, args, env, cwd, CREATE_NEW_CONSOLE);
+}
+
+ChildProcess Process_startToKill(const std::string& program, const std::vector<std::string>& args,
+                                 const std::vector<std::string>& env)
+{
+    return start(program, args, env, "", DETACHED_PROCESS);
 }
 
 // Reads what is waiting in the pipe without blocking; closes it at its end.
@@ -182,10 +195,12 @@ static void closePipes(ChildProcess& p)
 
 // Ends the child at once, with all it started. Its console host above all: one
 // whose child was killed while the two were still connecting stays on, holding
-// the child's pipes and, under Wine, the test's own standard output, which the
+// the child's pipes and, under Wine, the test's own standard error, which the
 // test runner then waits on for ever. (Looking for the host by its parent's id
 // is no good: ids come round again, and Wine's services, started at boot, name
-// a long-gone process as their parent.)
+// a long-gone process as their parent.) Under load a host being started at the
+// very moment of the kill can still escape the job, so a child that may be
+// killed while it starts has no console (Process_startToKill).
 static void killChild(const ChildProcess& p, UINT code)
 {
     if (p.job) TerminateJobObject((HANDLE)p.job, code);
