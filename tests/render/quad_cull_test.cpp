@@ -27,14 +27,15 @@ TEST(QuadTrial, TheStepRestsOnlyWhileTheFrameIsFasterWithoutIt)
         const char* what;
         int64_t withStep, without;
         int ranAtLeast, ranAtMost;  // of 2000 frames
-        int offLaterAtMost;         // of the 3000 after them
+        int offLaterAtLeast, offLaterAtMost;  // of the 3000 after them
     } cases[] = {
         // Tried off for a few frames now and then, on otherwise; while it
         // wins clearly the tries come ever more rarely, to one in 2400 frames.
-        {"the step pays", 10, 14, 1950, 1990, 10},
-        {"a tie keeps it", 10, 10, 1850, 1960, 120},
+        // A tie tries it again every 150 frames or so, five frames at a time.
+        {"the step pays", 10, 14, 1950, 1990, 0, 10},
+        {"a tie keeps it", 10, 10, 1850, 1960, 60, 120},
         // Off but for the first frames and a few tries on after each rest.
-        {"the step costs", 14, 10, 40, 150, 3000},
+        {"the step costs", 14, 10, 40, 150, 0, 3000},
     };
     for (const Case& c : cases) {
         QuadTrial t;
@@ -43,14 +44,10 @@ TEST(QuadTrial, TheStepRestsOnlyWhileTheFrameIsFasterWithoutIt)
         int ran = drive(&t, &now, 2000, c.withStep, c.without);
         EXPECT_GE(ran, c.ranAtLeast) << c.what;
         EXPECT_LE(ran, c.ranAtMost) << c.what;
-        EXPECT_LE(3000 - drive(&t, &now, 3000, c.withStep, c.without), c.offLaterAtMost) << c.what;
+        const int offLater = 3000 - drive(&t, &now, 3000, c.withStep, c.without);
+        EXPECT_GE(offLater, c.offLaterAtLeast) << c.what;
+        EXPECT_LE(offLater, c.offLaterAtMost) << c.what;
     }
-    // A tie tries it again every 150 frames or so, five frames at a time.
-    QuadTrial t;
-    QuadTrial_init(&t);
-    int64_t now = 1000000000;
-    drive(&t, &now, 2000, 10, 10);
-    EXPECT_GE(3000 - drive(&t, &now, 3000, 10, 10), 60);
 }
 
 TEST(QuadTrial, ItComesBackWhenTheFrameGetsFasterWithItAgain)
