@@ -17,7 +17,7 @@ void Heap_releaseFreePages()
 
 int64_t Heap_residentBytes()
 {
-    FILE* f = fopen("/proc/self/statm", "r");
+    FILE* f = fopen("/proc/self/statm", "rb");
     if (!f) return 0;
     long pages = 0, resident = 0;
     int n = fscanf(f, "%ld %ld", &pages, &resident);
